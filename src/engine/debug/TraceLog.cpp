@@ -1,0 +1,75 @@
+#include "engine/debug/TraceLog.h"
+
+#include <cstdarg>
+#include <ctime>
+
+namespace Framework
+{
+  TraceLog *g_TraceLog = nullptr;
+
+  namespace
+  {
+    const char *const s_headers[] = {
+      "%s [ERROR]    ",
+      "%s [WARNING]  ",
+      "%s [DEBUG]    ",
+      "%s [INFO]     ",
+    };
+
+    void WriteLine(FILE *file, int verbosity, int level, const char *format, va_list args)
+    {
+      if (level > verbosity || level < 0 || level > TRACE_INFO)
+        return;
+      FILE *out = file ? file : stdout;
+      char time[16];
+      TimeOfDay(time);
+      std::fprintf(out, s_headers[level], time);
+      if (format)
+        std::vfprintf(out, format, args);
+      std::fputc('\n', out);
+    }
+  }
+
+  void TimeOfDay(char (&out)[16])
+  {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (std::strftime(out, sizeof(out), "%H:%M:%S", &local) == 0)
+      out[0] = '\0';
+  }
+
+  TraceLog::TraceLog()
+  {
+    g_TraceLog = this;
+    Log(TRACE_INFO, "TraceLog Started\n");
+  }
+
+  TraceLog::~TraceLog()
+  {
+    Log(TRACE_INFO, "TraceLog Ending\n");
+    if (m_file)
+      std::fclose(m_file);
+    if (g_TraceLog == this)
+      g_TraceLog = nullptr;
+  }
+
+  void TraceLog::Log(int level, const char *format, ...)
+  {
+    va_list args;
+    va_start(args, format);
+    WriteLine(m_file, m_verbosity, level, format, args);
+    va_end(args);
+  }
+
+  void Trace(int level, const char *format, ...)
+  {
+    va_list args;
+    va_start(args, format);
+    if (g_TraceLog)
+      WriteLine(g_TraceLog->m_file, g_TraceLog->m_verbosity, level, format, args);
+    else
+      WriteLine(nullptr, 2, level, format, args);
+    va_end(args);
+  }
+}
