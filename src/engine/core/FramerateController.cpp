@@ -32,9 +32,10 @@ namespace Framework
     return static_cast<double>(whole) + static_cast<double>(rest) / static_cast<double>(frequency);
   }
 
-  bool FramerateController::ShouldUpdate()
+  bool FramerateController::ShouldUpdate() { return ShouldUpdateAt(Platform::QueryCounter()); }
+
+  bool FramerateController::ShouldUpdateAt(uint64_t now)
   {
-    uint64_t now = Platform::QueryCounter();
     double elapsed = ElapsedSeconds(*m_lastFrameStart, now, *m_frequency);
     if (!(elapsed > m_targetFrameTime))
       return false;

@@ -21,6 +21,8 @@ namespace Framework
     FramerateController &operator=(const FramerateController &) = delete;
 
     bool ShouldUpdate();
+    // The due test against a given counter reading.
+    bool ShouldUpdateAt(uint64_t now);
     float GetDt() const { return 0.0167f; }
     void StartTiming();
     double EndTiming(const char *systemName);

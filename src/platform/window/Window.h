@@ -39,6 +39,7 @@ namespace Platform
     int m_activate = 0;
     int m_key = 0;
     bool m_repeat = false;
+    bool m_alt = false;  // Alt was held: a system key, which the key handler does not take
     int m_x = 0;
     int m_y = 0;
     int m_button = 0;
@@ -95,9 +96,14 @@ namespace Platform
   void PushMouseButtonEvent(int button, bool down, int x, int y);
   void PushMouseMotionEvent(int x, int y);
   void PushQuitEvent();
+  // Pushes a window event for the given window: "minimized", "restored", "focus gained" or "focus lost"
+  // arrive as SDL would deliver them.
+  enum class WindowChange { Minimized, Restored, Maximized, FocusGained, FocusLost, Close };
+  void PushWindowEvent(const Window &window, WindowChange change);
 
   // SDL_Init of video (and events), once; false with a logged reason on failure.
   bool InitVideo();
+  const char *LastVideoError();
   void ShutdownVideo();
 
   // Maps an SDL scancode to a Win32 virtual-key code (0 when it has none).

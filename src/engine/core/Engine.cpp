@@ -1,0 +1,210 @@
+#include "engine/core/Engine.h"
+
+#include <cstring>
+
+#include "engine/core/ISystem.h"
+#include "engine/core/Message.h"
+#include "engine/debug/Assert.h"
+#include "types/space/GameSpace.h"
+
+namespace Framework
+{
+  Engine *g_Engine = nullptr;
+  bool g_EditorMode = false;
+  bool g_VSync = true;
+  bool g_WindowActive = true;
+
+  Engine::Engine()
+    : m_window(nullptr),
+      m_editing(false),
+      m_editorLight(true),
+      m_levelChange(false),
+      m_running(true),
+      m_time(0),
+      m_luaState(nullptr),
+      m_inPIE(false),
+      m_reloadEditor(false),
+      m_startPIE(false)
+  {
+    m_window = new Window32();
+    g_Engine = this;
+  }
+
+  Engine::~Engine()
+  {
+    g_Engine = nullptr;
+    for (ISystem *system : m_systems)
+      delete system;
+    m_systems.clear();
+    m_spaces.clear();
+    m_spacesToRemove.clear();
+    m_spacesByName.clear();
+    delete m_window;
+    m_window = nullptr;
+  }
+
+  void Engine::AddSystem(ISystem *system)
+  {
+    if (!system)
+      return;
+    m_systems.push_back(system);
+    system->RegisterComponents();
+  }
+
+  void Engine::Initialize()
+  {
+    for (ISystem *system : m_systems)
+      system->Initialize();
+    m_framerate.InitTiming(m_systems);
+  }
+
+  void Engine::MainLoop()
+  {
+    if (!m_framerate.ShouldUpdate())
+      return;
+    Update();
+    if (!g_WindowActive)
+      m_framerate.FrameLimit();
+  }
+
+  void Engine::Update()
+  {
+    if (!m_inputSystem && m_window)
+      m_window->PumpMessages();
+
+    if (!g_WindowActive)
+    {
+      if (m_inputSystem)
+        m_inputSystem->Update(0.0f);
+      return;
+    }
+
+    m_time += static_cast<int>(m_framerate.GetDt() * 1000.0f);
+
+    for (GameSpace *space : m_spaces)
+      space->m_started = true;
+
+    for (ISystem *system : m_systems)
+    {
+      m_framerate.StartTiming();
+      system->Update(m_framerate.GetDt());
+      m_framerate.EndTiming(system->GetName().c_str());
+    }
+
+    RemoveQueuedSpaces();
+    if (m_levelChange)
+      ApplyLevelChange();
+  }
+
+  void Engine::ChangeLevel(const char *name)
+  {
+    m_levelName = name ? name : "";
+    m_levelChange = true;
+  }
+
+  void Engine::ApplyLevelChange()
+  {
+    if (!m_spaces.empty())
+    {
+      ClearSpaces();
+      RemoveQueuedSpaces();
+    }
+    if (ISystem *audio = FindSystem("VantorAudio"))
+      audio->Update(0.0f);
+    m_factory.LoadLevel(m_levelName.c_str());
+    m_levelName.clear();
+    m_levelChange = false;
+  }
+
+  GameSpace *Engine::CreateSpace(const char *name)
+  {
+    GameSpace *space = new GameSpace();
+    space->m_name = name ? name : "";
+    m_spacesByName[space->m_name] = space;
+    m_spaces.push_back(space);
+    return space;
+  }
+
+  GameSpace *Engine::GetSpace(const char *name)
+  {
+    auto found = m_spacesByName.find(name ? name : "");
+    return found == m_spacesByName.end() ? nullptr : found->second;
+  }
+
+  void Engine::ClearSpaces()
+  {
+    for (GameSpace *space : m_spaces)
+      space->Destroy();
+  }
+
+  void Engine::RemoveSpace(GameSpace *space)
+  {
+    if (!space)
+      return;
+    // A newer space may have taken the name; only this space's entry goes.
+    auto named = m_spacesByName.find(space->m_name);
+    if (named != m_spacesByName.end() && named->second == space)
+      m_spacesByName.erase(named);
+    for (size_t i = 0; i < m_spaces.size(); ++i)
+    {
+      if (m_spaces[i] == space)
+      {
+        m_spaces[i] = m_spaces.back();
+        m_spaces.pop_back();
+        break;
+      }
+    }
+    space->m_clearing = true;
+    space->Cleanup();
+    delete space;
+  }
+
+  void Engine::RemoveQueuedSpaces()
+  {
+    // Removal can queue nothing new, but walk a copy so the queue is never
+    // read while it changes.
+    std::vector<GameSpace *> queued;
+    queued.swap(m_spacesToRemove);
+    for (GameSpace *space : queued)
+      RemoveSpace(space);
+  }
+
+  void Engine::Shutdown()
+  {
+    for (GameSpace *space : m_spaces)
+    {
+      auto named = m_spacesByName.find(space->m_name);
+      if (named != m_spacesByName.end() && named->second == space)
+        m_spacesByName.erase(named);
+      space->m_clearing = true;
+      space->Cleanup();
+      delete space;
+    }
+    m_spaces.clear();
+    m_spacesToRemove.clear();
+    for (ISystem *system : m_systems)
+      system->Shutdown();
+  }
+
+  void Engine::SystemMessage(Message *message)
+  {
+    for (ISystem *system : m_systems)
+      system->ReceiveMessage(message);
+  }
+
+  void Engine::MakeWindow(void * /*instance*/, int /*show*/, bool fullscreen)
+  {
+    if (m_window)
+      m_window->Create(fullscreen);
+  }
+
+  ISystem *Engine::FindSystem(const std::string &name)
+  {
+    for (ISystem *system : m_systems)
+      if (system->GetName() == name)
+        return system;
+    return nullptr;
+  }
+
+  int CurTime() { return g_Engine ? g_Engine->m_time : 0; }
+}

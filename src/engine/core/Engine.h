@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/FramerateController.h"
+#include "engine/debug/TraceLog.h"
+#include "engine/factory/Factory.h"
+#include "engine/window/Window32.h"
+
+struct lua_State;
+
+namespace Framework
+{
+  class GameSpace;
+  class ISystem;
+  class Message;
+
+  // Owns the systems and the spaces, runs the frame and applies between frames
+  // what was asked for during one (space removal, level changes).
+  class Engine
+  {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    void AddSystem(ISystem *system);
+    void Initialize();
+    void MainLoop();
+    void Update();
+    void Shutdown();
+
+    bool IsRunning() const { return m_running; }
+    void Quit() { m_running = false; }
+
+    void ChangeLevel(const char *name);
+    void ApplyLevelChange();
+
+    GameSpace *CreateSpace(const char *name);
+    GameSpace *GetSpace(const char *name);
+    std::vector<GameSpace *> &GetSpaces() { return m_spaces; }
+    std::vector<std::string> &GetComponentList() { return m_componentNames; }
+    lua_State *GetLuaState() { return m_luaState; }
+    void ClearSpaces();
+    void RemoveSpace(GameSpace *space);
+    void RemoveQueuedSpaces();
+
+    void SystemMessage(Message *message);
+    void MakeWindow(void *instance, int show, bool fullscreen);
+
+    ISystem *FindSystem(const std::string &name);
+    const std::vector<ISystem *> &GetSystems() const { return m_systems; }
+
+    Factory m_factory;
+    FramerateController m_framerate;
+    Window32 *m_window;
+    TraceLog m_traceLog;
+    bool m_editing;
+    bool m_editorLight;
+    std::string m_levelName;
+    bool m_levelChange;
+    bool m_running;
+    std::vector<ISystem *> m_systems;
+    std::unordered_map<std::string, GameSpace *> m_spacesByName;
+    std::vector<GameSpace *> m_spaces;
+    std::vector<GameSpace *> m_spacesToRemove;
+    int m_time;
+    lua_State *m_luaState;
+    std::vector<std::string> m_componentNames;
+    bool m_inPIE;
+    bool m_reloadEditor;
+    bool m_startPIE;
+    // The first system pumps the window's messages once it exists; until then the engine does.
+    ISystem *m_inputSystem = nullptr;
+  };
+
+  extern Engine *g_Engine;
+  extern bool g_EditorMode;
+  extern bool g_VSync;
+  extern bool g_WindowActive;
+
+  Engine *CreateEngine(int argc, char **argv);
+  void InitializeEngine();
+  int RunProgram(int argc, char **argv);
+
+  // Publishes the game time to scripts.
+  int CurTime();
+}

@@ -1,0 +1,63 @@
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/ISystem.h"
+#include "engine/core/Message.h"
+#include "engine/debug/Assert.h"
+
+namespace Framework
+{
+  namespace
+  {
+    // The systems, in the order every frame runs them. Each joins its slot here
+    // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
+    // debug display, then in the editor the tweak module and the gizmo editor.
+    void AddSystems(Engine &engine, bool /*editor*/)
+    {
+      (void)engine;
+    }
+  }
+
+  Engine *CreateEngine(int argc, char **argv)
+  {
+    Engine *engine = new Engine();
+    for (int i = 1; i < argc; ++i)
+    {
+      if (std::strcmp(argv[i], "-editor") == 0)
+        g_EditorMode = true;
+      if (std::strcmp(argv[i], "-console") == 0)
+        OpenConsole();
+      if (std::strcmp(argv[i], "-novsync") == 0)
+        g_VSync = false;
+    }
+    AddSystems(*engine, g_EditorMode);
+    engine->MakeWindow(nullptr, 1, !g_EditorMode);
+    return engine;
+  }
+
+  void InitializeEngine()
+  {
+    g_Engine->Initialize();
+    Message started(MSG_ENGINE_STARTED);
+    g_Engine->SystemMessage(&started);
+    // The graphics system shows the window when the engine starts; without it
+    // the window must still appear, or it could never be closed.
+    if (!g_Engine->FindSystem("VantorGraphics"))
+      if (Platform::Window *window = g_Engine->m_window->GetHandle())
+        window->Show();
+    if (!g_EditorMode)
+      g_Engine->ChangeLevel("Intro");
+  }
+
+  int RunProgram(int argc, char **argv)
+  {
+    Engine *engine = CreateEngine(argc, argv);
+    InitializeEngine();
+    while (g_Engine->IsRunning())
+      g_Engine->MainLoop();
+    g_Engine->Shutdown();
+    delete engine;
+    Platform::ShutdownVideo();
+    return 0;
+  }
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+extern char **environ;
+
+using namespace Framework;
+
+namespace
+{
+  struct ProgramRun
+  {
+    int status = -1;
+    std::string output;
+  };
+
+  // Starts the real program from the source root, lets it run, then asks it to
+  // stop the way a closed window or the desktop would (SIGTERM becomes a quit event).
+  ProgramRun RunProgramFor(const std::vector<std::string> &options, std::chrono::milliseconds runFor)
+  {
+    std::string log = ::testing::TempDir() + "quorvik-run-" + std::to_string(getpid()) + ".log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> args{QUORVIK_BINARY};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ProgramRun run;
+    if (posix_spawn(&pid, QUORVIK_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+      return run;
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(runFor);
+    kill(pid, SIGTERM);
+    waitpid(pid, &run.status, 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    unlink(log.c_str());
+    return run;
+  }
+}
+
+TEST(Program, RunsAndExitsCleanlyWhenAskedToClose)
+{
+  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+}
+
+TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
+{
+  ProgramRun run = RunProgramFor({"-unknown", "-novsync", "-editor", "-console"}, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  // The editor loads no level on its own.
+  EXPECT_EQ(run.output.find("Intro"), std::string::npos) << run.output;
+}
+
+TEST(CommandLine, OptionsSetTheirFlags)
+{
+  struct Case
+  {
+    std::vector<std::string> args;
+    bool editor;
+    bool vsync;
+  };
+  const Case cases[] = {
+    {{"quorvik"}, false, true},
+    {{"quorvik", "-editor"}, true, true},
+    {{"quorvik", "-x", "-novsync", "-editor"}, true, false},
+    {{"quorvik", "-Editor", "-NOVSYNC", "editor"}, false, true},  // exact and case-sensitive
+  };
+  for (const Case &c : cases)
+  {
+    g_EditorMode = false;
+    g_VSync = true;
+    std::vector<std::string> args = c.args;
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    Engine *engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(g_EditorMode, c.editor) << args.size();
+    EXPECT_EQ(g_VSync, c.vsync) << args.size();
+    ASSERT_NE(engine->m_window->GetHandle(), nullptr);
+    // Full screen outside the editor: the window takes the desktop's size.
+    EXPECT_EQ(engine->m_window->m_width, c.editor ? 1600 : 1920);
+    engine->Shutdown();
+    delete engine;
+  }
+  g_EditorMode = false;
+  g_VSync = true;
+}
