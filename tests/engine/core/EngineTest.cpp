@@ -177,7 +177,8 @@ TEST_F(EngineTest, MainLoopPacesFramesAtSixtyPerSecond)
   std::vector<uint64_t> starts;
   RecordingSystem *system = Add("A");
   system->m_onUpdate = [&] {
-    starts.push_back(Platform::QueryCounter());
+    // When the frame became due, as the controller saw it.
+    starts.push_back(*m_engine->m_framerate.m_lastFrameStart);
     if (starts.size() == 3)
       Platform::SleepMilliseconds(50);  // one slow frame
   };
@@ -188,7 +189,7 @@ TEST_F(EngineTest, MainLoopPacesFramesAtSixtyPerSecond)
   for (size_t i = 1; i < starts.size(); ++i)
   {
     double gap = FramerateController::ElapsedSeconds(starts[i - 1], starts[i], frequency);
-    EXPECT_GT(gap, 1.0 / 60.0 - 0.0005) << "frame " << i;
+    EXPECT_GT(gap, 1.0 / 60.0) << "frame " << i;
   }
   // After the slow frame the next one is due at once (no catching up, no extra wait).
   double afterSlow = FramerateController::ElapsedSeconds(starts[2], starts[3], frequency);
