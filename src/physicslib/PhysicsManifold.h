@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/math/Vec3.h"
+
+namespace VantorFizz
+{
+  using Framework::Vec3;
+  struct PhysicsBody;
+
+  // The contact of two bodies in one step, handed to the collision callback.
+  // It lives only until the step ends.
+  struct PhysicsManifold
+  {
+    static constexpr unsigned MaxContacts = 2;
+
+    PhysicsManifold() = default;
+    // Mixes the materials of the pair: each coefficient is the smaller one.
+    PhysicsManifold(PhysicsBody *a, PhysicsBody *b);
+
+    // One solver iteration over this manifold's contact points.
+    void ApplyImpulse();
+    // Pushes a dynamic body out of a static one, once per step.
+    void PositionalCorrection();
+
+    PhysicsBody *m_bodyA = nullptr; // the body in the earlier pool slot
+    PhysicsBody *m_bodyB = nullptr;
+    Vec3 m_normal;                  // unit, from A towards B
+    Vec3 m_contacts[MaxContacts];   // world positions, physics units
+    float m_penetration = 0.0f;
+    float m_restitution = 0.0f;
+    float m_secondFriction = 0.0f;
+    float m_firstFriction = 0.0f;
+    unsigned m_contactCount = 0;
+    float m_accumulatedImpulse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The pair's entry of the collision matrix, read when the pair was found.
+    int m_response = 0;
+  };
+}
