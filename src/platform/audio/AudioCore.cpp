@@ -16,40 +16,6 @@ namespace Platform::Audio::Internal
       state->bytesMixed.fetch_add(static_cast<unsigned long long>(length), std::memory_order_relaxed);
     }
 
-    float EffectiveVolume(const ChannelState &state)
-    {
-      Core &core = GetCore();
-      float volume = state.volume;
-      HandleId id = state.group;
-      for (int depth = 0; depth < 256; ++depth)
-      {
-        GroupState *group = core.groups.Get(id);
-        if (!group)
-          break;
-        volume *= group->volume;
-        id = group->parent;
-      }
-      return volume;
-    }
-
-    bool EffectivePaused(const ChannelState &state)
-    {
-      Core &core = GetCore();
-      if (state.paused)
-        return true;
-      HandleId id = state.group;
-      for (int depth = 0; depth < 256; ++depth)
-      {
-        GroupState *group = core.groups.Get(id);
-        if (!group)
-          break;
-        if (group->paused)
-          return true;
-        id = group->parent;
-      }
-      return false;
-    }
-
     int MixerVolume(float volume)
     {
       if (!(volume > 0.0f))
@@ -177,6 +143,40 @@ namespace Platform::Audio::Internal
     if (core.memoryCurrent < 0)
       core.memoryCurrent = 0;
     core.memoryPeak = std::max(core.memoryPeak, core.memoryCurrent);
+  }
+
+  float EffectiveVolume(const ChannelState &state)
+  {
+    Core &core = GetCore();
+    float volume = state.volume;
+    HandleId id = state.group;
+    for (int depth = 0; depth < 256; ++depth)
+    {
+      GroupState *group = core.groups.Get(id);
+      if (!group)
+        break;
+      volume *= group->volume;
+      id = group->parent;
+    }
+    return volume;
+  }
+
+  bool EffectivePaused(const ChannelState &state)
+  {
+    Core &core = GetCore();
+    if (state.paused)
+      return true;
+    HandleId id = state.group;
+    for (int depth = 0; depth < 256; ++depth)
+    {
+      GroupState *group = core.groups.Get(id);
+      if (!group)
+        break;
+      if (group->paused)
+        return true;
+      id = group->parent;
+    }
+    return false;
   }
 
   ChannelState *FindChannel(HandleId id)

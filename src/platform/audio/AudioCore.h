@@ -176,6 +176,8 @@ namespace Platform::Audio::Internal
   SoundState *FindSound(HandleId id);
   DspState *FindDsp(HandleId id);
 
+  float EffectiveVolume(const ChannelState &state);
+  bool EffectivePaused(const ChannelState &state);
   // Pushes a channel's effective volume and pause state to the mixer.
   void ApplyChannel(int index);
   void ApplyAllChannels();

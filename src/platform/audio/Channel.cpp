@@ -238,6 +238,18 @@ namespace Platform::Audio
     return OK;
   }
 
+  Result Channel::GetAudibility(float *audibility) const
+  {
+    if (!audibility)
+      return ERR_INVALID_PARAM;
+    *audibility = 0.0f;
+    ChannelState *state = Live(m_id);
+    if (!state)
+      return ERR_INVALID_HANDLE;
+    *audibility = EffectivePaused(*state) ? 0.0f : EffectiveVolume(*state);
+    return OK;
+  }
+
   Result Channel::GetPosition(unsigned int *milliseconds) const
   {
     if (!milliseconds)

@@ -40,6 +40,9 @@ namespace Platform::Audio
     Result SetCallback(ChannelCallback callback);
     Result GetIndex(int *index) const;
     Result GetCurrentSound(Sound *sound) const;
+    // What reaches the output: the channel's volume times that of every group
+    // above it, or 0 while the channel or any of those groups is paused.
+    Result GetAudibility(float *audibility) const;
     // Milliseconds into the current pass of the sound.
     Result GetPosition(unsigned int *milliseconds) const;
 

@@ -202,6 +202,7 @@ namespace Platform::Audio::Studio::Internal
   void UpdateStudio()
   {
     StudioCore &studio = GetStudio();
+    studio.commandPeak = std::max(studio.commandPeak, PendingCommands());
     // Callbacks queued by calls since the last update, then the starts.
     while (!studio.callbacks.empty())
     {
