@@ -69,9 +69,8 @@ namespace VantorFizz
         }
         EXPECT_EQ(m_logs[0].m_pairs, m_logs[1].m_pairs);
         ASSERT_EQ(m_logs[0].m_penetrations.size(), m_logs[1].m_penetrations.size());
-        EXPECT_EQ(std::memcmp(m_logs[0].m_penetrations.data(), m_logs[1].m_penetrations.data(),
-                              m_logs[0].m_penetrations.size() * sizeof(float)),
-                  0);
+        for (std::size_t i = 0; i < m_logs[0].m_penetrations.size(); ++i)
+          ASSERT_TRUE(SameBits(m_logs[0].m_penetrations[i], m_logs[1].m_penetrations[i])) << "callback " << i;
         // The scene must really collide for the comparison to mean anything.
         EXPECT_GT(contacts, std::uint64_t(steps));
       }
