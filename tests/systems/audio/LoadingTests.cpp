@@ -200,5 +200,29 @@ TEST(AudioContent, EverySoundTheGamePlaysIsInTheBuiltContent)
   ASSERT_NE(music, nullptr);
   EXPECT_TRUE(music->IsStream());
   EXPECT_EQ(log.Count("[ERROR]"), 0) << log.Text();
+
+  // The level music streams in the music group; the lobby's bass loops on the music bus.
+  Framework::SoundInstance level(0.5f);
+  level.m_mode = Framework::SoundInstance::MODE_LOOPED;
+  level.m_music = true;
+  ASSERT_TRUE(audio.Play("quelm", &level));
+  Framework::SoundInstance lobby(0.95f);
+  lobby.m_mode = Framework::SoundInstance::MODE_LOOPED;
+  ASSERT_TRUE(audio.Play("QuelmBass", &lobby));
+  PumpFor([&] { audio.Update(0.0167f); }, 0.1);
+  int playing = 0;
+  audio.GetLowLevelSystem().GetChannelsPlaying(&playing);
+  EXPECT_EQ(playing, 2);
+  Platform::Audio::Channel channel;
+  audio.GetLowLevelSystem().GetChannel(level.m_channelIndex, &channel);
+  Platform::Audio::ChannelGroup group;
+  ASSERT_EQ(channel.GetChannelGroup(&group), Platform::Audio::OK);
+  EXPECT_EQ(group, audio.GetMusicGroup());
+  EXPECT_TRUE(audio.StopSound(&level));
+  EXPECT_TRUE(audio.StopSound(&lobby));
+  audio.Update(0.0167f);
+  audio.GetLowLevelSystem().GetChannelsPlaying(&playing);
+  EXPECT_EQ(playing, 0);
+  EXPECT_EQ(log.Count("[ERROR]"), 0) << log.Text();
   audio.Shutdown();
 }
