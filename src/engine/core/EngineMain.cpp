@@ -4,6 +4,8 @@
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "systems/input/InputManager.h"
+#include "systems/input/Skynet.h"
 
 namespace Framework
 {
@@ -14,7 +16,8 @@ namespace Framework
     // debug display, then in the editor the tweak module and the gizmo editor.
     void AddSystems(Engine &engine, bool /*editor*/)
     {
-      (void)engine;
+      engine.AddSystem(new InputManager());
+      engine.AddSystem(new Skynet(0));
     }
   }
 

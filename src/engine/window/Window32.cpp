@@ -1,5 +1,7 @@
 #include "engine/window/Window32.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
@@ -140,9 +142,11 @@ namespace Framework
     }
   }
 
-  void Window32::PumpMessages()
+  void Window32::PumpMessages(const Platform::EventHandler *handlers, int count)
   {
-    Platform::EventHandler procedure = [this](const Platform::Event &event) { return WndProc(event); };
-    Platform::PumpEvents(&procedure, 1);
+    std::vector<Platform::EventHandler> chain(handlers, handlers + count);
+    chain.push_back([this](const Platform::Event &event) { return m_tweakHandler && m_tweakHandler(event); });
+    chain.push_back([this](const Platform::Event &event) { return WndProc(event); });
+    Platform::PumpEvents(chain.data(), static_cast<int>(chain.size()));
   }
 }
