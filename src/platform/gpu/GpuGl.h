@@ -1,0 +1,28 @@
+#pragma once
+
+// Private to the gpu and toolkit modules: the GL entry points and the shared
+// bookkeeping of the one GL context.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+
+namespace Platform
+{
+  namespace GpuInternal
+  {
+    // True while the context lives; resources freed after it is gone have
+    // nothing left to delete.
+    bool ContextAlive();
+    void SetContextAlive(bool alive);
+
+    // Linked programs are cached per shader pair; a destroyed shader drops its pairs.
+    void ForgetShader(uint32_t shader);
+    uint32_t FindProgram(uint32_t vertexShader, uint32_t pixelShader);
+    void StoreProgram(uint32_t vertexShader, uint32_t pixelShader, uint32_t program);
+    void DeleteAllPrograms();
+
+    // Shader text wrapped with the module's preamble.
+    uint32_t CompileShader(uint32_t kind, const void *code, size_t size);
+  }
+}

@@ -1,0 +1,335 @@
+#include "platform/toolkit/SpriteBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/toolkit/CommonStates.h"
+
+namespace Platform
+{
+  namespace
+  {
+    const char s_vertexShader[] = R"(
+layout(location = 0) in vec3 POSITION;
+layout(location = 1) in vec4 COLOR;
+layout(location = 2) in vec2 TEXCOORD0;
+layout(std140) uniform VSConstants0 { mat4 Transform; };
+out vec4 vColor;
+out vec2 vTexcoord;
+void main()
+{
+  vColor = COLOR;
+  vTexcoord = TEXCOORD0;
+  gl_Position = ToTarget(vec4(POSITION, 1.0) * Transform);
+}
+)";
+
+    const char s_pixelShader[] = R"(
+uniform sampler2D Texture0;
+in vec4 vColor;
+in vec2 vTexcoord;
+out vec4 Target;
+void main() { Target = texture(Texture0, vTexcoord) * vColor; }
+)";
+
+    constexpr uint32_t kSourceInTexels = 4;
+    constexpr uint32_t kDestSizeInPixels = 8;
+    constexpr size_t kMinimumSprites = 2048;
+
+    const float s_corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+
+    Float4x4 Multiply(const Float4x4 &a, const Float4x4 &b)
+    {
+      Float4x4 r;
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+          float sum = 0.0f;
+          for (int k = 0; k < 4; ++k)
+            sum += a.m[i][k] * b.m[k][j];
+          r.m[i][j] = sum;
+        }
+      return r;
+    }
+  }
+
+  SpriteBatch::SpriteBatch(GpuDevice *device, GpuDeviceContext *context) : m_device(device), m_context(context)
+  {
+    m_vertexShader = device->CreateVertexShader(s_vertexShader, sizeof(s_vertexShader) - 1);
+    m_pixelShader = device->CreatePixelShader(s_pixelShader, sizeof(s_pixelShader) - 1);
+    const InputElementDesc elements[] = {
+      {"POSITION", 0, Format::R32G32B32_Float, 0},
+      {"COLOR", 0, Format::R32G32B32A32_Float, 12},
+      {"TEXCOORD", 0, Format::R32G32_Float, 28},
+    };
+    m_layout = device->CreateInputLayout(elements, 3, s_vertexShader, sizeof(s_vertexShader) - 1);
+    m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
+    m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
+    SamplerDesc sampler;
+    sampler.filter = Filter::MinMagMipLinear;
+    m_defaultSampler = device->CreateSamplerState(sampler);
+    DepthStencilDesc depth;
+    depth.depthEnable = false;
+    depth.depthWriteEnable = false;
+    m_defaultDepth = device->CreateDepthStencilState(depth);
+    RasterizerDesc raster;
+    raster.depthClipEnable = false;
+    m_defaultRasterizer = device->CreateRasterizerState(raster);
+    EnsureBuffers(kMinimumSprites);
+  }
+
+  SpriteBatch::~SpriteBatch() = default;
+
+  bool SpriteBatch::EnsureBuffers(size_t spriteCount)
+  {
+    if (spriteCount <= m_spriteCapacity && m_vertices && m_indices)
+      return true;
+    size_t capacity = std::max({spriteCount, m_spriteCapacity * 2, kMinimumSprites});
+    std::vector<uint32_t> indices(capacity * 6);
+    for (size_t i = 0; i < capacity; ++i)
+    {
+      const uint32_t v = static_cast<uint32_t>(i * 4);
+      const uint32_t quad[6] = {v, v + 1, v + 2, v + 1, v + 3, v + 2};
+      std::memcpy(&indices[i * 6], quad, sizeof(quad));
+    }
+    auto vertices = m_device->CreateBuffer(
+      {static_cast<uint32_t>(capacity * 4 * sizeof(VertexPositionColorTexture)), Usage::Dynamic, BindVertexBuffer, true},
+      nullptr);
+    auto indexBuffer = m_device->CreateBuffer(
+      {static_cast<uint32_t>(indices.size() * sizeof(uint32_t)), Usage::Default, BindIndexBuffer, false},
+      indices.data());
+    if (!vertices || !indexBuffer)
+    {
+      GpuReport("sprite batch: no room for %zu sprites", spriteCount);
+      return false;
+    }
+    m_vertices = std::move(vertices);
+    m_indices = std::move(indexBuffer);
+    m_spriteCapacity = capacity;
+    return true;
+  }
+
+  void SpriteBatch::Begin(SpriteSortMode sortMode, const GpuBlendState *blend, const GpuSamplerState *sampler,
+                          const GpuDepthStencilState *depth, const GpuRasterizerState *rasterizer,
+                          std::function<void()> setCustomShaders, const Float4x4 &transform)
+  {
+    if (m_inBegin)
+    {
+      GpuReport("sprite batch: Begin again before End; the second Begin is ignored");
+      return;
+    }
+    m_inBegin = true;
+    m_sortMode = sortMode;
+    m_blend = blend ? blend : m_defaultBlend.get();
+    m_sampler = sampler ? sampler : m_defaultSampler.get();
+    m_depth = depth ? depth : m_defaultDepth.get();
+    m_rasterizer = rasterizer ? rasterizer : m_defaultRasterizer.get();
+    m_customShaders = std::move(setCustomShaders);
+    m_transform = transform;
+    m_sprites.clear();
+  }
+
+  void SpriteBatch::Draw(const GpuShaderResourceView *texture, Float2 position, const Rect *sourceRectangle,
+                         Float4 color, float rotation, Float2 origin, Float2 scale, SpriteEffects effects,
+                         float layerDepth)
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: Draw outside Begin and End is dropped");
+      return;
+    }
+    if (!texture)
+      return;
+    SpriteInfo sprite;
+    sprite.destination = {position.x, position.y, scale.x, scale.y};
+    sprite.flags = static_cast<uint32_t>(effects) & 3u;
+    if (sourceRectangle)
+    {
+      sprite.source = {static_cast<float>(sourceRectangle->left), static_cast<float>(sourceRectangle->top),
+                       static_cast<float>(sourceRectangle->right - sourceRectangle->left),
+                       static_cast<float>(sourceRectangle->bottom - sourceRectangle->top)};
+      // The scale is relative to the source region, so the size becomes pixels now.
+      sprite.destination.z *= sprite.source.z;
+      sprite.destination.w *= sprite.source.w;
+      sprite.flags |= kSourceInTexels | kDestSizeInPixels;
+    }
+    else
+      sprite.source = {0, 0, 1, 1};
+    sprite.color = color;
+    sprite.origin = origin;
+    sprite.rotation = rotation;
+    sprite.depth = layerDepth;
+    sprite.texture = texture;
+    m_sprites.push_back(sprite);
+    if (m_sortMode == SpriteSortMode::Immediate)
+      Flush();
+  }
+
+  void SpriteBatch::Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color)
+  {
+    Draw(texture, position, nullptr, color, 0.0f, {0, 0}, {1, 1}, SpriteEffects_None, 0.0f);
+  }
+
+  void SpriteBatch::End()
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: End without Begin");
+      return;
+    }
+    Flush();
+    m_inBegin = false;
+    m_customShaders = nullptr;
+  }
+
+  void SpriteBatch::RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const
+  {
+    const float textureWidth = static_cast<float>(sprite.texture->GetWidth());
+    const float textureHeight = static_cast<float>(sprite.texture->GetHeight());
+    float sourceX = sprite.source.x, sourceY = sprite.source.y;
+    float sourceW = sprite.source.z, sourceH = sprite.source.w;
+    float destW = sprite.destination.z, destH = sprite.destination.w;
+
+    // The origin becomes a fraction of the source region; an empty region must
+    // not divide by zero.
+    const float epsilon = 1.192092896e-7f;
+    float originX = sprite.origin.x / (sourceW == 0.0f ? epsilon : sourceW);
+    float originY = sprite.origin.y / (sourceH == 0.0f ? epsilon : sourceH);
+    if (sprite.flags & kSourceInTexels)
+    {
+      sourceX /= textureWidth;
+      sourceY /= textureHeight;
+      sourceW /= textureWidth;
+      sourceH /= textureHeight;
+    }
+    else
+    {
+      originX /= textureWidth;
+      originY /= textureHeight;
+    }
+    if (!(sprite.flags & kDestSizeInPixels))
+    {
+      destW *= textureWidth;
+      destH *= textureHeight;
+    }
+
+    float cosR = 1.0f, sinR = 0.0f;
+    if (sprite.rotation != 0.0f)
+    {
+      cosR = std::cos(sprite.rotation);
+      sinR = std::sin(sprite.rotation);
+    }
+    const unsigned mirror = sprite.flags & 3u;
+    for (unsigned i = 0; i < 4; ++i)
+    {
+      const float offsetX = (s_corners[i][0] - originX) * destW;
+      const float offsetY = (s_corners[i][1] - originY) * destH;
+      VertexPositionColorTexture &v = vertices[i];
+      v.position[0] = sprite.destination.x + offsetX * cosR - offsetY * sinR;
+      v.position[1] = sprite.destination.y + offsetX * sinR + offsetY * cosR;
+      v.position[2] = sprite.depth;
+      v.color[0] = sprite.color.x;
+      v.color[1] = sprite.color.y;
+      v.color[2] = sprite.color.z;
+      v.color[3] = sprite.color.w;
+      // Mirroring picks the texture corner across the flipped axes.
+      v.texcoord[0] = s_corners[i ^ mirror][0] * sourceW + sourceX;
+      v.texcoord[1] = s_corners[i ^ mirror][1] * sourceH + sourceY;
+    }
+  }
+
+  void SpriteBatch::PrepareState()
+  {
+    Float4x4 transform = m_transform;
+    if (m_rotation != SpriteRotation::Unspecified)
+    {
+      const Viewport viewport = m_context->RSGetViewport();
+      Float4x4 toClip;
+      const float w = viewport.width > 0.0f ? viewport.width : 1.0f;
+      const float h = viewport.height > 0.0f ? viewport.height : 1.0f;
+      toClip.m[0][0] = 2.0f / w;
+      toClip.m[1][1] = -2.0f / h;
+      toClip.m[3][0] = -1.0f;
+      toClip.m[3][1] = 1.0f;
+      transform = Multiply(transform, toClip);
+    }
+    // Uploaded transposed: the shader multiplies the row position on the left.
+    if (auto *mapped = static_cast<float *>(m_context->Map(m_constants.get(), MapKind::WriteDiscard)))
+    {
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          mapped[c * 4 + r] = transform.m[r][c];
+      m_context->Unmap(m_constants.get());
+    }
+    const float factor[4] = {1, 1, 1, 1};
+    m_context->OMSetBlendState(m_blend, factor, 0xFFFFFFFFu);
+    m_context->OMSetDepthStencilState(m_depth, 0);
+    m_context->RSSetState(m_rasterizer);
+    m_context->IASetInputLayout(m_layout.get());
+    m_context->IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+    m_context->VSSetShader(m_vertexShader.get());
+    m_context->PSSetShader(m_pixelShader.get());
+    GpuBuffer *constants = m_constants.get();
+    m_context->VSSetConstantBuffers(0, 1, &constants);
+    m_context->PSSetSamplers(0, 1, &m_sampler);
+    if (m_customShaders)
+      m_customShaders();
+  }
+
+  void SpriteBatch::Flush()
+  {
+    if (m_sprites.empty())
+      return;
+    if (!m_vertexShader || !m_pixelShader || !m_layout || !m_constants || !EnsureBuffers(m_sprites.size()))
+    {
+      m_sprites.clear();
+      return;
+    }
+    m_sorted.resize(m_sprites.size());
+    for (size_t i = 0; i < m_sprites.size(); ++i)
+      m_sorted[i] = &m_sprites[i];
+    // Stable, so sprites of equal depth keep the order they were drawn in.
+    switch (m_sortMode)
+    {
+    case SpriteSortMode::BackToFront:
+      std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                       [](const SpriteInfo *a, const SpriteInfo *b) { return a->depth > b->depth; });
+      break;
+    case SpriteSortMode::FrontToBack:
+      std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                       [](const SpriteInfo *a, const SpriteInfo *b) { return a->depth < b->depth; });
+      break;
+    case SpriteSortMode::Texture:
+      std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                       [](const SpriteInfo *a, const SpriteInfo *b) { return a->texture < b->texture; });
+      break;
+    default: break;
+    }
+
+    m_vertexData.resize(m_sorted.size() * 4);
+    for (size_t i = 0; i < m_sorted.size(); ++i)
+      RenderSprite(*m_sorted[i], &m_vertexData[i * 4]);
+    if (auto *mapped = m_context->Map(m_vertices.get(), MapKind::WriteDiscard))
+    {
+      std::memcpy(mapped, m_vertexData.data(), m_vertexData.size() * sizeof(VertexPositionColorTexture));
+      m_context->Unmap(m_vertices.get());
+    }
+
+    PrepareState();
+    m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
+    m_context->IASetIndexBuffer(m_indices.get(), Format::R32_UInt, 0);
+    size_t runStart = 0;
+    for (size_t i = 1; i <= m_sorted.size(); ++i)
+    {
+      if (i < m_sorted.size() && m_sorted[i]->texture == m_sorted[runStart]->texture)
+        continue;
+      const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
+      m_context->PSSetShaderResources(0, 1, &texture);
+      m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
+      ++m_drawCalls;
+      runStart = i;
+    }
+    m_sprites.clear();
+  }
+}

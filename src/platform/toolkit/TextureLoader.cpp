@@ -1,0 +1,111 @@
+#include "platform/toolkit/TextureLoader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_FAILURE_USERMSG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace Platform
+{
+  bool DecodeImage(const uint8_t *data, size_t size, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height)
+  {
+    rgba.clear();
+    width = height = 0;
+    if (!data || size == 0 || size > 0x7FFFFFFF)
+      return false;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc *pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!pixels)
+      return false;
+    rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+    return true;
+  }
+
+  bool DecodeImageFile(const char *path, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height)
+  {
+    FILE *file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+      return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return DecodeImage(bytes.data(), bytes.size(), rgba, width, height);
+  }
+
+  bool WritePng(const char *path, const uint8_t *rgba, uint32_t width, uint32_t height)
+  {
+    return stbi_write_png(path, static_cast<int>(width), static_cast<int>(height), 4, rgba,
+                          static_cast<int>(width * 4)) != 0;
+  }
+
+  namespace
+  {
+    bool Upload(GpuDevice *device, std::vector<uint8_t> &rgba, uint32_t width, uint32_t height,
+                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
+                uint32_t bindFlags, uint32_t loaderFlags)
+    {
+      if (loaderFlags & TextureLoaderPremultiplyAlpha)
+      {
+        for (size_t i = 0; i < rgba.size(); i += 4)
+          for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * rgba[i + 3] + 127) / 255);
+      }
+      Texture2DDesc desc;
+      desc.width = width;
+      desc.height = height;
+      desc.format = Format::R8G8B8A8_UNorm;
+      desc.bindFlags = BindShaderResource | bindFlags;
+      SubresourceData initial{rgba.data(), width * 4};
+      texture = device->CreateTexture2D(desc, &initial);
+      if (texture)
+        view = device->CreateShaderResourceView(texture.get());
+      if (!view)
+      {
+        texture.reset();
+        return false;
+      }
+      return true;
+    }
+  }
+
+  bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
+                               std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
+                               uint32_t bindFlags, uint32_t loaderFlags)
+  {
+    texture.reset();
+    view.reset();
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!DecodeImage(data, size, rgba, width, height))
+    {
+      GpuReport("texture loader: cannot decode image: %s", stbi_failure_reason());
+      return false;
+    }
+    return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);
+  }
+
+  bool CreateTextureFromFile(GpuDevice *device, const char *path, std::unique_ptr<GpuTexture2D> &texture,
+                             std::unique_ptr<GpuShaderResourceView> &view, uint32_t bindFlags, uint32_t loaderFlags)
+  {
+    texture.reset();
+    view.reset();
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!DecodeImageFile(path, rgba, width, height))
+    {
+      GpuReport("texture loader: cannot load %s: %s", path ? path : "(null)", stbi_failure_reason());
+      return false;
+    }
+    return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);
+  }
+}

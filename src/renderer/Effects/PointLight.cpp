@@ -1,0 +1,90 @@
+#include "renderer/Effects/PointLight.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace DirectVantor
+{
+  namespace
+  {
+    struct VertexConstants
+    {
+      Matrix4 projection;
+      Matrix4 view;
+      Matrix4 world;
+    };
+    static_assert(sizeof(VertexConstants) == 192, "PointLight vertex constants are 192 bytes");
+
+    struct PixelConstants
+    {
+      float attenuation[PointLight::kMaxLights][4];
+      float color[PointLight::kMaxLights][4];
+      float position[PointLight::kMaxLights][4];
+      float screen[4];
+      int32_t count;
+      int32_t padding[3];
+    };
+    static_assert(sizeof(PixelConstants) == 4832, "PointLight pixel constants are 4832 bytes");
+    static_assert(offsetof(PixelConstants, color) == 1600 && offsetof(PixelConstants, position) == 3200 &&
+                    offsetof(PixelConstants, screen) == 4800 && offsetof(PixelConstants, count) == 4816,
+                  "PointLight pixel constant layout");
+  }
+
+  PointLight::PointLight(Platform::GpuDevice *device)
+    : Effect(device, "content/shaders/light_vs.cso", "content/shaders/light_ps.cso")
+  {
+    m_vertexConstants = MakeConstants(device, sizeof(VertexConstants));
+    m_pixelConstants = MakeConstants(device, sizeof(PixelConstants));
+    m_valid = m_valid && m_vertexConstants && m_pixelConstants && CreateInputLayout(device);
+  }
+
+  bool PointLight::CreateInputLayout(Platform::GpuDevice *device)
+  {
+    const Platform::InputElementDesc elements[] = {{"POSITION", 0, Platform::Format::R32G32B32_Float, 0}};
+    m_inputLayout = device->CreateInputLayout(elements, 1, m_vertexCode.data(), m_vertexCode.size());
+    return m_inputLayout != nullptr;
+  }
+
+  void PointLight::Bind(Platform::GpuDeviceContext *context)
+  {
+    context->IASetInputLayout(m_inputLayout.get());
+    context->VSSetShader(m_vertexShader.get());
+    Platform::GpuBuffer *vertex = m_vertexConstants.get();
+    context->VSSetConstantBuffers(0, 1, &vertex);
+    context->PSSetShader(m_pixelShader.get());
+    Platform::GpuBuffer *pixel = m_pixelConstants.get();
+    context->PSSetConstantBuffers(0, 1, &pixel);
+  }
+
+  void PointLight::SetVertexConstants(Platform::GpuDeviceContext *context, const Matrix4 &projection,
+                                      const Matrix4 &view, const Matrix4 &world)
+  {
+    VertexConstants constants{projection.Transposed(), view.Transposed(), world.Transposed()};
+    Write(context, m_vertexConstants.get(), &constants, sizeof(constants));
+  }
+
+  void PointLight::SetPixelConstants(Platform::GpuDeviceContext *context, const std::vector<PointLightRecord> &lights,
+                                     float screenFactorX, float screenFactorY)
+  {
+    PixelConstants constants;
+    std::memset(&constants, 0, sizeof(constants));
+    const size_t count = std::min(lights.size(), kMaxLights);
+    for (size_t i = 0; i < count; ++i)
+    {
+      const PointLightRecord &light = lights[i];
+      const float attenuation[4] = {light.constant, light.linear, light.quadratic, 0.0f};
+      const float color[4] = {light.r, light.g, light.b, light.intensity};
+      const float position[4] = {light.x, light.y, light.z, 0.0f};
+      std::memcpy(constants.attenuation[i], attenuation, sizeof(attenuation));
+      std::memcpy(constants.color[i], color, sizeof(color));
+      std::memcpy(constants.position[i], position, sizeof(position));
+    }
+    constants.screen[0] = screenFactorX;
+    constants.screen[1] = screenFactorY;
+    constants.screen[2] = 0.0f;
+    constants.screen[3] = 1.0f;
+    constants.count = static_cast<int32_t>(count);
+    Write(context, m_pixelConstants.get(), &constants, sizeof(constants));
+  }
+}

@@ -1,0 +1,258 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/toolkit/BasicEffect.h"
+#include "platform/toolkit/CommonStates.h"
+#include "platform/toolkit/PrimitiveBatch.h"
+#include "platform/toolkit/SpriteBatch.h"
+#include "platform/toolkit/SpriteFont.h"
+#include "renderer/Atlas.h"
+#include "renderer/Camera.h"
+#include "renderer/Effects/GenEffect.h"
+#include "renderer/Effects/PointLight.h"
+#include "renderer/Effects/PreMultFilter.h"
+#include "renderer/Handle.h"
+#include "renderer/RenderTarget.h"
+#include "renderer/Texture.h"
+#include "renderer/Viewport.h"
+
+namespace DirectVantor
+{
+  class RenderContext;
+
+  // The one context, for the renderer's own classes (cameras, textures).
+  extern RenderContext *g_RenderContext;
+  // The window's size: at initialization and after every resize.
+  extern float g_ScreenWidth;
+  extern float g_ScreenHeight;
+
+  RenderContext *CreateRenderContext();
+
+  // Counts of the current frame (since the last ClearFrame).
+  struct FrameStats
+  {
+    uint32_t drawCalls = 0;        // every draw the device made
+    uint32_t spriteDrawCalls = 0;  // those made by the sprite batches
+  };
+
+  // The renderer: device and swap chain of the window, the frame's targets and
+  // states, every resource drawn with, and the current draw state.
+  class alignas(16) RenderContext
+  {
+  public:
+    static constexpr int kLayers = 3;
+
+    RenderContext();
+    ~RenderContext();
+    RenderContext(const RenderContext &) = delete;
+    RenderContext &operator=(const RenderContext &) = delete;
+
+    // On the SDL window of Platform::Window::GetNative(). False, logged, when
+    // the device or a part the frame needs cannot be made.
+    bool Initialize(void *window, float width, float height);
+    bool IsInitialized() const { return m_initialized; }
+
+    void SetVSync(bool vsync) { m_vsync = vsync; }
+    bool GetVSync() const { return m_vsync; }
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const { return m_fullscreen; }
+    void Resize(int width, int height);
+    const Viewport &GetViewport() const { return m_viewport; }
+    Framework::Vec2 GetLetterboxScale() const { return Framework::Vec2(m_letterboxScaleX, m_letterboxScaleY); }
+    void SetLetterboxLock(bool locked) { m_letterboxLock = locked; }
+    bool GetLetterboxLock() const { return m_letterboxLock; }
+    Platform::GpuDevice *GetDevice() const { return m_device.get(); }
+    Platform::GpuDeviceContext *GetImmediateContext() const { return m_context.get(); }
+
+    void ClearFrame();
+    void Present();
+
+    // Resource creation: false, logged at level 0, when the device refuses; out
+    // is then the invalid handle.
+    bool CreateRenderTarget(Handle &out, Platform::Format format, int width, int height, bool withDepth);
+    bool CreateConstantBuffer(Handle &out, uint32_t byteSize);
+    bool CreateVertexBuffer(Handle &out, uint32_t byteSize);
+    void ClearRenderTarget(Handle target, float r, float g, float b, float a);
+    void SetRenderTarget(Handle target);
+    void SetBackBufferTarget();
+    void SetBlendState(int key);
+    void SetViewport(float x, float y, float width, float height);
+    void ReleaseObject(Handle handle);
+    const RenderTarget *GetRenderTarget(Handle handle) const;
+    Handle GetLayerTarget() const { return m_layerTarget; }
+    Handle GetLightTarget() const { return m_lightTarget; }
+    const Platform::GpuBlendState *GetBlendState(int key) const;
+
+    // Draw state.
+    void SetPosition(float x, float y, float z);
+    void SetObjectScale(float w, float h);
+    void SetRotation(float angle);
+    void SetObjectOrigin(float x, float y);
+    void SetUV(float u0, float v0, float u1, float v1);
+    void SetColor(float r, float g, float b, float a);
+    void SetAlpha(float a);
+    void SetSpriteFlip(bool flipX, bool flipY);
+    void SetCurrentLayer(int layer) { m_currentLayer = layer; }
+    int GetCurrentLayer() const { return m_currentLayer; }
+    Framework::Vec3 GetPosition() const { return Framework::Vec3(m_posX, m_posY, m_posZ); }
+    Framework::Vec2 GetObjectScale() const { return Framework::Vec2(m_scaleW, m_scaleH); }
+    const float *GetColor() const { return m_color; }
+
+    // Passes and drawing.
+    void StartBatches(uint32_t layerCount, bool noLight);
+    void DrawSprite(Handle texture);
+    void DrawLightSprite(Handle texture, bool emissive);
+    void DrawString(const std::string &text, int font, Framework::Vec2 scale);
+    Framework::Vec2 MeasureString(const std::string &text, float scaleX, float scaleY, int font);
+    void DrawLine(float x1, float y1, float z1, float x2, float y2, float z2);
+    void DrawTriangle(const Framework::Vec3 &p1, const Framework::Vec3 &p2, const Framework::Vec3 &p3);
+    void DrawQuad(const Framework::Vec3 &p1, const Framework::Vec3 &p2, const Framework::Vec3 &p3,
+                  const Framework::Vec3 &p4);
+    void EndPass();
+    bool IsNoLight() const { return m_noLight; }
+    uint32_t GetLayerCount() const { return m_layerCount; }
+
+    // Lights and effects.
+    void AddPointLight(float x, float y, float z, float r, float g, float b, float intensity, float constant,
+                       float linear, float quadratic);
+    const std::vector<PointLightRecord> &GetLights(int layer) const;
+
+    // Textures, fonts, atlases.
+    bool LoadTexture(Handle &out, const std::string &name);
+    Framework::Vec2 GetTextureSize(Handle texture) const;
+    bool GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const;
+    void ReloadTextures();
+    const Texture *GetTexture(Handle texture) const;
+    // The font index, or -1 (logged) when the file cannot be read.
+    int LoadFont(const std::string &name, const std::string &path);
+    int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
+    const Platform::SpriteFont *GetFont(int index) const;
+    bool LoadAtlas(Handle &out, const std::string &name);
+    // Null (logged) for an atlas handle out of range; any other kind names the first atlas.
+    const Atlas *GetAtlas(Handle handle) const;
+    const SequenceMap *GetAtlasEntity(Handle handle, const std::string &entity) const;
+    const std::string &GetContentPrefix() const { return m_contentPrefix; }
+
+    // Cameras.
+    Handle CreateCamera();
+    void SetActiveCamera(Handle camera);
+    Handle GetActiveCamera() const;
+    void ResetActiveCamera();
+    void SetCamState(int state);
+    bool IsWorld() const { return m_world; }
+    Camera *GetDrawCamera() const { return m_drawCamera; }
+    Camera *GetFixedScreenCamera() const { return m_fixedScreenCamera; }
+    Camera *GetWindowScreenCamera() const { return m_windowScreenCamera; }
+    Camera *GetFallbackGameCamera() const { return m_fallbackGameCamera; }
+    Camera *GetWindowGameCamera() const { return m_windowGameCamera; }
+    Camera *GetDefaultGameCamera() const { return m_defaultGameCamera; }
+    // The camera a handle names, or null when it names none of ours.
+    Camera *FindCamera(Handle camera) const;
+
+    // For tests and benchmarks.
+    FrameStats GetFrameStats() const;
+    bool ReadBackBuffer(std::vector<uint8_t> &rgba, int &width, int &height);
+
+  private:
+    void ReleaseBackBuffer();
+    bool CreateBackBufferViews();
+    bool CreateBlendStates();
+    bool CreateQuads();
+    void DrawQuadWith(Effect &effect, bool textured);
+    void PreMultiply(Texture &texture);
+    void DrawPointLights(int layer);
+    void FlushDebugQueues();
+    bool ValidTexture(Handle texture, const char *use) const;
+    void ReportOnce(uint64_t key, const char *format, ...) const __attribute__((format(printf, 3, 4)));
+    Platform::SpriteBatch *Batch(int kind, int layer) const;
+
+    // Flags and window.
+    bool m_letterboxLock = false;
+    bool m_initialized = false;
+    void *m_window = nullptr;
+    bool m_fullscreen = false;
+    bool m_vsync = true;
+    std::string m_contentPrefix = "content\\";
+
+    // Device.
+    std::unique_ptr<Platform::GpuDevice> m_device;
+    std::unique_ptr<Platform::GpuDeviceContext> m_context;
+    std::unique_ptr<Platform::GpuSwapChain> m_swapChain;
+    std::vector<std::unique_ptr<Platform::SpriteFont>> m_fonts;
+    std::unique_ptr<Platform::GpuRenderTargetView> m_backBufferView;
+    Viewport m_viewport;
+
+    // Draw state.
+    float m_posX = 0.0f, m_posY = 0.0f, m_posZ = 0.0f;
+    float m_scaleW = 64.0f, m_scaleH = 64.0f;
+    float m_u0 = 0.0f, m_v0 = 0.0f, m_u1 = 1.0f, m_v1 = 1.0f;
+    float m_rotation = 0.0f;
+    float m_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_originX = 0.0f, m_originY = 0.0f;
+
+    std::unique_ptr<Platform::GpuSamplerState> m_sampler;
+    std::map<int, std::unique_ptr<Platform::GpuBlendState>> m_blendStates;
+    std::unique_ptr<Platform::GpuDepthStencilView> m_depthView;
+    std::unique_ptr<Platform::GpuTexture2D> m_depthTexture;
+
+    // Cameras (owned by the camera list).
+    Camera *m_drawCamera = nullptr;
+    Camera *m_activeGameCamera = nullptr;
+    Camera *m_fixedScreenCamera = nullptr;
+    Camera *m_windowScreenCamera = nullptr;
+    Camera *m_fallbackGameCamera = nullptr;
+    Camera *m_windowGameCamera = nullptr;
+    Camera *m_defaultGameCamera = nullptr;
+    std::vector<std::unique_ptr<Camera>> m_cameras;
+    bool m_world = false;
+
+    // Resource lists.
+    std::vector<std::unique_ptr<Texture>> m_textures;
+    std::vector<std::unique_ptr<Platform::GpuBuffer>> m_vertexBuffers;
+    std::vector<std::unique_ptr<Platform::GpuBuffer>> m_constantBuffers;
+    std::vector<std::unique_ptr<RenderTarget>> m_renderTargets;
+    std::vector<std::unique_ptr<Atlas>> m_atlases;
+
+    Handle m_layerTarget;
+    Handle m_lightTarget;
+    int m_currentLayer = 1;
+    uint32_t m_layerCount = 3;
+    bool m_noLight = false;
+    float m_letterboxScaleX = 1.0f, m_letterboxScaleY = 1.0f;
+
+    std::vector<PointLightRecord> m_lights[kLayers];
+    // Per layer: alpha, light and emissive batch.
+    std::unique_ptr<Platform::SpriteBatch> m_batches[kLayers][3];
+    std::unique_ptr<Platform::PrimitiveBatch> m_primitiveBatch;
+    std::unique_ptr<Platform::BasicEffect> m_basicEffect;
+    std::unique_ptr<Platform::GpuInputLayout> m_basicLayout;
+    std::unique_ptr<Platform::CommonStates> m_states;
+
+    std::vector<Platform::VertexPositionColor> m_lineQueue;
+    std::vector<Platform::VertexPositionColor> m_triangleQueue;
+    std::vector<Platform::VertexPositionColor> m_quadQueue;
+    Platform::SpriteEffects m_spriteEffects = Platform::SpriteEffects_None;
+
+    std::unique_ptr<GenEffect> m_genEffect;
+    std::unique_ptr<PreMultFilter> m_preMultFilter;
+    std::unique_ptr<PointLight> m_pointLight;
+    std::unique_ptr<Platform::GpuBuffer> m_lightQuadVertices;
+    std::unique_ptr<Platform::GpuBuffer> m_texturedQuadVertices;
+    std::unique_ptr<Platform::GpuBuffer> m_quadIndices;
+
+    std::vector<Handle> m_allHandles;
+    mutable std::unordered_set<uint64_t> m_reported;
+    bool m_fontListReported = false;
+
+    friend class Texture;
+  };
+}

@@ -1,0 +1,152 @@
+#include <fstream>
+
+#include "engine/debug/TraceLog.h"
+#include "renderer/Path.h"
+#include "renderer/RenderContext.h"
+
+namespace DirectVantor
+{
+  using Framework::Trace;
+  using Framework::TRACE_ERROR;
+  using Framework::Vec2;
+
+  void RenderContext::PreMultiply(Texture &texture)
+  {
+    const Platform::Viewport previous = m_context->RSGetViewport();
+    m_context->OMSetRenderTargets(texture.m_renderTargetView.get(), nullptr);
+    // The pass binds no viewport of its own in the design; this one covers the
+    // whole texture, whatever the window's size.
+    SetViewport(0.0f, 0.0f, static_cast<float>(texture.m_width), static_cast<float>(texture.m_height));
+    const Platform::GpuSamplerState *sampler = m_sampler.get();
+    m_context->PSSetSamplers(0, 1, &sampler);
+    m_preMultFilter->SetConstants(m_context.get(), static_cast<float>(texture.m_width),
+                                  static_cast<float>(texture.m_height));
+    SetBlendState(1);
+    const Platform::GpuShaderResourceView *input = texture.m_shaderResourceView.get();
+    m_context->PSSetShaderResources(0, 1, &input);
+    DrawQuadWith(*m_preMultFilter, true);
+    const Platform::GpuShaderResourceView *none = nullptr;
+    m_context->PSSetShaderResources(0, 1, &none);
+    SetBackBufferTarget();
+    m_context->RSSetViewports(1, &previous);
+  }
+
+  bool RenderContext::LoadTexture(Handle &out, const std::string &name)
+  {
+    out = Handle::Invalid();
+    if (!m_device)
+    {
+      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", name.c_str());
+      return false;
+    }
+    auto texture = std::make_unique<Texture>(m_contentPrefix + name);
+    const bool loaded = texture->Load(*this);
+    // The record stays even when nothing loaded, so a reload can still find it.
+    m_textures.push_back(std::move(texture));
+    out = Handle(OT_TEXTURE, m_textures.size() - 1);
+    m_allHandles.push_back(out);
+    return loaded;
+  }
+
+  const Texture *RenderContext::GetTexture(Handle texture) const
+  {
+    if (texture.type != OT_TEXTURE || texture.value >= m_textures.size())
+      return nullptr;
+    return m_textures[texture.value].get();
+  }
+
+  bool RenderContext::GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const
+  {
+    width = height = 0;
+    const Texture *record = GetTexture(texture);
+    if (!record)
+    {
+      ReportOnce((6ull << 56) ^ texture.value, "Renderer: size of texture id %llu asked, which is not a texture",
+                 static_cast<unsigned long long>(texture.value));
+      return false;
+    }
+    width = record->m_width;
+    height = record->m_height;
+    return true;
+  }
+
+  Vec2 RenderContext::GetTextureSize(Handle texture) const
+  {
+    uint32_t width = 0, height = 0;
+    GetTextureSize(texture, width, height);
+    return Vec2(static_cast<float>(width), static_cast<float>(height));
+  }
+
+  void RenderContext::ReloadTextures()
+  {
+    for (auto &texture : m_textures)
+      if (texture)
+        texture->Reload(*this);
+  }
+
+  int RenderContext::LoadFont(const std::string &, const std::string &path)
+  {
+    if (!m_device)
+      return -1;
+    auto font = Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str());
+    if (!font)
+    {
+      Trace(TRACE_ERROR, "Renderer: font %s cannot be loaded", path.c_str());
+      return -1;
+    }
+    m_fonts.push_back(std::move(font));
+    return static_cast<int>(m_fonts.size()) - 1;
+  }
+
+  bool RenderContext::LoadAtlas(Handle &out, const std::string &name)
+  {
+    out = Handle::Invalid();
+    const std::string path = m_contentPrefix + name;
+    std::ifstream file(NormalizePath(path), std::ios::binary);
+    if (!file.good())
+    {
+      Trace(TRACE_ERROR, "Renderer: atlas %s cannot be opened", path.c_str());
+      return false;
+    }
+    auto atlas = std::make_unique<Atlas>();
+    std::string error;
+    if (!ParseAtlas(file, *atlas, error))
+    {
+      Trace(TRACE_ERROR, "Renderer: atlas %s is malformed and skipped: %s", path.c_str(), error.c_str());
+      return false;
+    }
+    m_atlases.push_back(std::move(atlas));
+    out = Handle(OT_ATLAS, m_atlases.size() - 1);
+    m_allHandles.push_back(out);
+    return true;
+  }
+
+  const Atlas *RenderContext::GetAtlas(Handle handle) const
+  {
+    if (handle.type != OT_ATLAS)
+      return m_atlases.empty() ? nullptr : m_atlases.front().get();
+    if (handle.value >= m_atlases.size())
+    {
+      ReportOnce((7ull << 56) ^ handle.value, "Renderer: atlas id %llu is not loaded",
+                 static_cast<unsigned long long>(handle.value));
+      return nullptr;
+    }
+    return m_atlases[handle.value].get();
+  }
+
+  const SequenceMap *RenderContext::GetAtlasEntity(Handle handle, const std::string &entity) const
+  {
+    if (handle.type != OT_ATLAS)
+      return nullptr;
+    const Atlas *atlas = GetAtlas(handle);
+    if (!atlas)
+      return nullptr;
+    auto it = atlas->entities.find(entity);
+    if (it == atlas->entities.end())
+    {
+      Trace(TRACE_ERROR, "No animation entity found with name %s", entity.c_str());
+      return nullptr;
+    }
+    return &it->second;
+  }
+}

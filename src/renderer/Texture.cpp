@@ -1,0 +1,58 @@
+#include "renderer/Texture.h"
+
+#include "engine/debug/TraceLog.h"
+#include "platform/toolkit/TextureLoader.h"
+#include "renderer/Path.h"
+#include "renderer/RenderContext.h"
+
+namespace DirectVantor
+{
+  using Framework::Trace;
+
+  void Texture::Release()
+  {
+    m_renderTargetView.reset();
+    m_shaderResourceView.reset();
+    m_texture.reset();
+  }
+
+  bool Texture::Load(RenderContext &context)
+  {
+    Release();
+    m_ownImage = false;
+    Platform::GpuDevice *device = context.GetDevice();
+    if (!device)
+      return false;
+    // Without the pre-multiply shader the loader multiplies on the CPU instead,
+    // so the sprite blending still gets pre-multiplied texels.
+    const bool gpuPass = context.m_preMultFilter && context.m_preMultFilter->IsValid();
+    const uint32_t loaderFlags = gpuPass ? Platform::TextureLoaderDefault : Platform::TextureLoaderPremultiplyAlpha;
+    if (Platform::CreateTextureFromFile(device, NormalizePath(m_path).c_str(), m_texture, m_shaderResourceView,
+                                        Platform::BindRenderTarget, loaderFlags))
+      m_ownImage = true;
+    else
+    {
+      const std::string fallback = context.GetContentPrefix() + "Default.png";
+      Trace(Framework::TRACE_WARNING, "Texture %s cannot be loaded; %s is drawn in its place", m_path.c_str(),
+            fallback.c_str());
+      if (!Platform::CreateTextureFromFile(device, NormalizePath(fallback).c_str(), m_texture, m_shaderResourceView,
+                                           Platform::BindRenderTarget, loaderFlags))
+      {
+        Trace(Framework::TRACE_ERROR, "Texture %s and its fallback %s cannot be loaded", m_path.c_str(),
+              fallback.c_str());
+        Release();
+        return false;
+      }
+    }
+    m_width = m_texture->GetDesc().width;
+    m_height = m_texture->GetDesc().height;
+    m_renderTargetView = device->CreateRenderTargetView(m_texture.get());
+    if (gpuPass && m_renderTargetView)
+      context.PreMultiply(*this);
+    else if (gpuPass)
+      Trace(Framework::TRACE_ERROR, "Texture %s cannot be pre-multiplied", m_path.c_str());
+    return true;
+  }
+
+  bool Texture::Reload(RenderContext &context) { return Load(context); }
+}

@@ -1,0 +1,109 @@
+#include "RendererFixture.h"
+
+using DirectVantor::Handle;
+using DirectVantor::RenderContext;
+
+namespace RendererTest
+{
+  namespace
+  {
+    class Lighting : public RendererSuite
+    {
+    };
+
+    struct LightCase
+    {
+      const char *name;
+      bool noLight;
+      int lightKind;  // 0 none, 1 light sprite, 2 emissive sprite, 3 point light at the centre
+      float lr, lg, lb;
+      Pixel centre;
+    };
+
+    // A white sprite fills the picture; the world pass multiplies it by the light.
+    const LightCase s_cases[] = {
+      {"lit without light is black", false, 0, 0, 0, 0, {0, 0, 0, 255}},
+      {"unlit layer keeps its colour", true, 0, 0, 0, 0, {255, 255, 255, 255}},
+      {"full white light sprite", false, 1, 1, 1, 1, {255, 255, 255, 255}},
+      {"coloured light sprite", false, 1, 1, 0.5f, 0.25f, {255, 128, 64, 255}},
+      {"emissive sprite over the dark layer", false, 2, 1, 0, 0, {255, 0, 0, 255}},
+      {"light sprites are dropped while unlit", true, 1, 0, 0, 0, {255, 255, 255, 255}},
+    };
+  }
+
+  TEST_F(Lighting, LitAndUnlitLayers)
+  {
+    const Handle white = Texture("White.png");
+    for (const LightCase &c : s_cases)
+    {
+      SCOPED_TRACE(c.name);
+      Frame(0, 3, c.noLight, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetPosition(0, 0, 0);
+        r.SetObjectScale(1920, 1080);
+        r.SetColor(1, 1, 1, 1);
+        r.DrawSprite(white);
+        r.SetColor(c.lr, c.lg, c.lb, 1);
+        if (c.lightKind == 1 || c.lightKind == 2)
+          r.DrawLightSprite(white, c.lightKind == 2);
+      });
+      ReadBack();
+      EXPECT_TRUE(Near(At(960, 540), c.centre, 4));
+      EXPECT_TRUE(Near(At(100, 100), c.centre, 4));
+    }
+  }
+
+  TEST_F(Lighting, PointLightBrightensAroundItsPosition)
+  {
+    const Handle white = Texture("White.png");
+    Frame(0, 3, false, [&](RenderContext &r) {
+      r.SetCurrentLayer(1);
+      r.SetObjectScale(1920, 1080);
+      r.DrawSprite(white);
+      r.AddPointLight(0, 0, 0, 255, 255, 255, 1, 0.01f, 0.01f, 0.01f);
+      ASSERT_EQ(r.GetLights(1).size(), 1u);
+      EXPECT_FLOAT_EQ(r.GetLights(1)[0].x, 960.0f);
+      EXPECT_FLOAT_EQ(r.GetLights(1)[0].y, 540.0f);
+    });
+    ReadBack();
+    EXPECT_TRUE(Near(At(960, 540), {255, 255, 255, 255}, 4));
+    EXPECT_LT(At(100, 100).r, 10);
+    EXPECT_GT(At(1000, 540).r, At(1100, 540).r);
+    EXPECT_TRUE(Renderer().GetLights(1).empty()) << "the end of pass empties the list";
+  }
+
+  TEST_F(Lighting, HundredAndFirstPointLightHasNoEffect)
+  {
+    const Handle white = Texture("White.png");
+    Frame(0, 3, false, [&](RenderContext &r) {
+      r.SetCurrentLayer(1);
+      r.SetObjectScale(1920, 1080);
+      r.DrawSprite(white);
+      for (int i = 0; i < 100; ++i)
+        r.AddPointLight(-100000, 0, 0, 255, 255, 255, 1, 0.01f, 0.01f, 0.01f);
+      r.AddPointLight(0, 0, 0, 255, 255, 255, 1, 0.01f, 0.01f, 0.01f);
+    });
+    ReadBack();
+    EXPECT_LT(At(960, 540).r, 10);
+  }
+
+  TEST_F(Lighting, EachLayerIsLitByItsOwnLights)
+  {
+    const Handle white = Texture("White.png");
+    Frame(0, 3, false, [&](RenderContext &r) {
+      r.SetCurrentLayer(0);
+      r.SetPosition(-480, 0, 0);
+      r.SetObjectScale(960, 1080);
+      r.DrawSprite(white);  // left half, no light on layer 0
+      r.SetCurrentLayer(1);
+      r.SetPosition(480, 0, 0);
+      r.DrawSprite(white);  // right half, fully lit
+      r.SetPosition(0, 0, 0);
+      r.SetObjectScale(1920, 1080);
+      r.DrawLightSprite(white, false);
+    });
+    ReadBack();
+    EXPECT_LT(At(200, 540).r, 10);
+    EXPECT_TRUE(Near(At(1700, 540), {255, 255, 255, 255}, 4));
+  }
+}
