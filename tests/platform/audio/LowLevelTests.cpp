@@ -263,8 +263,8 @@ TEST_F(LowLevelTest, PausedMasterHoldsEveryChannelUntilResumed)
 TEST_F(LowLevelTest, ASecondStreamEndsTheFirstOnTheOneMusicVoice)
 {
   g_end = EndRecord{};
-  Sound first = Load("long.wav", true);
-  Sound second = Load("short.wav", true);
+  Sound first = Load("short.wav", true);
+  Sound second = Load("long.wav", true);
   bool stream = false;
   ASSERT_EQ(first.IsStream(&stream), OK);
   EXPECT_TRUE(stream);

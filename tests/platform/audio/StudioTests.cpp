@@ -276,6 +276,8 @@ namespace
     size_t buses, events, strings;
   };
 
+  void PrintTo(const BankCase &c, std::ostream *out) { *out << c.name; }
+
   class BankParse : public ::testing::TestWithParam<BankCase>
   {
   };

@@ -77,7 +77,7 @@ namespace AudioTest
     WriteTone(folder / "FMOD_Banks/samples/theme.wav", 0.05);
     WriteTone(folder / "Jump.wav", 0.05);
     WriteTone(folder / "music_loop.wav", 0.05);
-    WriteTone(folder / "blip.wav", 0.05);
+    WriteTone(folder / "blip.wav", 0.3);
   }
 
   class AudioSystemTest : public ::testing::Test

@@ -40,6 +40,8 @@ namespace
      {"Master Bank.bank", "Master Bank.strings.bank"}, ""},
   };
 
+  void PrintTo(const GuidCase &c, std::ostream *out) { *out << c.name; }
+
   class GuidFile : public AudioSystemTest, public ::testing::WithParamInterface<GuidCase>
   {
   };
