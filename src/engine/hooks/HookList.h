@@ -4,16 +4,23 @@
 #include "modules/functionbinding/Function.h"
 #include "modules/meta/Handle.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 namespace Framework
 {
   // The functions connected to one event name, keyed by the connecting
-  // component's Handle. Keys order by the whole 32-bit value, so handlers run
-  // by generation first and index second. Each handle is resolved at every
-  // call through the owner's handle table; an entry whose component is gone
-  // is skipped and kept.
+  // component's Handle. Entries are ordered by the whole 32-bit value, so
+  // handlers run by generation first and index second. Each handle is
+  // resolved at every call through the owner's handle table; an entry whose
+  // component is gone is skipped and kept.
+  //
+  // The entries are one sorted array, walked in order at every call (many
+  // times per frame); connections change rarely. While a call is running the
+  // array keeps its shape: a disconnect only marks its entry, and a new
+  // connection waits beside the array; both are applied when the outermost
+  // call ends. So handlers may connect and disconnect, themselves included.
   class HookList
   {
   public:
@@ -33,23 +40,33 @@ namespace Framework
     // One entry per owner: connecting again replaces the function.
     void Connect(Handle owner, const Function &function)
     {
-      Hook &hook = m_entries[owner.Value()];
+      if (Hook *hook = Find(owner))
+      {
+        hook->m_function = function;
+        hook->m_connected = true;
+        return;
+      }
+      Hook hook;
       hook.m_function = function;
       hook.m_owner = owner;
-      hook.m_connected = true;
+      if (m_walking > 0)
+        m_waiting.push_back(hook);
+      else
+        m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), owner, OwnerBefore()), hook);
     }
 
-    // During a call the entry is only marked and erased once the outermost
-    // walk is over, so a handler may disconnect itself or a neighbour without
-    // invalidating the walk.
     void Disconnect(Handle owner)
     {
-      auto found = m_entries.find(owner.Value());
+      auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                  [owner](const Hook &hook) { return hook.m_owner == owner; });
+      if (waiting != m_waiting.end())
+        m_waiting.erase(waiting);
+      auto found = Position(owner);
       if (found == m_entries.end())
         return;
       if (m_walking > 0)
       {
-        found->second.m_connected = false;
+        found->m_connected = false;
         m_pendingErase = true;
       }
       else
@@ -60,49 +77,85 @@ namespace Framework
 
     bool IsConnected(Handle owner) const
     {
-      auto found = m_entries.find(owner.Value());
-      return found != m_entries.end() && found->second.m_connected;
+      const Hook *hook = const_cast<HookList *>(this)->Find(owner);
+      return hook && hook->m_connected;
     }
 
-    std::size_t Size() const { return m_entries.size(); }
+    // Entries kept, stale ones included.
+    std::size_t Size() const { return m_entries.size() + m_waiting.size(); }
 
-    // Runs every connected function, in ascending handle order, with the
+    // Runs every connected function in ascending handle order with the
     // resolved component as its context. The bound functions check the
-    // arguments; a mismatch is reported and that handler is not run.
+    // arguments; a handler bound with other arguments is reported and not run.
     template <typename... A>
     void Call(A &&...args)
     {
       if (m_entries.empty() || !m_handles)
         return;
+      // The arguments are wrapped once; every handler gets the same Variables.
+      Variable wrapped[sizeof...(A) + 1] = {Variable(args)...};
+      const TypeInfo *contextType = GET_TYPE(void *);
       ++m_walking;
-      for (auto &entry : m_entries)
+      const std::size_t count = m_entries.size();
+      for (std::size_t i = 0; i < count; ++i)
       {
-        Hook &hook = entry.second;
+        Hook &hook = m_entries[i];
         if (!hook.m_connected)
           continue;
         void *component = m_handles->Get(hook.m_owner);
         if (!component)
           continue;
-        hook.m_function.Context() = Variable(GET_TYPE(void *), component);
+        hook.m_function.Context() = Variable(contextType, component);
         if constexpr (sizeof...(A) == 0)
           hook.m_function.Call();
         else
-          hook.m_function.Invoke(args...);
+          hook.m_function.CallChecked(wrapped, sizeof...(A));
       }
-      if (--m_walking == 0 && m_pendingErase)
-        EraseDisconnected();
+      if (--m_walking == 0)
+        ApplyChanges();
     }
 
   private:
-    void EraseDisconnected()
+    struct OwnerBefore
     {
-      for (auto it = m_entries.begin(); it != m_entries.end();)
-        it = it->second.m_connected ? std::next(it) : m_entries.erase(it);
-      m_pendingErase = false;
+      bool operator()(Handle owner, const Hook &hook) const { return owner < hook.m_owner; }
+      bool operator()(const Hook &hook, Handle owner) const { return hook.m_owner < owner; }
+    };
+
+    std::vector<Hook>::iterator Position(Handle owner)
+    {
+      auto found = std::lower_bound(m_entries.begin(), m_entries.end(), owner, OwnerBefore());
+      return found != m_entries.end() && found->m_owner == owner ? found : m_entries.end();
+    }
+
+    Hook *Find(Handle owner)
+    {
+      auto found = Position(owner);
+      if (found != m_entries.end())
+        return &*found;
+      for (Hook &hook : m_waiting)
+        if (hook.m_owner == owner)
+          return &hook;
+      return nullptr;
+    }
+
+    void ApplyChanges()
+    {
+      if (m_pendingErase)
+      {
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [](const Hook &hook) { return !hook.m_connected; }),
+                        m_entries.end());
+        m_pendingErase = false;
+      }
+      for (const Hook &hook : m_waiting)
+        m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), hook.m_owner, OwnerBefore()), hook);
+      m_waiting.clear();
     }
 
     const HandleManager *m_handles;
-    std::map<std::uint32_t, Hook> m_entries;
+    std::vector<Hook> m_entries;
+    std::vector<Hook> m_waiting;
     int m_walking = 0;
     bool m_pendingErase = false;
   };

@@ -2,11 +2,11 @@
 
 #include "engine/hooks/HookList.h"
 
-#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <string_view>
 
 namespace Framework
@@ -68,19 +68,20 @@ namespace Framework
     std::size_t Count() const { return m_lists.size(); }
 
   private:
-    // Hashes a view exactly as boost::hash<std::string> hashes the key, so a
-    // call looks its name up without building a string.
+    // One hash for keys and views, so a call looks its name up without
+    // building a string. The standard string hash hashes words at a time,
+    // several times faster than combining character by character, and a name
+    // is looked up at every call.
     struct NameHash
     {
-      std::size_t operator()(std::string_view name) const { return boost::hash_range(name.begin(), name.end()); }
+      std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
     struct NameEqual
     {
-      bool operator()(std::string_view a, const std::string &b) const { return a == b; }
-      bool operator()(const std::string &a, std::string_view b) const { return a == b; }
+      bool operator()(std::string_view a, std::string_view b) const { return a == b; }
     };
 
     const HandleManager *m_handles;
-    boost::unordered_map<std::string, std::unique_ptr<HookList>, boost::hash<std::string>> m_lists;
+    boost::unordered_map<std::string, std::unique_ptr<HookList>, NameHash, NameEqual> m_lists;
   };
 }

@@ -68,24 +68,32 @@ namespace Framework
       requires(sizeof...(A) > 0)
     void Invoke(A &&...values) const
     {
-      constexpr std::uint32_t arity = sizeof...(A);
-      if (m_sig.ArgCount() != arity)
+      Variable args[] = {Variable(values)...};
+      CallChecked(args, sizeof...(A));
+    }
+
+    // The same checks on arguments already wrapped as Variables (a hook list
+    // wraps a call's arguments once for all its handlers). Returns whether
+    // the call was made.
+    bool CallChecked(Variable *args, std::uint32_t argCount) const
+    {
+      if (m_sig.ArgCount() != argCount)
       {
-        ReportWrongOverload(arity);
-        return;
+        ReportWrongOverload(argCount);
+        return false;
       }
-      const TypeInfo *const passed[] = {GET_TYPE(A)...};
-      for (std::uint32_t i = 0; i < arity; ++i)
+      for (std::uint32_t i = 0; i < argCount; ++i)
       {
-        if (m_sig.GetArg(i) != passed[i])
+        if (m_sig.GetArg(i) != args[i].GetTypeInfo())
         {
           ReportArgumentType(i);
-          return;
+          return false;
         }
       }
-      Variable args[] = {Variable(values)...};
-      if (m_thunk)
-        m_thunk(nullptr, m_context.GetData(), args, m_sig.ArgCount());
+      if (!m_thunk)
+        return false;
+      m_thunk(nullptr, m_context.GetData(), args, argCount);
+      return true;
     }
 
     FunctionSignature m_sig;

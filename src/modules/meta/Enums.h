@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/debug/TraceLog.h"
 #include "modules/meta/Enum.h"
+#include "modules/meta/Variable.h"
 
 #include <string>
 #include <utility>
@@ -191,5 +193,32 @@ namespace Framework
   void ReadEnumValue(TextSource &in, E &value)
   {
     value = static_cast<E>(EnumOf<E>().ReadLiteral(in));
+  }
+
+  // The enumerations' Serialize and Deserialize hooks on a text stream: the
+  // serializer's File wraps itself in a TextSink / TextSource and calls these
+  // (the reader first consumes the type header). A Variable of another type
+  // is refused with a log line rather than written through.
+  template <typename E>
+  bool SerializeEnum(TextSink &out, Variable variable)
+  {
+    if (variable.GetTypeInfo() != GET_TYPE(E) || !variable.GetData())
+    {
+      Trace(TRACE_ERROR, "%s text: the value is not a %s", EnumTypeName<E>(), EnumTypeName<E>());
+      return false;
+    }
+    return WriteEnumValue(out, *static_cast<const E *>(variable.GetData()));
+  }
+
+  template <typename E>
+  bool DeserializeEnum(TextSource &in, Variable variable)
+  {
+    if (variable.GetTypeInfo() != GET_TYPE(E) || !variable.GetData())
+    {
+      Trace(TRACE_ERROR, "%s text: the target is not a %s", EnumTypeName<E>(), EnumTypeName<E>());
+      return false;
+    }
+    ReadEnumValue(in, *static_cast<E *>(variable.GetData()));
+    return true;
   }
 }

@@ -30,6 +30,7 @@ namespace Framework
       std::string m_name;
       Handle m_handle;
       HookManager *m_hooks = nullptr;
+      Handle m_other;
 
       void OnNone() { g_calls.push_back(m_name); }
       void OnFloat(float dt) { g_calls.push_back(m_name + ":" + std::to_string(static_cast<int>(dt * 100))); }
@@ -57,6 +58,11 @@ namespace Framework
         g_calls.push_back(m_name + ":" + std::to_string(depth));
         if (depth > 0)
           m_hooks->Call("Recurse", depth - 1);
+      }
+      void ConnectOther()
+      {
+        g_calls.push_back(m_name + ":connects");
+        m_hooks->Connect("Grow", m_other, BindFunction<&Listener::OnNone>());
       }
       void DisconnectSelf()
       {
@@ -183,6 +189,21 @@ namespace Framework
     hooks.Call("Once");
     EXPECT_EQ(Calls(), (Strings{"a", "b"}));
     EXPECT_EQ(hooks.Find("Once")->Size(), 0u);
+  }
+
+  TEST_F(HookManagerTest, AConnectionMadeDuringTheCallRunsFromTheNextCall)
+  {
+    Listener &a = Make("a");
+    Listener &b = Make("b");
+    b.m_other = a.m_handle; // connects a, which sorts before it
+    Connect<&Listener::ConnectOther>("Grow", b);
+    hooks.Call("Grow");
+    EXPECT_EQ(Calls(), (Strings{"b:connects"}));
+    EXPECT_TRUE(hooks.Find("Grow")->IsConnected(a.m_handle));
+    g_calls.clear();
+    hooks.Call("Grow");
+    EXPECT_EQ(Calls(), (Strings{"a", "b:connects"}));
+    EXPECT_EQ(hooks.Find("Grow")->Size(), 2u);
   }
 
   TEST_F(HookManagerTest, UnknownNamesAndOwnersChangeNothing)

@@ -172,4 +172,23 @@ namespace Framework
     EXPECT_EQ(value, EPowerUps::Explosive);
     std::fclose(file);
   }
+
+  TEST(EnumTextTest, HooksCheckTheVariableType)
+  {
+    EComponent component = EComponent::Camera;
+    int notAnEnum = 5;
+    std::string out;
+    StringSink sink(out);
+    EXPECT_TRUE(SerializeEnum<EComponent>(sink, Variable(component)));
+    EXPECT_FALSE(SerializeEnum<EComponent>(sink, Variable(notAnEnum)));
+    EXPECT_FALSE(SerializeEnum<EWeapons>(sink, Variable(component)));
+    EXPECT_EQ(out, "EComponent \"Camera\"\r\n");
+
+    std::string text = " \"Sprite\"";
+    StringSource source(text);
+    EXPECT_FALSE(DeserializeEnum<EComponent>(source, Variable(notAnEnum)));
+    EXPECT_EQ(notAnEnum, 5);
+    EXPECT_TRUE(DeserializeEnum<EComponent>(source, Variable(component)));
+    EXPECT_EQ(component, EComponent::Sprite);
+  }
 }
