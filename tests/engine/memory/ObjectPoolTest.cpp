@@ -1,5 +1,6 @@
 #include "engine/memory/HandleManager.h"
 #include "engine/memory/ObjectPool.h"
+#include "engine/memory/PoolHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,8 @@ namespace Framework
         element->m_short = std::to_string(name.size());
         element->m_values.assign(3, static_cast<int>(name.size()));
         element->m_handle = table->Insert(element);
-        if (pool.Moved())
-        {
-          for (std::uint32_t i = 0; i < pool.Count(); ++i)
-          {
-            Named *moved = pool.GetAs<Named>(i);
-            table->Update(moved, moved->m_handle);
-          }
-          pool.ClearMovedFlag();
-        }
+        RepointMoved(pool, *table, &Named::m_handle);
+        EXPECT_FALSE(pool.Moved());
         return element->m_handle;
       }
 
@@ -59,8 +53,7 @@ namespace Framework
         ASSERT_NE(element, nullptr);
         table->Remove(handle);
         element->~Named();
-        if (Named *moved = static_cast<Named *>(pool.Free(element)))
-          table->Update(moved, moved->m_handle);
+        FreeAndRepoint(pool, *table, element, &Named::m_handle);
       }
 
       Named *Resolve(Handle handle) { return table->GetAs<Named>(handle); }
