@@ -87,9 +87,10 @@ namespace Platform
     void ClearRenderTargetView(GpuRenderTargetView *view, const float color[4]);
     void ClearDepthStencilView(GpuDepthStencilView *view, float depth);
 
-    // Dynamic buffers only; the whole buffer is replaced when unmapped.
+    // Dynamic buffers only; the buffer's old contents are discarded when it is
+    // unmapped and the first usedBytes (all when 0) are sent.
     void *Map(GpuBuffer *buffer, MapKind kind);
-    void Unmap(GpuBuffer *buffer);
+    void Unmap(GpuBuffer *buffer, size_t usedBytes = 0);
     void UpdateSubresource(GpuBuffer *buffer, const void *data);
     void UpdateSubresource(GpuTexture2D *texture, const void *data, uint32_t rowPitch);
 

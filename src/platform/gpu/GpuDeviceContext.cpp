@@ -194,13 +194,20 @@ namespace Platform
     return buffer->m_shadow.data();
   }
 
-  void GpuDeviceContext::Unmap(GpuBuffer *buffer)
+  void GpuDeviceContext::Unmap(GpuBuffer *buffer, size_t usedBytes)
   {
     if (!buffer || buffer->m_shadow.empty())
       return;
+    const size_t size = buffer->m_shadow.size();
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(buffer->m_shadow.size()), buffer->m_shadow.data(),
-                 GL_STREAM_DRAW);
+    if (usedBytes == 0 || usedBytes >= size)
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), buffer->m_shadow.data(), GL_STREAM_DRAW);
+    else
+    {
+      // Orphan the old storage, so a draw still reading it does not stall us.
+      glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+      glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), buffer->m_shadow.data());
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   }
 

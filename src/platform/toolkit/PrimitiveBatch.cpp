@@ -99,12 +99,12 @@ namespace Platform
     if (void *mapped = m_context->Map(m_vertexBuffer.get(), MapKind::WriteDiscard))
     {
       std::memcpy(mapped, m_vertices.data(), m_vertices.size() * sizeof(VertexPositionColor));
-      m_context->Unmap(m_vertexBuffer.get());
+      m_context->Unmap(m_vertexBuffer.get(), m_vertices.size() * sizeof(VertexPositionColor));
     }
     if (void *mapped = m_context->Map(m_indexBuffer.get(), MapKind::WriteDiscard))
     {
       std::memcpy(mapped, m_indices.data(), m_indices.size() * sizeof(uint16_t));
-      m_context->Unmap(m_indexBuffer.get());
+      m_context->Unmap(m_indexBuffer.get(), m_indices.size() * sizeof(uint16_t));
     }
     m_context->IASetVertexBuffers(m_vertexBuffer.get(), sizeof(VertexPositionColor), 0);
     m_context->IASetIndexBuffer(m_indexBuffer.get(), Format::R16_UInt, 0);

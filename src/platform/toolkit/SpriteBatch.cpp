@@ -307,14 +307,15 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     default: break;
     }
 
-    m_vertexData.resize(m_sorted.size() * 4);
-    for (size_t i = 0; i < m_sorted.size(); ++i)
-      RenderSprite(*m_sorted[i], &m_vertexData[i * 4]);
-    if (auto *mapped = m_context->Map(m_vertices.get(), MapKind::WriteDiscard))
+    auto *mapped = static_cast<VertexPositionColorTexture *>(m_context->Map(m_vertices.get(), MapKind::WriteDiscard));
+    if (!mapped)
     {
-      std::memcpy(mapped, m_vertexData.data(), m_vertexData.size() * sizeof(VertexPositionColorTexture));
-      m_context->Unmap(m_vertices.get());
+      m_sprites.clear();
+      return;
     }
+    for (size_t i = 0; i < m_sorted.size(); ++i)
+      RenderSprite(*m_sorted[i], &mapped[i * 4]);
+    m_context->Unmap(m_vertices.get(), m_sorted.size() * 4 * sizeof(VertexPositionColorTexture));
 
     PrepareState();
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);

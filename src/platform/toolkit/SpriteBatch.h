@@ -79,7 +79,6 @@ namespace Platform
 
     std::vector<SpriteInfo> m_sprites;
     std::vector<const SpriteInfo *> m_sorted;
-    std::vector<VertexPositionColorTexture> m_vertexData;
 
     bool m_inBegin = false;
     SpriteSortMode m_sortMode = SpriteSortMode::Deferred;
