@@ -77,7 +77,13 @@ namespace VantorFizz
       rv = RelativeVelocity(a, b, rA, rB);
       Vec3 tangent = rv - m_normal * rv.Dot(m_normal);
       tangent.Normalize();
-      float jt = rv.Dot(-tangent) / kn;
+      // Sized by the effective mass along the tangent: sized by the normal's,
+      // the impulse overshoots wherever the contact lies far from the centre
+      // along the normal, and grows with every iteration.
+      float rAt = CrossZ(rA, tangent);
+      float rBt = CrossZ(rB, tangent);
+      float kt = a.m_inverseMass + b.m_inverseMass + rAt * rAt * a.m_inverseInertia + rBt * rBt * b.m_inverseInertia;
+      float jt = kt != 0.0f ? rv.Dot(-tangent) / kt : 0.0f;
       Vec3 frictionImpulse = tangent * jt * a.m_frictionScale * b.m_frictionScale;
       frictionImpulse.z = 0.0f;
       ReceiveImpulse(a, -frictionImpulse, rA);

@@ -90,16 +90,17 @@ namespace VantorFizz::TestScenes
   }
 
   // `count` mixed circles and boxes on a grid, falling into a static arena box.
+  // The grid is spaced so that no two bodies overlap at the start.
   inline Scene MakeDropScene(int count, std::uint32_t seed = 1)
   {
     Scene scene;
     AddArenaBox(scene, 1840.0f, 1040.0f);
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> size(10.0f, 16.0f);
+    std::uniform_real_distribution<float> size(8.0f, 11.0f);
     std::uniform_real_distribution<float> angle(0.0f, 3.1415927f);
     const PhysicsMaterial materials[] = {Wood, Iron, Fluff, Steel};
-    const int columns = count < 80 ? count : 80;
-    const float spacing = 20.0f;
+    const int columns = count < 110 ? count : 110;
+    const float spacing = 16.0f;
     for (int i = 0; i < count; ++i)
     {
       int row = i / columns;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace VantorFizz
@@ -106,6 +107,36 @@ namespace VantorFizz
       m_space->Step();
       EXPECT_EQ(m_space->GetBodyAngVelocity(slow), 0.0f);
       EXPECT_EQ(m_space->GetBodyAngVelocity(fast), 2.0f);
+    }
+  }
+}
+
+namespace VantorFizz
+{
+  namespace
+  {
+    using namespace TestScenes;
+
+    // A tall, thin box sliding on a floor with full friction on both: the
+    // contact sits far below the box's centre, where the box turns easily, so
+    // a friction impulse sized for the normal direction overshoots and grows.
+    TEST(FrictionTest, FullFrictionOnATallBoxStaysBounded)
+    {
+      std::unique_ptr<PhysicsSpace> space(PhysicsSpace::Create(TimeStep, MetreScale));
+      Handle floor = space->AddBody(KIND_RECTANGLE, &Static, false, Vec3(0, 0, 0), 2000, 32, 0, 1);
+      Handle box = space->AddBody(KIND_RECTANGLE, &Wood, false, Vec3(0, 31.5f, 0), 8, 32, 0, 2);
+      space->SetBodyFriction(floor, 1.0f);
+      space->SetBodyFriction(box, 1.0f);
+      space->SetBodyGravityDirection(box, Vec3(0, -0.05f, 0));
+      space->SetBodyVelocity(box, Vec3(100, 0, 0));
+      for (int i = 0; i < 120; ++i)
+      {
+        space->Step();
+        Vec3 v = space->GetBodyVelocity(box);
+        ASSERT_LT(std::fabs(v.x), 200.0f) << "step " << i;
+        ASSERT_LT(std::fabs(space->GetBodyAngVelocity(box)), 100.0f) << "step " << i;
+        ASSERT_LT(std::fabs(space->GetBodyPosition(box).y), 100.0f) << "step " << i;
+      }
     }
   }
 }
