@@ -14,18 +14,22 @@ namespace VantorFizz
     // closing speed, so the cap keeps every other material pair as it was.
     constexpr float MaxRestitution = 1.0f;
 
-    float CrossZ(const Vec3 &a, const Vec3 &b) { return a.x * b.y - a.y * b.x; }
+    [[gnu::always_inline]] inline float CrossZ(const Vec3 &a, const Vec3 &b) { return a.x * b.y - a.y * b.x; }
 
     // omega x r for omega = (0, 0, w).
-    Vec3 AngularVelocityAt(float w, const Vec3 &r) { return Vec3(-w * r.y, w * r.x, 0.0f); }
+    [[gnu::always_inline]] inline Vec3 AngularVelocityAt(float w, const Vec3 &r)
+    {
+      return Vec3(-w * r.y, w * r.x, 0.0f);
+    }
 
-    void ReceiveImpulse(PhysicsBody &body, const Vec3 &impulse, const Vec3 &r)
+    [[gnu::always_inline]] inline void ReceiveImpulse(PhysicsBody &body, const Vec3 &impulse, const Vec3 &r)
     {
       body.m_velocity += impulse * body.m_inverseMass;
       body.m_angularVelocity += CrossZ(r, impulse) * body.m_inverseInertia;
     }
 
-    Vec3 RelativeVelocity(const PhysicsBody &a, const PhysicsBody &b, const Vec3 &rA, const Vec3 &rB)
+    [[gnu::always_inline]] inline Vec3 RelativeVelocity(const PhysicsBody &a, const PhysicsBody &b, const Vec3 &rA,
+                                                         const Vec3 &rB)
     {
       return b.m_velocity + AngularVelocityAt(b.m_angularVelocity, rB) - a.m_velocity -
              AngularVelocityAt(a.m_angularVelocity, rA);
@@ -39,25 +43,40 @@ namespace VantorFizz
     m_firstFriction = std::min(a->m_material.m_firstFriction, b->m_material.m_firstFriction);
   }
 
+  void PhysicsManifold::PrepareSolve()
+  {
+    const PhysicsBody &a = *m_bodyA;
+    const PhysicsBody &b = *m_bodyB;
+    for (unsigned k = 0; k < m_contactCount; ++k)
+    {
+      SolverPoint &point = m_solver[k];
+      point.m_rA = m_contacts[k] - a.m_position;
+      point.m_rB = m_contacts[k] - b.m_position;
+      float rAn = CrossZ(point.m_rA, m_normal);
+      float rBn = CrossZ(point.m_rB, m_normal);
+      point.m_kn =
+        a.m_inverseMass + b.m_inverseMass + rAn * rAn * a.m_inverseInertia + rBn * rBn * b.m_inverseInertia;
+    }
+    m_prepared = true;
+  }
+
   void PhysicsManifold::ApplyImpulse()
   {
     PhysicsBody &a = *m_bodyA;
     PhysicsBody &b = *m_bodyB;
     if ((a.IsStatic() && b.IsStatic()) || m_contactCount == 0)
       return;
+    if (!m_prepared)
+      PrepareSolve();
 
     float restitution = std::min(m_restitution, MaxRestitution);
     for (unsigned k = 0; k < m_contactCount; ++k)
     {
-      const Vec3 &contact = m_contacts[k];
-      Vec3 rA = contact - a.m_position;
-      Vec3 rB = contact - b.m_position;
+      const Vec3 &rA = m_solver[k].m_rA;
+      const Vec3 &rB = m_solver[k].m_rB;
+      float kn = m_solver[k].m_kn;
       Vec3 rv = RelativeVelocity(a, b, rA, rB);
       float vn = rv.Dot(m_normal);
-
-      float rAn = CrossZ(rA, m_normal);
-      float rBn = CrossZ(rB, m_normal);
-      float kn = a.m_inverseMass + b.m_inverseMass + rAn * rAn * a.m_inverseInertia + rBn * rBn * b.m_inverseInertia;
       // Only bodies of negative mass could cancel to zero; no impulse then.
       if (kn == 0.0f)
         continue;
@@ -73,7 +92,10 @@ namespace VantorFizz
       ReceiveImpulse(b, impulse, rB);
 
       // Friction along the sliding direction, scaled by both bodies' friction
-      // scales and not limited by the normal impulse.
+      // scales and not limited by the normal impulse. Bodies start with scale
+      // 0, so most pairs have none.
+      if (a.m_frictionScale * b.m_frictionScale == 0.0f)
+        continue;
       rv = RelativeVelocity(a, b, rA, rB);
       Vec3 tangent = rv - m_normal * rv.Dot(m_normal);
       tangent.Normalize();

@@ -17,6 +17,10 @@ namespace VantorFizz
     // Mixes the materials of the pair: each coefficient is the smaller one.
     PhysicsManifold(PhysicsBody *a, PhysicsBody *b);
 
+    // Caches what the iterations of one step share: positions and masses do
+    // not change while the impulses are solved. Called before the first
+    // ApplyImpulse of a step.
+    void PrepareSolve();
     // One solver iteration over this manifold's contact points.
     void ApplyImpulse();
     // Pushes a dynamic body out of a static one, once per step.
@@ -34,5 +38,15 @@ namespace VantorFizz
     float m_accumulatedImpulse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // The pair's entry of the collision matrix, read when the pair was found.
     int m_response = 0;
+
+    // Per contact, set by PrepareSolve: offsets from the two centres and the
+    // effective mass terms along the normal.
+    struct SolverPoint
+    {
+      Vec3 m_rA, m_rB;
+      float m_kn;
+    };
+    SolverPoint m_solver[MaxContacts];
+    bool m_prepared = false;
   };
 }
