@@ -88,6 +88,8 @@ namespace Framework
 
   const TypeRegistry::Map &TypeRegistry::Types() { return Registry(); }
 
+  bool TypeRegistry::Unregister(const std::string &name) { return Registry().erase(name) > 0; }
+
   void TypeRegistry::Enter(TypeInfo *record) { Registry()[record->NameString()] = record; }
 
   TypeInfo *TypeRegistry::FindType(const char *name)

@@ -49,6 +49,10 @@ namespace Framework
     static TypeInfo *FindType(const char *name);
     static TypeInfo *FindType(const std::string &name);
 
+    // Drops a name from the registry (the record itself stays valid); for
+    // tools and tests that register types of their own for a while.
+    static bool Unregister(const std::string &name);
+
     static const Map &Types();
     // Makes sure the registry exists (records are created after it).
     static void Ensure();

@@ -69,6 +69,11 @@ namespace Framework
         TypeRegistry::RegisterType<LifeDerived>("LifeDerived", "__LifeDerived_MT", false);
         TypeRegistry::RegisterType<LifeComponent>("LifeComponent", "__LifeComponent_MT", false);
       }
+      static void TearDownTestSuite()
+      {
+        for (const char *name : {"LifeEnum", "Owning", "LifeBase", "LifeDerived", "LifeComponent"})
+          TypeRegistry::Unregister(name);
+      }
     };
   }
 

@@ -41,6 +41,19 @@ namespace Framework
       bool found;
     };
 
+    // Names only these tests register leave the registry afterwards, so a test
+    // of the whole registration table in this program sees only its own.
+    struct TypeRegistryTest : ::testing::Test
+    {
+      void TearDown() override
+      {
+        for (const char *name : {"TestSpace::RegA", "Tab\tName", "RegBHooked", "Twice", "RegPtrTarget", "RegPtrTarget*",
+                                 "RegAMembers", "WithSetter"})
+          TypeRegistry::Unregister(name);
+      }
+    };
+    using MemberTest = TypeRegistryTest;
+
     int g_defaultSerializeCalls = 0;
     const TypeInfo *g_lastDefaultType = nullptr;
     void CountingDefault(File *, Variable variable)
@@ -52,7 +65,7 @@ namespace Framework
     void OwnHook(File *, Variable) { ++g_hookCalls; }
   }
 
-  TEST(TypeRegistryTest, NamesAreStoredWithoutBlanksAndFoundExactly)
+  TEST_F(TypeRegistryTest, NamesAreStoredWithoutBlanksAndFoundExactly)
   {
     TypeInfo *uint = TypeRegistry::RegisterType<unsigned int>(sizeof(unsigned), "unsigned int", "__unsigned int_MT", true);
     TypeInfo *cstr = TypeRegistry::RegisterType<const char *>(4, "const char*", "__const char*_MT", true);
@@ -86,7 +99,7 @@ namespace Framework
     EXPECT_STREQ(tab->Name(), "Tab\tName");
   }
 
-  TEST(TypeRegistryTest, UnregisteredTypeHasOneEmptyRecordThatRunsTheDefaults)
+  TEST_F(TypeRegistryTest, UnregisteredTypeHasOneEmptyRecordThatRunsTheDefaults)
   {
     TypeInfo *record = GET_TYPE(Unregistered);
     ASSERT_NE(record, nullptr);
@@ -124,7 +137,7 @@ namespace Framework
     TypeInfo::Defaults() = saved;
   }
 
-  TEST(TypeRegistryTest, SecondRegistrationUnderOneNameReplacesTheEntryOnly)
+  TEST_F(TypeRegistryTest, SecondRegistrationUnderOneNameReplacesTheEntryOnly)
   {
     TypeInfo *first = TypeRegistry::RegisterType<Twice1>("Twice", "__Twice_MT", false);
     TypeInfo *second = TypeRegistry::RegisterType<Twice2>("Twice", "__Twice_MT", false);
@@ -134,7 +147,7 @@ namespace Framework
     EXPECT_STREQ(first->Name(), "Twice");
   }
 
-  TEST(TypeRegistryTest, PointerTypesShareThePointeeMetatable)
+  TEST_F(TypeRegistryTest, PointerTypesShareThePointeeMetatable)
   {
     TypeInfo *target = TypeRegistry::RegisterType<RegPtrTarget>("RegPtrTarget", "__RegPtrTarget_MT", false);
     TypeInfo *pointer = TypeRegistry::RegisterType<RegPtrTarget *>(4, "RegPtrTarget*", target->GetMetatableName(), true);
@@ -142,9 +155,12 @@ namespace Framework
     EXPECT_EQ(pointer->GetLuaMetaTable(), target->GetLuaMetaTable());
     EXPECT_TRUE(pointer->IsPOD());
     EXPECT_EQ(TypeRegistry::FindType("RegPtrTarget*"), pointer);
+    EXPECT_TRUE(TypeRegistry::Unregister("RegPtrTarget*"));
+    EXPECT_EQ(TypeRegistry::FindType("RegPtrTarget*"), nullptr);
+    EXPECT_EQ(GET_TYPE(RegPtrTarget *), pointer) << "the record outlives its registry entry";
   }
 
-  TEST(MemberTest, AddMemberKeepsOrderOffsetsFlagsAndFirstOfTwoNames)
+  TEST_F(MemberTest, AddMemberKeepsOrderOffsetsFlagsAndFirstOfTwoNames)
   {
     TypeInfo *record = TypeRegistry::RegisterType<RegA>("RegAMembers", "__RegAMembers_MT", false);
     TypeInfo *floatType = GET_TYPE(float);
@@ -205,7 +221,7 @@ namespace Framework
     };
   }
 
-  TEST(MemberTest, SetterSurvivesMemberVectorGrowth)
+  TEST_F(MemberTest, SetterSurvivesMemberVectorGrowth)
   {
     TypeInfo *record = TypeRegistry::RegisterType<WithSetter>("WithSetter", "__WithSetter_MT", false);
     Function setter = BindFunction<&WithSetter::SetValue>();
