@@ -222,6 +222,7 @@ namespace Platform
     std::unique_ptr<GpuDevice> newDevice(new GpuDevice());
     newDevice->m_glContext = gl;
     std::unique_ptr<GpuDeviceContext> newContext(new GpuDeviceContext());
+    GpuInternal::SetLiveContext(newContext.get());
     glGenVertexArrays(1, &newContext->m_vertexArray);
     glBindVertexArray(newContext->m_vertexArray);
     glGenFramebuffers(1, &newContext->m_readFramebuffer);

@@ -20,6 +20,11 @@
 //   buffers of those slots, sampler uniforms "Texture<slot>" the shader resources.
 namespace Platform
 {
+  namespace GpuInternal
+  {
+    void ForgetBinding(const void *object);
+  }
+
   // Where failures are reported (one line each); standard error until set.
   using GpuMessageHandler = void (*)(const char *message);
   void SetGpuMessageHandler(GpuMessageHandler handler);
@@ -112,6 +117,8 @@ namespace Platform
                                          std::unique_ptr<GpuDeviceContext> &, std::unique_ptr<GpuSwapChain> &);
     GpuDeviceContext() = default;
     bool PrepareDraw();
+    friend void GpuInternal::ForgetBinding(const void *object);
+    void Forget(const void *object);
     uint32_t ProgramFor(uint32_t vertexShader, uint32_t pixelShader);
     void RestoreFramebuffer();
 

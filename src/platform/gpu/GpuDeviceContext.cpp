@@ -69,8 +69,56 @@ namespace Platform
     }
   }
 
+  namespace
+  {
+    GpuDeviceContext *s_liveContext = nullptr;
+  }
+
+  namespace GpuInternal
+  {
+    void ForgetBinding(const void *object)
+    {
+      if (s_liveContext && object)
+        s_liveContext->Forget(object);
+    }
+
+    void SetLiveContext(GpuDeviceContext *context) { s_liveContext = context; }
+  }
+
+  void GpuDeviceContext::Forget(const void *object)
+  {
+    auto drop = [object](auto &binding) {
+      if (static_cast<const void *>(binding) == object)
+        binding = nullptr;
+    };
+    if (m_renderTarget == object)
+    {
+      m_renderTarget = nullptr;
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    }
+    drop(m_depthStencil);
+    drop(m_blend);
+    drop(m_depthState);
+    drop(m_rasterizer);
+    drop(m_layout);
+    drop(m_vertexBuffer);
+    drop(m_indexBuffer);
+    drop(m_vertexShader);
+    drop(m_pixelShader);
+    for (auto &b : m_vsConstants)
+      drop(b);
+    for (auto &b : m_psConstants)
+      drop(b);
+    for (auto &r : m_resources)
+      drop(r);
+    for (auto &r : m_samplers)
+      drop(r);
+  }
+
   GpuDeviceContext::~GpuDeviceContext()
   {
+    if (s_liveContext == this)
+      s_liveContext = nullptr;
     if (GpuInternal::ContextAlive())
     {
       glDeleteVertexArrays(1, &m_vertexArray);

@@ -22,6 +22,11 @@ namespace Platform
     void StoreProgram(uint32_t vertexShader, uint32_t pixelShader, uint32_t program);
     void DeleteAllPrograms();
 
+    // A destroyed resource is unbound from the context, so no binding outlives
+    // what it names.
+    void ForgetBinding(const void *object);
+    void SetLiveContext(class GpuDeviceContext *context);
+
     // Shader text wrapped with the module's preamble.
     uint32_t CompileShader(uint32_t kind, const void *code, size_t size);
   }

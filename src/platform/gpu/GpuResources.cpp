@@ -4,32 +4,43 @@
 
 namespace Platform
 {
+  GpuShaderResourceView::~GpuShaderResourceView() { GpuInternal::ForgetBinding(this); }
+  GpuInputLayout::~GpuInputLayout() { GpuInternal::ForgetBinding(this); }
+  GpuBlendState::~GpuBlendState() { GpuInternal::ForgetBinding(this); }
+  GpuRasterizerState::~GpuRasterizerState() { GpuInternal::ForgetBinding(this); }
+  GpuDepthStencilState::~GpuDepthStencilState() { GpuInternal::ForgetBinding(this); }
+
   GpuBuffer::~GpuBuffer()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_id && GpuInternal::ContextAlive())
       glDeleteBuffers(1, &m_id);
   }
 
   GpuTexture2D::~GpuTexture2D()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_id && GpuInternal::ContextAlive())
       glDeleteTextures(1, &m_id);
   }
 
   GpuRenderTargetView::~GpuRenderTargetView()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_framebuffer && GpuInternal::ContextAlive())
       glDeleteFramebuffers(1, &m_framebuffer);
   }
 
   GpuDepthStencilView::~GpuDepthStencilView()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_framebuffer && GpuInternal::ContextAlive())
       glDeleteFramebuffers(1, &m_framebuffer);
   }
 
   GpuVertexShader::~GpuVertexShader()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_id && GpuInternal::ContextAlive())
     {
       GpuInternal::ForgetShader(m_id);
@@ -39,6 +50,7 @@ namespace Platform
 
   GpuPixelShader::~GpuPixelShader()
   {
+    GpuInternal::ForgetBinding(this);
     if (m_id && GpuInternal::ContextAlive())
     {
       GpuInternal::ForgetShader(m_id);
@@ -48,6 +60,7 @@ namespace Platform
 
   GpuSamplerState::~GpuSamplerState()
   {
+    GpuInternal::ForgetBinding(this);
     if (GpuInternal::ContextAlive())
     {
       if (m_id)

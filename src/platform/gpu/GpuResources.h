@@ -52,7 +52,7 @@ namespace Platform
   class GpuShaderResourceView
   {
   public:
-    ~GpuShaderResourceView() = default;
+    ~GpuShaderResourceView();
     GpuShaderResourceView(const GpuShaderResourceView &) = delete;
     GpuShaderResourceView &operator=(const GpuShaderResourceView &) = delete;
     uint32_t GetWidth() const { return m_width; }
@@ -137,7 +137,7 @@ namespace Platform
   public:
     GpuInputLayout(const GpuInputLayout &) = delete;
     GpuInputLayout &operator=(const GpuInputLayout &) = delete;
-    ~GpuInputLayout() = default;
+    ~GpuInputLayout();
 
   private:
     friend class GpuDevice;
@@ -158,7 +158,7 @@ namespace Platform
   public:
     GpuBlendState(const GpuBlendState &) = delete;
     GpuBlendState &operator=(const GpuBlendState &) = delete;
-    ~GpuBlendState() = default;
+    ~GpuBlendState();
     const BlendDesc &GetDesc() const { return m_desc; }
 
   private:
@@ -190,7 +190,7 @@ namespace Platform
   public:
     GpuRasterizerState(const GpuRasterizerState &) = delete;
     GpuRasterizerState &operator=(const GpuRasterizerState &) = delete;
-    ~GpuRasterizerState() = default;
+    ~GpuRasterizerState();
 
   private:
     friend class GpuDevice;
@@ -204,7 +204,7 @@ namespace Platform
   public:
     GpuDepthStencilState(const GpuDepthStencilState &) = delete;
     GpuDepthStencilState &operator=(const GpuDepthStencilState &) = delete;
-    ~GpuDepthStencilState() = default;
+    ~GpuDepthStencilState();
 
   private:
     friend class GpuDevice;
