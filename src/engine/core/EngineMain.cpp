@@ -6,6 +6,7 @@
 #include "engine/debug/Assert.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
+#include "systems/gamelogic/GameLogic.h"
 
 namespace Framework
 {
@@ -18,6 +19,7 @@ namespace Framework
     {
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
+      engine.AddSystem(new GameLogic());
     }
   }
 

@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/TraceLog.h"
+#include "engine/factory/ComponentCreator.h"
 #include "engine/debug/Assert.h"
 #include "types/space/GameSpace.h"
 
@@ -36,6 +38,30 @@ namespace Framework
   {
     if (g_Factory == this)
       g_Factory = nullptr;
+  }
+
+  void Factory::AddComponentCreator(ComponentCreator *creator, const TypeInfo *type)
+  {
+    if (!creator || creator->m_type < 0 || creator->m_type >= s_componentTypes)
+      return;
+    m_creators[creator->m_type] = creator;
+    m_types[creator->m_type] = type;
+  }
+
+  ComponentCreator *Factory::GetCreator(int type) const
+  {
+    if (type < 0 || type >= s_componentTypes)
+    {
+      Trace(TRACE_ERROR, "Component type %d is not in the table of %d types", type, s_componentTypes);
+      return nullptr;
+    }
+    return m_creators[type];
+  }
+
+  const TypeInfo *Factory::GetComponentType(EComponent type) const
+  {
+    int index = static_cast<int>(type);
+    return index >= 0 && index < s_componentTypes ? m_types[index] : nullptr;
   }
 
   void Factory::LoadLevel(const char *name, const SpaceCallback &callback)

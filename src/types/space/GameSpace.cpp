@@ -1,18 +1,183 @@
 #include "types/space/GameSpace.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
+#include "engine/debug/Assert.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "engine/memory/PoolHandles.h"
+#include "physicslib/PhysicsSpace.h"
+#include "types/object/GameComponent.h"
 
 namespace Framework
 {
   namespace
   {
+    const char *const s_source = "types/space/GameSpace";
+
     // Counts every space ever constructed; it names the objects' editor bars.
     int s_spaceCount = 0;
   }
 
-  GameSpace::GameSpace() : m_spaceNumber(s_spaceCount++) {}
+  GameSpace::GameSpace()
+    : m_objects(sizeof(GameObject), s_initialCapacity, RelocateOf<GameObject>()),
+      m_handles(std::make_unique<HandleManager>()),
+      m_spaceNumber(s_spaceCount++)
+  {
+    m_hooks.SetHandleManager(m_handles.get());
+    for (int type = 0; type < COMPONENT_SLOTS; ++type)
+    {
+      const ComponentCreator *creator = g_Factory ? g_Factory->GetCreator(type) : nullptr;
+      if (creator)
+        m_componentPools[type].Initialize(creator->m_objectSize, s_initialCapacity, creator->m_relocate);
+    }
+  }
 
-  GameSpace::~GameSpace() = default;
+  GameSpace::~GameSpace()
+  {
+    // Components that were never attached (or were replaced in their slot)
+    // outlive every object; destroy them so what they own is freed too.
+    for (ObjectPool &pool : m_componentPools)
+    {
+      while (pool.Count() > 0)
+      {
+        void *last = pool.Get(pool.Count() - 1);
+        static_cast<GameComponent *>(last)->~GameComponent();
+        pool.Free(last);
+      }
+    }
+    if (m_physicsSpace)
+      VantorFizz::PhysicsSpace::Delete(m_physicsSpace);
+    m_physicsSpace = nullptr;
+  }
+
+  void GameSpace::RepointAll(ObjectPool &pool) { RepointMoved(pool, *m_handles, &Generic::m_self); }
+
+  void GameSpace::FreeSlot(ObjectPool &pool, void *slot) { FreeAndRepoint(pool, *m_handles, slot, &Generic::m_self); }
+
+  GameObject *GameSpace::CreateEmptyObject()
+  {
+    void *slot = m_objects.Allocate();
+    GameObject *object = ::new (slot) GameObject();
+    Handle self = m_handles->Insert(object);
+    if (self == Handle::null)
+    {
+      AssertPrint("self != Handle::null", s_source, __LINE__, "Space %s is full: no object created", m_name.c_str());
+      object->~GameObject();
+      m_objects.Free(slot);
+      if (m_objects.Moved())
+        RepointAll(m_objects);
+      return nullptr;
+    }
+    object->m_self = self;
+    object->m_space = this;
+    object->m_objectNumber = m_objectCounter++;
+    object->m_alive = true;
+    if (m_objects.Moved())
+    {
+      RepointAll(m_objects);
+      object = m_handles->GetAs<GameObject>(self);
+    }
+    return object;
+  }
+
+  GameComponent *GameSpace::CreateComponent(EComponent type)
+  {
+    int index = static_cast<int>(type);
+    ComponentCreator *creator = g_Factory ? g_Factory->GetCreator(index) : nullptr;
+    if (!creator)
+    {
+      AssertPrint("creator", s_source, __LINE__, "No component of type %d can be created", index);
+      return nullptr;
+    }
+    return creator->Create(this);
+  }
+
+  void GameSpace::DestroyComponent(GameComponent *component)
+  {
+    if (!component)
+      return;
+    int type = static_cast<int>(component->m_componentType);
+    if (type < 0 || type >= COMPONENT_SLOTS)
+      return;
+    m_handles->Remove(component->m_self);
+    ComponentCreator *creator = g_Factory ? g_Factory->GetCreator(type) : nullptr;
+    if (creator)
+    {
+      creator->Destroy(this, component);
+      return;
+    }
+    component->~GameComponent();
+    FreeSlot(m_componentPools[type], component);
+  }
+
+  void GameSpace::ReleaseComponentSlot(ObjectPool &pool, void *slot) { FreeSlot(pool, slot); }
+
+  void GameSpace::RepointComponents(ObjectPool &pool) { RepointAll(pool); }
+
+  GameComponent *GameSpace::GetComponent(EComponent type, Handle object)
+  {
+    GameObject *owner = GetObject(object);
+    return owner ? owner->GetComponentOfType(type) : nullptr;
+  }
+
+  GameObject *GameSpace::GetObject(Handle object) { return m_handles->GetAs<GameObject>(object); }
+
+  ObjectPool *GameSpace::GetComponentPool(EComponent type)
+  {
+    int index = static_cast<int>(type);
+    if (index < 0 || index >= COMPONENT_SLOTS)
+      return nullptr;
+    return &m_componentPools[index];
+  }
+
+  int GameSpace::ComponentCount() const
+  {
+    int count = 0;
+    for (const ObjectPool &pool : m_componentPools)
+      count += static_cast<int>(pool.Count());
+    return count;
+  }
+
+  void GameSpace::SetPaused(bool paused)
+  {
+    m_paused = paused;
+    if (m_physicsSpace)
+      m_physicsSpace->SetTimeStep(paused ? 0.0f : 0.0167f);
+  }
+
+  void GameSpace::Cleanup()
+  {
+    // Handles first: every removal moves another object into the freed slot.
+    std::vector<Handle> doomed;
+    for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+    {
+      GameObject *object = m_objects.GetAs<GameObject>(i);
+      if (m_clearing || !object->m_alive)
+        doomed.push_back(object->m_self);
+    }
+    for (Handle handle : doomed)
+      if (GameObject *object = GetObject(handle))
+        RemoveGameObject(object);
+  }
+
+  void GameSpace::RemoveGameObject(GameObject *object)
+  {
+    if (!object || object->m_space != this)
+      return;
+    Handle self = object->m_self;
+    object->~GameObject();
+    m_handles->Remove(self);
+    FreeSlot(m_objects, object);
+  }
+
+  int GameSpace::Clear()
+  {
+    for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+      m_objects.GetAs<GameObject>(i)->m_alive = false;
+    return static_cast<int>(m_objects.Count());
+  }
 
   void GameSpace::Destroy()
   {
@@ -20,6 +185,4 @@ namespace Framework
       g_Engine->m_spacesToRemove.push_back(this);
     m_valid = false;
   }
-
-  void GameSpace::Cleanup() {}
 }

@@ -1,35 +1,92 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "engine/hooks/HookManager.h"
+#include "engine/memory/HandleManager.h"
+#include "engine/memory/ObjectPool.h"
+#include "modules/meta/Enums.h"
+#include "types/object/GameObject.h"
+
+namespace VantorFizz
+{
+  class PhysicsSpace;
+}
 
 namespace Framework
 {
-  // A named world. The engine keeps spaces in creation order, starts them at the
-  // first frame after their creation and removes them only between frames.
+  class GameComponent;
+
+  // A named world: owns its objects and components in pools, the table that
+  // resolves their handles, its space-wide hooks and its physics world. The
+  // engine keeps spaces in creation order, starts them at the first frame
+  // after their creation and removes them only between frames.
   class GameSpace
   {
   public:
+    static constexpr std::uint32_t s_initialCapacity = 1000;
+
     GameSpace();
     ~GameSpace();
     GameSpace(const GameSpace &) = delete;
     GameSpace &operator=(const GameSpace &) = delete;
 
+    // A new live object with no components, not initialized; null when the
+    // handle table is full.
+    GameObject *CreateEmptyObject();
+    // A component of the type in its pool, with its own handle, attached to
+    // nothing; null for a type without a creator.
+    GameComponent *CreateComponent(EComponent type);
+    GameComponent *GetComponent(EComponent type, Handle object);
+    GameObject *GetObject(Handle object);
+    ObjectPool *GetComponentPool(EComponent type);
+    ObjectPool &GetObjectPool() { return m_objects; }
+    HandleManager &GetHandles() { return *m_handles; }
+    const HandleManager &GetHandles() const { return *m_handles; }
+    HookManager &GetHooks() { return m_hooks; }
+
     std::string GetName() const { return m_name; }
     bool GetPaused() const { return m_paused; }
     bool GetHidden() const { return m_hidden; }
-    void SetPaused(bool paused) { m_paused = paused; }
+    void SetPaused(bool paused);
 
+    // Removes the dead objects (every object while clearing).
+    void Cleanup();
+    void RemoveGameObject(GameObject *object);
+    // Destroys a component in place and frees its slot; its handle goes too.
+    void DestroyComponent(GameComponent *component);
+    // Clears every object's alive flag; they go at the end of the update.
+    int Clear();
     // Queues the space for removal after the current frame's systems have run.
     void Destroy();
-    // Removes every object; the engine runs it with the clearing flag set.
-    void Cleanup();
 
+    int ObjectCount() const { return static_cast<int>(m_objects.Count()); }
+    int ComponentCount() const;
+
+    HookManager m_hooks;
+    Handle m_tweakHandle = Handle::null;
+    VantorFizz::PhysicsSpace *m_physicsSpace = nullptr;
+    bool m_tweak = false;
+    ObjectPool m_objects;
+    ObjectPool m_componentPools[COMPONENT_SLOTS];
+    std::unique_ptr<HandleManager> m_handles;
     std::string m_name;
+    int m_objectCounter = 0;
     int m_spaceNumber = 0;
     bool m_clearing = false;
     bool m_paused = false;
     bool m_hidden = false;
     bool m_valid = true;
     bool m_started = false;
+
+    // The creators' side of the pool protocol.
+    void ReleaseComponentSlot(ObjectPool &pool, void *slot);
+    void RepointComponents(ObjectPool &pool);
+
+  private:
+    // Frees a pool slot and re-points the element that moved into it.
+    void FreeSlot(ObjectPool &pool, void *slot);
+    void RepointAll(ObjectPool &pool);
   };
 }

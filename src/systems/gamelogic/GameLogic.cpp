@@ -1,0 +1,47 @@
+#include "systems/gamelogic/GameLogic.h"
+
+#include "engine/core/Engine.h"
+#include "types/space/GameSpace.h"
+
+namespace Framework
+{
+  GameLogic *g_GameLogic = nullptr;
+
+  GameLogic::GameLogic() { g_GameLogic = this; }
+
+  GameLogic::~GameLogic()
+  {
+    if (g_GameLogic == this)
+      g_GameLogic = nullptr;
+  }
+
+  void GameLogic::RegisterComponents()
+  {
+    // The gameplay components register here, in their fixed order, as each is built.
+  }
+
+  void GameLogic::Update(float dt)
+  {
+    m_statistics = Statistics();
+    if (!g_Engine)
+      return;
+    // Handlers may create spaces; walk the list as it stood when the update began.
+    std::vector<GameSpace *> spaces = g_Engine->GetSpaces();
+    for (GameSpace *space : spaces)
+    {
+      if (!space->m_started)
+        continue;
+      if (!space->GetPaused())
+        space->GetHooks().Call("LogicUpdate", dt);
+      space->GetHooks().Call("FrameUpdate", dt);
+      ++m_statistics.m_spaces;
+      m_statistics.m_objects += space->ObjectCount();
+      m_statistics.m_components += space->ComponentCount();
+    }
+    for (GameSpace *space : spaces)
+      if (space->m_started)
+        space->Cleanup();
+  }
+
+  void GameLogic::ReceiveMessage(Message *) {}
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/hooks/HookManager.h"
+#include "modules/meta/Enums.h"
+#include "types/object/Generic.h"
+
+namespace Framework
+{
+  class GameComponent;
+
+  constexpr int COMPONENT_SLOTS = static_cast<int>(EComponent::countComponents);
+  constexpr int LUA_COMPONENT_TYPE = static_cast<int>(EComponent::LuaComponent);
+
+  // An entity: a named container of at most one component per type plus any
+  // number of Lua components, with its own named hooks. It lives in its
+  // space's object pool and moves when the pool grows or loses an object.
+  class GameObject : public Generic
+  {
+  public:
+    GameObject();
+    // Relocation in the pool: the moved-from object is left empty, so
+    // destroying it removes nothing.
+    GameObject(GameObject &&other) noexcept;
+    GameObject(const GameObject &) = delete;
+    GameObject &operator=(const GameObject &) = delete;
+    GameObject &operator=(GameObject &&) = delete;
+    // Runs every component's Remove, then destroys the components.
+    ~GameObject() override;
+
+    void Initialize() override;
+
+    void AddComponent(GameComponent *component);
+    GameComponent *GetComponentOfType(EComponent type) const;
+    GameComponent *GetComponentOfType(int type) const;
+    Handle GetComponentHandle(EComponent type) const;
+    bool HasComponentOfType(EComponent type) const;
+    bool HasComponentOfType(int type) const;
+    GameComponent *GetComponentByName(const char *name) const;
+    void RemoveComponent(EComponent type);
+    void RemoveLuaComponent(int index);
+    void CallComponentRemove(EComponent type);
+    void CopyFrom(const GameObject &other);
+    void Destroy() { m_alive = false; }
+
+    template <typename T>
+    T *GetComponent(EComponent type) const
+    {
+      return static_cast<T *>(GetComponentOfType(type));
+    }
+
+    HookManager &GetHooks() { return *m_hooks; }
+    const std::string &GetName() const { return m_name; }
+    void SetName(const std::string &name) { m_name = name; }
+
+    int m_objectNumber = 0;
+    std::string m_name;
+    std::string m_archetype;
+    // Held apart so a hook list being called keeps its place while the pool moves.
+    std::unique_ptr<HookManager> m_hooks;
+    Handle m_tweakHandle = Handle::null;
+    bool m_alive = false;
+    Handle m_components[COMPONENT_SLOTS];
+    std::vector<Handle> m_luaComponents;
+  };
+}
