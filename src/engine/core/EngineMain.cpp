@@ -6,6 +6,7 @@
 #include "engine/debug/Assert.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
+#include "systems/audio/VantorAudio.h"
 #include "systems/gamelogic/GameLogic.h"
 
 namespace Framework
@@ -20,6 +21,7 @@ namespace Framework
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
       engine.AddSystem(new GameLogic());
+      engine.AddSystem(new VantorAudio());
     }
   }
 
