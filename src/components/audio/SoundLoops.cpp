@@ -4,6 +4,12 @@
 
 namespace Framework
 {
+  SoundLoops::SoundLoops(SoundLoops &&other) noexcept
+    : m_audio(other.m_audio), m_loops(std::move(other.m_loops))
+  {
+    other.m_loops.clear();
+  }
+
   SoundLoops::~SoundLoops() { StopAll(); }
 
   VantorAudio *SoundLoops::Audio() const { return m_audio ? m_audio : g_Audio; }

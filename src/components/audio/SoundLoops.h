@@ -19,6 +19,10 @@ namespace Framework
     ~SoundLoops();
     SoundLoops(const SoundLoops &) = delete;
     SoundLoops &operator=(const SoundLoops &) = delete;
+    // Pools move their elements; the moved-from table is left empty so its
+    // destruction stops nothing the new one still plays.
+    SoundLoops(SoundLoops &&other) noexcept;
+    SoundLoops &operator=(SoundLoops &&) = delete;
 
     void PlayLoop(const std::string &name);
     void Play(const std::string &name, const SoundInstance *record);

@@ -1,6 +1,10 @@
 #include "systems/gamelogic/GameLogic.h"
 
+#include "components/audio/SoundEmitter.h"
+#include "components/input/GamePad.h"
 #include "engine/core/Engine.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -18,6 +22,13 @@ namespace Framework
   void GameLogic::RegisterComponents()
   {
     // The gameplay components register here, in their fixed order, as each is built.
+    if (!g_Factory)
+      return;
+    static ComponentCreatorType<GamePad> gamePadCreator(EComponent::GamePad);
+    g_Factory->AddComponentCreator(&gamePadCreator, GET_TYPE(GamePad));
+    // The audio system registers the emitter again; the later registration wins.
+    static ComponentCreatorType<SoundEmitter> soundEmitterCreator(EComponent::SoundEmitter);
+    g_Factory->AddComponentCreator(&soundEmitterCreator, GET_TYPE(SoundEmitter));
   }
 
   void GameLogic::Update(float dt)
