@@ -1,0 +1,258 @@
+#include "systems/graphics/VantorGraphics.h"
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Message.h"
+#include "engine/debug/Assert.h"
+#include "renderer/RenderContext.h"
+#include "systems/input/InputManager.h"
+#include "types/space/GameSpace.h"
+
+namespace Framework
+{
+  VantorGraphics *GRAPHICS = nullptr;
+
+  namespace
+  {
+    const char *const s_source = "systems/graphics/VantorGraphics";
+    constexpr unsigned VK_CONTROL = 0x11;
+    constexpr unsigned VK_OEM_3 = 192;  // the key left of 1
+
+    // The entries directly in a folder, sorted by name so every run loads in one order.
+    std::vector<boost::filesystem::path> Entries(const boost::filesystem::path &folder)
+    {
+      std::vector<boost::filesystem::path> entries;
+      boost::system::error_code error;
+      for (boost::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+      std::sort(entries.begin(), entries.end());
+      return entries;
+    }
+
+    void Broadcast(int id)
+    {
+      Message message(id);
+      if (g_Engine)
+        g_Engine->SystemMessage(&message);
+    }
+  }
+
+  VantorGraphics::VantorGraphics(DirectVantor::RenderContext *renderer) : m_renderer(renderer)
+  {
+    if (GRAPHICS != nullptr)
+      AssertPrint("GRAPHICS != NULL", s_source, 48, "Graphics already initialized");
+    GRAPHICS = this;
+  }
+
+  VantorGraphics::~VantorGraphics()
+  {
+    delete m_renderer;
+    m_renderer = nullptr;
+    if (GRAPHICS == this)
+      GRAPHICS = nullptr;
+  }
+
+  void VantorGraphics::RegisterComponents()
+  {
+    // The graphics components register here, in their fixed order, as each is built.
+  }
+
+  void VantorGraphics::Initialize()
+  {
+    Platform::Window *window = g_Engine && g_Engine->m_window ? g_Engine->m_window->GetHandle() : nullptr;
+    if (window)
+    {
+      Platform::Size size = window->GetClientSize();
+      m_windowWidth = size.width;
+      m_windowHeight = size.height;
+    }
+    if (!m_renderer)
+    {
+      m_renderer = DirectVantor::CreateRenderContext();
+      if (!window || !m_renderer->Initialize(window->GetNative(), static_cast<float>(m_windowWidth),
+                                             static_cast<float>(m_windowHeight)))
+      {
+        Trace(TRACE_ERROR, "VantorGraphics: the renderer could not start; nothing will be drawn");
+        delete m_renderer;
+        m_renderer = nullptr;
+        return;
+      }
+      m_renderer->SetVSync(m_vsync);
+    }
+    Broadcast(MSG_GRAPHICS_READY);
+    m_renderer->CreateConstantBuffer(m_constantBuffer, 160);
+    m_renderer->CreateVertexBuffer(m_vertexBuffer, 120);
+    m_renderer->SetLetterboxLock(true);
+    if (!LoadAssets("content"))
+      AssertPrint("!LoadAssets(std::string(\"content\"))", s_source, 106, "VantorGraphics");
+    if (!LoadAtlas("content"))
+      AssertPrint("!LoadAtlas(std::string(\"content\"))", s_source, 108, "VantorGraphics");
+  }
+
+  bool VantorGraphics::LoadAssets(const std::string &folder)
+  {
+    boost::system::error_code error;
+    if (!boost::filesystem::is_directory(folder, error))
+      return false;
+    for (const boost::filesystem::path &entry : Entries(folder))
+    {
+      std::string extension = entry.extension().string();
+      if (extension == ".png" || extension == ".jpg")
+        LoadTexture(entry.filename().string());
+    }
+    boost::filesystem::path fonts = boost::filesystem::path(folder) / "Fonts";
+    if (!boost::filesystem::exists(fonts, error))
+      return false;
+    if (boost::filesystem::is_directory(fonts, error) && m_renderer)
+      for (const boost::filesystem::path &entry : Entries(fonts))
+        if (entry.extension().string() == ".spritefont")
+          m_fonts[entry.stem().string()] = m_renderer->LoadFont(entry.filename().string(), entry.string());
+    return true;
+  }
+
+  bool VantorGraphics::LoadAtlas(const std::string &folder)
+  {
+    boost::system::error_code error;
+    if (!boost::filesystem::exists(folder, error))
+      return false;
+    if (!m_renderer || !boost::filesystem::is_directory(folder, error))
+      return true;
+    for (const boost::filesystem::path &entry : Entries(folder))
+    {
+      if (entry.extension().string() != ".atlas")
+        continue;
+      DirectVantor::Handle handle;
+      m_renderer->LoadAtlas(handle, entry.filename().string());
+      m_atlases[entry.filename().string()] = handle;
+    }
+    return true;
+  }
+
+  DirectVantor::Handle VantorGraphics::LoadTexture(const std::string &name)
+  {
+    auto found = m_textures.find(name);
+    if (found != m_textures.end())
+      return found->second;
+    DirectVantor::Handle handle;
+    if (m_renderer)
+      m_renderer->LoadTexture(handle, name);
+    m_textures[name] = handle;
+    return handle;
+  }
+
+  DirectVantor::Handle VantorGraphics::GetAtlas(const std::string &name) const
+  {
+    auto found = m_atlases.find(name + ".atlas");
+    return found == m_atlases.end() ? DirectVantor::Handle::Invalid() : found->second;
+  }
+
+  int VantorGraphics::GetFontID(const std::string &name)
+  {
+    auto found = m_fonts.find(name);
+    if (found != m_fonts.end())
+      return found->second;
+    return m_fonts["Arial"];
+  }
+
+  void VantorGraphics::DrawSprite(DirectVantor::Handle texture)
+  {
+    if (!m_renderer)
+      return;
+    m_renderer->DrawSprite(texture);
+    ++m_spritesDrawn;
+  }
+
+  void VantorGraphics::DrawString(const std::string &text, int font, float size)
+  {
+    if (!m_renderer)
+      return;
+    m_renderer->DrawString(text, font, Vec2(size * 0.02f, size * 0.02f));
+    ++m_stringsDrawn;
+  }
+
+  Vec2 VantorGraphics::MeasureString(const std::string &text, int font, float size)
+  {
+    return m_renderer ? m_renderer->MeasureString(text, size * 0.02f, size * 0.02f, font) : Vec2();
+  }
+
+  void VantorGraphics::Update(float /*dt*/)
+  {
+    m_spritesDrawn = m_stringsDrawn = m_otherDrawn = 0;
+    if (!m_renderer)
+      return;
+    m_renderer->ClearFrame();
+
+    m_renderer->SetCamState(0);
+    bool noLight = g_Engine && g_Engine->m_editing && !g_Engine->m_editorLight;
+    m_renderer->StartBatches(3, noLight);
+    if (g_Engine)
+    {
+      // Draw handlers may create or queue spaces; walk the list as the pass began.
+      std::vector<GameSpace *> spaces = g_Engine->GetSpaces();
+      for (GameSpace *space : spaces)
+      {
+        if (!space->m_started || space->GetHidden())
+          continue;
+        m_renderer->SetCurrentLayer(0);
+        space->GetHooks().Call("PreDraw");
+        m_renderer->SetCurrentLayer(1);
+        space->GetHooks().Call("Draw");
+        m_renderer->SetCurrentLayer(2);
+        space->GetHooks().Call("PostDraw");
+      }
+    }
+    Broadcast(MSG_WORLD_DRAWN);
+    m_renderer->EndPass();
+
+    m_renderer->SetCamState(2);
+    m_renderer->StartBatches(2, true);
+    m_renderer->SetCurrentLayer(0);
+    Broadcast(MSG_DRAW_INTERFACE);
+    m_renderer->SetCurrentLayer(1);
+    Broadcast(MSG_AFTER_DRAW);
+    m_renderer->EndPass();
+    m_renderer->SetCamState(2);
+
+    m_renderer->Present();
+
+    if (Keyboard::IsDown(VK_CONTROL) && Keyboard::IsPressed(VK_OEM_3))
+      m_renderer->ReloadTextures();
+  }
+
+  void VantorGraphics::ReceiveMessage(Message *message)
+  {
+    if (!message)
+      return;
+    switch (message->m_id)
+    {
+      case MSG_WINDOW_RESIZED:
+        if (m_renderer)
+        {
+          auto *resize = static_cast<ResizeMessage *>(message);
+          m_windowWidth = static_cast<int>(resize->m_width);
+          m_windowHeight = static_cast<int>(resize->m_height);
+          m_renderer->Resize(m_windowWidth, m_windowHeight);
+        }
+        break;
+      case MSG_WINDOW_DEACTIVATED:
+        if (m_renderer)
+          m_renderer->SetFullscreen(false);
+        break;
+      case MSG_WINDOW_ACTIVATED:
+        if (m_renderer)
+          m_renderer->SetFullscreen(m_fullscreen);
+        break;
+      case MSG_ENGINE_STARTED:
+        if (g_Engine && g_Engine->m_window && g_Engine->m_window->GetHandle())
+          g_Engine->m_window->GetHandle()->Show();
+        if (m_renderer)
+          m_renderer->SetFullscreen(m_fullscreen);
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/ISystem.h"
+#include "engine/math/Vec2.h"
+#include "modules/meta/Handle.h"
+#include "renderer/Handle.h"
+
+namespace DirectVantor
+{
+  class RenderContext;
+}
+
+namespace Framework
+{
+  // Owns the renderer: loads the content folder's textures, fonts and atlases,
+  // runs the world and interface passes through the spaces' draw hooks, and
+  // follows the window's size, focus and start messages.
+  class VantorGraphics : public ISystem
+  {
+  public:
+    explicit VantorGraphics(DirectVantor::RenderContext *renderer = nullptr);
+    ~VantorGraphics() override;
+
+    void RegisterComponents() override;
+    void Initialize() override;
+    void Update(float dt) override;
+    void ReceiveMessage(Message *message) override;
+    std::string GetName() override { return "VantorGraphics"; }
+
+    bool LoadAssets(const std::string &folder);
+    bool LoadAtlas(const std::string &folder);
+
+    DirectVantor::Handle LoadTexture(const std::string &name);
+    DirectVantor::Handle GetAtlas(const std::string &name) const;
+    int GetFontID(const std::string &name);
+    void DrawSprite(DirectVantor::Handle texture);
+    void DrawString(const std::string &text, int font, float size);
+    Vec2 MeasureString(const std::string &text, int font, float size);
+    DirectVantor::RenderContext *GetRenderer() const { return m_renderer; }
+
+    bool m_vsync = true;
+    // The surface functions' full-screen flag, read on activation and at start.
+    bool m_fullscreen = true;
+    std::unordered_map<std::string, DirectVantor::Handle> m_textures;
+    std::unordered_map<std::string, DirectVantor::Handle> m_atlases;
+    std::unordered_map<std::string, int> m_fonts;
+    DirectVantor::Handle m_vertexBuffer;
+    DirectVantor::Handle m_constantBuffer;
+    int m_spritesDrawn = 0;
+    int m_stringsDrawn = 0;
+    int m_otherDrawn = 0;
+    Handle m_activeCamera = Handle::null;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+
+  private:
+    DirectVantor::RenderContext *m_renderer;
+  };
+
+  extern VantorGraphics *GRAPHICS;
+}
