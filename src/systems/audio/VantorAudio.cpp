@@ -1,7 +1,11 @@
 #include "systems/audio/VantorAudio.h"
 
+#include "components/audio/SoundEmitter.h"
+#include "components/audio/SoundPlayer.h"
 #include "engine/core/Message.h"
 #include "engine/debug/TraceLog.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
 #include "systems/audio/FmodCheck.h"
 #include "systems/audio/SoundEvent.h"
 #include "systems/audio/SoundFile.h"
@@ -222,6 +226,16 @@ namespace Framework
     CheckFmodResult(MemoryGetStats(&current, &m_debugData->m_peakMemory));
     CheckFmodResult(m_studio.GetBufferUsage(&m_debugData->m_bufferUsage));
     return m_debugData.get();
+  }
+
+  void VantorAudio::RegisterComponents()
+  {
+    if (!g_Factory)
+      return;
+    static ComponentCreatorType<SoundEmitter> soundEmitterCreator(EComponent::SoundEmitter);
+    g_Factory->AddComponentCreator(&soundEmitterCreator, GET_TYPE(SoundEmitter));
+    static ComponentCreatorType<SoundPlayer> soundPlayerCreator(EComponent::SoundPlayer);
+    g_Factory->AddComponentCreator(&soundPlayerCreator, GET_TYPE(SoundPlayer));
   }
 
   bool VantorAudio::Play(const std::string &name, SoundInstance *instance)

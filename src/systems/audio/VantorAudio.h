@@ -32,9 +32,8 @@ namespace Framework
     VantorAudio(const VantorAudio &) = delete;
     VantorAudio &operator=(const VantorAudio &) = delete;
 
-    // The creators of SoundEmitter and SoundPlayer are registered here once the
-    // component base and the Factory exist.
-    void RegisterComponents() override {}
+    // The creators of SoundEmitter and SoundPlayer.
+    void RegisterComponents() override;
     void Initialize() override;
     void Update(float dt) override;
     void ReceiveMessage(Message *message) override;
