@@ -8,6 +8,7 @@
 #include "systems/input/Skynet.h"
 #include "systems/audio/VantorAudio.h"
 #include "systems/gamelogic/GameLogic.h"
+#include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
 
 namespace Framework
@@ -22,6 +23,7 @@ namespace Framework
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
       engine.AddSystem(new GameLogic());
+      engine.AddSystem(new VantorPhysics());
       engine.AddSystem(new VantorAudio());
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;

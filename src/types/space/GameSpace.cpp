@@ -8,6 +8,7 @@
 #include "engine/factory/Factory.h"
 #include "engine/memory/PoolHandles.h"
 #include "physicslib/PhysicsSpace.h"
+#include "systems/physics/VantorPhysics.h"
 #include "types/object/GameComponent.h"
 
 namespace Framework
@@ -47,7 +48,9 @@ namespace Framework
         pool.Free(last);
       }
     }
-    if (m_physicsSpace)
+    if (g_Physics)
+      g_Physics->DeleteSpace(m_physicsSpace);
+    else if (m_physicsSpace)
       VantorFizz::PhysicsSpace::Delete(m_physicsSpace);
     m_physicsSpace = nullptr;
   }
@@ -143,8 +146,11 @@ namespace Framework
   void GameSpace::SetPaused(bool paused)
   {
     m_paused = paused;
-    if (m_physicsSpace)
-      m_physicsSpace->SetTimeStep(paused ? 0.0f : 0.0167f);
+    float timeStep = paused ? 0.0f : 0.0167f;
+    if (g_Physics)
+      g_Physics->SetTimeStep(this, timeStep);
+    else if (m_physicsSpace)
+      m_physicsSpace->SetTimeStep(timeStep);
   }
 
   void GameSpace::Cleanup()
