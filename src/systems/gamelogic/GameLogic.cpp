@@ -3,8 +3,10 @@
 #include "components/audio/SoundEmitter.h"
 #include "components/input/GamePad.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Message.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -49,10 +51,25 @@ namespace Framework
       m_statistics.m_objects += space->ObjectCount();
       m_statistics.m_components += space->ComponentCount();
     }
+    // Once per frame, after every compiled handler of every space.
+    lua_State *L = g_Engine->GetLuaState();
+    LuaInterface::Call(L, "hook.Call", "LogicUpdate", dt);
+    LuaInterface::Call(L, "hook.Call", "FrameUpdate", dt);
+    LuaInterface::CallFunction(L, "gui.Update");
+    LuaInterface::CallFunction(L, "uimenu.Update");
     for (GameSpace *space : spaces)
       if (space->m_started)
         space->Cleanup();
   }
 
-  void GameLogic::ReceiveMessage(Message *) {}
+  void GameLogic::ReceiveMessage(Message *message)
+  {
+    if (!message || !g_Engine)
+      return;
+    lua_State *L = g_Engine->GetLuaState();
+    if (message->m_id == 3)
+      LuaInterface::CallFunction(L, "gui.Draw");
+    else if (message->m_id == 4)
+      LuaInterface::Call(L, "hook.Call", "PostDraw");
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
 #include "engine/memory/PoolHandles.h"
@@ -151,6 +152,8 @@ namespace Framework
       g_Physics->SetTimeStep(this, timeStep);
     else if (m_physicsSpace)
       m_physicsSpace->SetTimeStep(timeStep);
+    if (g_Engine)
+      LuaInterface::Call(g_Engine->GetLuaState(), "gamespace.PauseGameSpace", m_name, paused);
   }
 
   void GameSpace::Cleanup()
@@ -173,6 +176,9 @@ namespace Framework
     if (!object || object->m_space != this)
       return;
     Handle self = object->m_self;
+    // Scripts hear of the object while its handle still resolves.
+    if (g_Engine)
+      LuaInterface::Call(g_Engine->GetLuaState(), "gamespace.RemoveGameObject", m_name, static_cast<unsigned>(self));
     object->~GameObject();
     m_handles->Remove(self);
     FreeSlot(m_objects, object);

@@ -1,0 +1,210 @@
+-- The engine calls into the scripts only through the functions defined here
+-- and in the files they load. Everything stays callable even when a script
+-- file is missing, so the engine's calls never find a hole.
+
+filesystem = filesystem or {}
+
+-- Loads every .lua file below path, directories and files sorted by name so
+-- the order is the same on every run. The engine's own include folder is
+-- skipped: this file was already run by the engine.
+function filesystem.LoadLuaFiles(path)
+  if type(lfs) ~= "table" then
+    print("filesystem.LoadLuaFiles: lfs is not available")
+    return
+  end
+  local function walk(dir)
+    local names = {}
+    local ok, iter, state = pcall(lfs.dir, dir)
+    if not ok then
+      print("filesystem.LoadLuaFiles: cannot read " .. tostring(dir))
+      return
+    end
+    for name in iter, state do
+      if name ~= "." and name ~= ".." then
+        names[#names + 1] = name
+      end
+    end
+    table.sort(names)
+    local folders = {}
+    for _, name in ipairs(names) do
+      local full = dir .. name
+      local mode = lfs.attributes(full, "mode")
+      if mode == "directory" then
+        if name ~= "includes" then
+          folders[#folders + 1] = full .. "/"
+        end
+      elseif mode == "file" and name:sub(-4) == ".lua" then
+        local chunk, err = loadfile(full)
+        if chunk then
+          local ran, runErr = pcall(chunk)
+          if not ran then
+            print("Error running " .. full .. ": " .. tostring(runErr))
+          end
+        else
+          print("Error loading " .. full .. ": " .. tostring(err))
+        end
+      end
+    end
+    for _, folder in ipairs(folders) do
+      walk(folder)
+    end
+  end
+  walk(path)
+end
+
+-- Named hooks of the scripts: hook.Add(event, id, fn), hook.Remove(event, id),
+-- hook.Call(event, ...). Handlers run in the order of their ids; a failing
+-- handler is reported and the others still run.
+hook = hook or {}
+hook.handlers = hook.handlers or {}
+
+function hook.Add(event, id, fn)
+  if type(event) ~= "string" or id == nil or type(fn) ~= "function" then
+    print("hook.Add: needs an event name, an id and a function")
+    return
+  end
+  hook.handlers[event] = hook.handlers[event] or {}
+  hook.handlers[event][id] = fn
+end
+
+function hook.Remove(event, id)
+  if hook.handlers[event] then
+    hook.handlers[event][id] = nil
+  end
+end
+
+function hook.Call(event, ...)
+  local list = hook.handlers[event]
+  if not list then
+    return
+  end
+  local ids = {}
+  for id in pairs(list) do
+    ids[#ids + 1] = id
+  end
+  table.sort(ids, function(a, b) return tostring(a) < tostring(b) end)
+  for _, id in ipairs(ids) do
+    local fn = list[id]
+    if fn then
+      local ok, err = pcall(fn, ...)
+      if not ok then
+        print("hook " .. event .. " (" .. tostring(id) .. "): " .. tostring(err))
+      end
+    end
+  end
+end
+
+-- The spaces the engine has told the scripts about, by name.
+gamespace = gamespace or {}
+gamespace.spaces = gamespace.spaces or {}
+gamespace.paused = gamespace.paused or {}
+
+function gamespace.AddGameSpace(name, space)
+  gamespace.spaces[name] = space
+  hook.Call("GameSpaceAdded", name, space)
+end
+
+function gamespace.RemoveGameSpace(name)
+  hook.Call("GameSpaceRemoved", name)
+  gamespace.spaces[name] = nil
+  gamespace.paused[name] = nil
+  if components and components.RemoveSpace then
+    components.RemoveSpace(name)
+  end
+end
+
+function gamespace.RemoveGameObject(name, object)
+  hook.Call("GameObjectRemoved", name, object)
+  if components and components.RemoveObject then
+    components.RemoveObject(name, object)
+  end
+end
+
+function gamespace.PauseGameSpace(name, paused)
+  gamespace.paused[name] = paused and true or false
+  hook.Call("GameSpacePaused", name, paused)
+end
+
+gui = gui or {}
+function gui.Update() hook.Call("GuiUpdate") end
+function gui.Draw() hook.Call("GuiDraw") end
+
+uimenu = uimenu or {}
+function uimenu.Update() hook.Call("MenuUpdate") end
+
+function WindowResize(width, height)
+  hook.Call("WindowResize", width, height)
+end
+
+-- Script components: components.Register(name, prototype) makes a type that
+-- LuaComponents can name. Instances are kept per space, object and component
+-- handle; the prototype may define Attach, Serialize (returns text),
+-- Deserialize (text) and Remove.
+components = components or {}
+components.types = components.types or {}
+components.live = components.live or {}
+
+function components.Register(name, prototype)
+  components.types[name] = prototype
+end
+
+function components.Get(space, owner, self)
+  local bySpace = components.live[space]
+  local byOwner = bySpace and bySpace[owner]
+  return byOwner and byOwner[self]
+end
+
+function components.RemoveObject(space, owner)
+  local bySpace = components.live[space]
+  if bySpace then
+    bySpace[owner] = nil
+  end
+end
+
+function components.RemoveSpace(space)
+  components.live[space] = nil
+end
+
+function AttachComponentToObject(space, owner, self, name)
+  local prototype = components.types[name]
+  if not prototype then
+    print("AttachComponentToObject: no script component named " .. tostring(name))
+    return
+  end
+  local instance = setmetatable({ space = space, owner = owner, self = self, name = name }, { __index = prototype })
+  components.live[space] = components.live[space] or {}
+  components.live[space][owner] = components.live[space][owner] or {}
+  components.live[space][owner][self] = instance
+  if instance.Attach then
+    instance:Attach()
+  end
+end
+
+function DeserializeComponent(space, owner, self, text)
+  local instance = components.Get(space, owner, self)
+  if instance and instance.Deserialize then
+    instance:Deserialize(text)
+  end
+end
+
+function SerializeComponent(space, owner, self, component)
+  local instance = components.Get(space, owner, self)
+  if instance and instance.Serialize and component and component.SendLoadCommand then
+    component:SendLoadCommand(tostring(instance:Serialize() or ""))
+  end
+end
+
+function RemoveComponentFromGameObject(space, owner, self)
+  local instance = components.Get(space, owner, self)
+  if not instance then
+    return
+  end
+  if instance.Remove then
+    instance:Remove()
+  end
+  components.live[space][owner][self] = nil
+end
+
+function SetupCMetatables() end
+function LuaLoaded() hook.Call("LuaLoaded") end
+function PostInit() hook.Call("PostInit") end

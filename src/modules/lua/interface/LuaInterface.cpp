@@ -1,0 +1,520 @@
+#include "modules/lua/interface/LuaInterface.h"
+
+#include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
+#include "modules/functionbinding/Function.h"
+#include "modules/lua/transfer/LuaTransfer.h"
+#include "modules/meta/Enums.h"
+#include "modules/meta/Member.h"
+#include "modules/meta/TypeInfo.h"
+#include "modules/meta/TypeOf.h"
+#include "modules/meta/TypeRegistry.h"
+
+#include <lua5.2/lua.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Framework
+{
+  namespace LuaInterface
+  {
+    namespace
+    {
+      const char *const kSource = "modules\\lua\\interface\\LuaInterface";
+      const char *const kInterfaceScript = "content/lua/engine/includes/interface.lua";
+
+      // Storage for one argument or result on the dispatcher's frame.
+      constexpr std::uint32_t kSlotSize = 64;
+      constexpr std::uint32_t kMaxArgs = 10;
+      struct alignas(16) Slot
+      {
+        unsigned char bytes[kSlotSize];
+      };
+
+      const char *ErrorText(lua_State *L, int index)
+      {
+        if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
+          return lua_tostring(L, index);
+        return lua_typename(L, lua_type(L, index));
+      }
+
+      // Types whose pointer type shares their metatable and whose own name,
+      // not the pointer's, keeps the member table; for every other shared
+      // metatable the pointer type owns the name in "_R".
+      bool PointeeOwnsShared(const std::string &pointee)
+      {
+        return pointee == "Generic" || pointee == "LuaComponent" || pointee == "GameSpace";
+      }
+
+      struct Visit
+      {
+        const TypeInfo *type;
+        std::string name;
+      };
+
+      // Every registered type once, sorted by name, then ordered so that a
+      // shared metatable is first created by the type that keeps its "_R" name.
+      std::vector<Visit> VisitOrder()
+      {
+        std::vector<Visit> visits;
+        for (const auto &[name, type] : TypeRegistry::Types())
+          if (type && type->GetMetatableName() && *type->GetMetatableName())
+            visits.push_back({type, name});
+        std::sort(visits.begin(), visits.end(), [](const Visit &a, const Visit &b) { return a.name < b.name; });
+        std::vector<Visit> ordered;
+        std::set<std::string> placed;
+        for (const Visit &visit : visits)
+        {
+          if (placed.count(visit.name))
+            continue;
+          bool pointer = !visit.name.empty() && visit.name.back() == '*';
+          std::string pointee = pointer ? visit.name.substr(0, visit.name.size() - 1) : visit.name;
+          if (!pointer && PointeeOwnsShared(pointee))
+          {
+            for (const Visit &other : visits)
+              if (other.name == pointee + "*" && !placed.count(other.name))
+              {
+                ordered.push_back(other);
+                placed.insert(other.name);
+              }
+          }
+          ordered.push_back(visit);
+          placed.insert(visit.name);
+        }
+        return ordered;
+      }
+
+      // Whether this type's members fill the shared metatable's member table.
+      bool OwnsMemberTable(const Visit &visit, const std::vector<Visit> &all)
+      {
+        const char *meta = visit.type->GetMetatableName();
+        bool shared = false;
+        for (const Visit &other : all)
+          if (other.type != visit.type && std::strcmp(other.type->GetMetatableName(), meta) == 0)
+            shared = true;
+        if (!shared)
+          return true;
+        bool pointer = visit.name.back() == '*';
+        std::string pointee = pointer ? visit.name.substr(0, visit.name.size() - 1) : visit.name;
+        return pointer != PointeeOwnsShared(pointee);
+      }
+
+      void LoadLfs(lua_State *L)
+      {
+        // The Debian module sits on the library's default cpath; look it up
+        // before package.path is replaced.
+        static const char *const kLoad = "local ok, lib = pcall(require, 'lfs')\n"
+                                         "if ok then lfs = lib else error(lib, 0) end";
+        if (luaL_loadstring(L, kLoad) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+        {
+          Trace(0, "Lua error: %s\n", ErrorText(L, -1));
+          lua_pop(L, 1);
+        }
+      }
+
+      void RunInterfaceScript(lua_State *L)
+      {
+        int top = lua_gettop(L);
+        if (luaL_loadfilex(L, kInterfaceScript, nullptr) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
+          AssertPrint("interface script", kSource, __LINE__, "Error loading file:\n%s", ErrorText(L, -1));
+        lua_settop(L, top);
+      }
+    }
+
+    std::string ContentPath()
+    {
+      char buffer[512];
+      std::string path = getcwd(buffer, sizeof(buffer)) ? buffer : ".";
+      return path + "/content";
+    }
+
+    lua_State *CreateState()
+    {
+      std::string content = ContentPath();
+      lua_State *L = luaL_newstate();
+      if (!L)
+      {
+        Trace(0, "Lua error: %s\n", "cannot create the Lua state");
+        return nullptr;
+      }
+      LuaTransfer::InstallBasicHooks();
+      TypeDefaults &defaults = TypeInfo::Defaults();
+      if (!defaults.m_toLua)
+        defaults.m_toLua = &UserdataToLua;
+      if (!defaults.m_fromLua)
+        defaults.m_fromLua = &UserdataFromLua;
+
+      CreateMetatables(L);
+      luaL_openlibs(L);
+      LoadLfs(L);
+      lua_settop(L, 0);
+      SetPackagePath(L, content.c_str());
+      for (const char *table : {"engine", "surface", "audio", "factory"})
+        CreateGlobalTable(L, table);
+      RunInterfaceScript(L);
+      CreateComponentDB(L);
+      CreateMemberTables(L);
+      CallFunction(L, "SetupCMetatables");
+      Call(L, "filesystem.LoadLuaFiles", "content/lua/");
+      CallFunction(L, "LuaLoaded");
+      lua_settop(L, 0);
+      return L;
+    }
+
+    void CloseState(lua_State *L)
+    {
+      if (L)
+        lua_close(L);
+    }
+
+    void CreateMetatables(lua_State *L)
+    {
+      lua_newtable(L);
+      lua_setglobal(L, "_R");
+      for (const Visit &visit : VisitOrder())
+      {
+        const char *meta = visit.type->GetMetatableName();
+        if (!luaL_newmetatable(L, meta))
+        {
+          lua_pop(L, 1);
+          continue;
+        }
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -2, "__index");
+        lua_getglobal(L, "_R");
+        lua_pushvalue(L, -2);
+        lua_setfield(L, -2, visit.name.c_str());
+        lua_pop(L, 2);
+      }
+    }
+
+    void CreateMemberTables(lua_State *L)
+    {
+      std::vector<Visit> all = VisitOrder();
+      for (const Visit &visit : all)
+      {
+        luaL_getmetatable(L, visit.type->GetMetatableName());
+        if (!lua_istable(L, -1))
+        {
+          lua_pop(L, 1);
+          continue;
+        }
+        lua_getfield(L, -1, "__members");
+        bool exists = lua_istable(L, -1);
+        lua_pop(L, 1);
+        bool owner = OwnsMemberTable(visit, all);
+        if (exists && !owner)
+        {
+          lua_pop(L, 1);
+          continue;
+        }
+        lua_newtable(L);
+        if (owner && !visit.type->GetToLuaHook())
+        {
+          for (const Member &member : visit.type->GetMembers())
+          {
+            if (!member.IsLuaExposed() || !member.m_name)
+              continue;
+            Variable ref(GET_TYPE(Member *), const_cast<Member *>(&member));
+            UserdataToLua(L, &ref);
+            lua_setfield(L, -2, member.m_name);
+          }
+        }
+        lua_setfield(L, -2, "__members");
+        lua_pop(L, 1);
+      }
+    }
+
+    void CreateComponentDB(lua_State *L)
+    {
+      lua_newtable(L);
+      for (const auto &[literal, value] : ComponentDBEntries())
+      {
+        lua_pushinteger(L, value);
+        lua_setfield(L, -2, literal.c_str());
+      }
+      lua_setglobal(L, "ComponentDB");
+    }
+
+    void SetPackagePath(lua_State *L, const char *path)
+    {
+      lua_getglobal(L, "package");
+      if (lua_istable(L, -1))
+      {
+        lua_pushstring(L, path);
+        lua_setfield(L, -2, "path");
+      }
+      lua_pop(L, 1);
+    }
+
+    int ErrorHandler(lua_State *L)
+    {
+      Trace(0, "Lua error: %s\n", ErrorText(L, -1));
+      lua_pop(L, 1);
+      return 0;
+    }
+
+    void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount)
+    {
+      if (!L || !name)
+        return;
+      int top = lua_gettop(L);
+      std::string whole = name;
+      size_t dot = whole.find('.');
+      std::string table = dot == std::string::npos ? whole : whole.substr(0, dot);
+      std::string field = dot == std::string::npos ? whole : whole.substr(dot + 1);
+      bool dotted = !table.empty() && table != field;
+
+      lua_pushcfunction(L, &ErrorHandler);
+      int handler = lua_gettop(L);
+      if (dotted)
+      {
+        lua_getglobal(L, table.c_str());
+        if (!lua_istable(L, -1))
+        {
+          // Indexing a non-table would raise outside any protection.
+          Trace(0, "Lua error: %s\n", ("attempt to call '" + whole + "': global '" + table + "' is not a table").c_str());
+          lua_settop(L, top);
+          return;
+        }
+        lua_getfield(L, -1, field.c_str());
+      }
+      else
+        lua_getglobal(L, whole.c_str());
+      if (!lua_checkstack(L, static_cast<int>(argCount) + 4))
+      {
+        Trace(0, "Lua error: %s\n", "stack overflow");
+        lua_settop(L, top);
+        return;
+      }
+      std::uint32_t pushed = 0;
+      for (std::uint32_t i = 0; i < argCount && args; ++i)
+      {
+        int before = lua_gettop(L);
+        if (args[i].GetTypeInfo() && args[i].GetData())
+          args[i].ToLua(L);
+        // Every argument is exactly one value, even when a type cannot cross.
+        lua_settop(L, before + 1);
+        ++pushed;
+      }
+      lua_pcallk(L, static_cast<int>(pushed), 1, handler, 0, nullptr);
+      lua_settop(L, top);
+    }
+
+    void CallFunction(lua_State *L, const char *name)
+    {
+      CallFunction(L, name, nullptr, 0);
+    }
+
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self)
+    {
+      Call(L, name, text, owner, self);
+    }
+
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self, const char *more)
+    {
+      Call(L, name, text, owner, self, more);
+    }
+
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self,
+                      LuaComponent *component)
+    {
+      Call(L, name, text, owner, self, component);
+    }
+
+    void CreateGlobalTable(lua_State *L, const char *name)
+    {
+      lua_getglobal(L, name);
+      bool absent = lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (absent)
+      {
+        lua_newtable(L);
+        lua_setglobal(L, name);
+      }
+    }
+
+    void BindFunction(lua_State *L, Function *fn, const char *name, const char *table)
+    {
+      if (!L || !fn || !name)
+        return;
+      if (table)
+      {
+        lua_getglobal(L, table);
+        if (!lua_istable(L, -1))
+        {
+          AssertPrint("lua_istable(L, -1)", kSource, __LINE__, "No table %s for function %s", table, name);
+          lua_pop(L, 1);
+          return;
+        }
+        lua_pushlightuserdata(L, fn);
+        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_setfield(L, -2, name);
+        lua_settop(L, 0);
+      }
+      else if (fn->IsMethod())
+      {
+        const char *meta = fn->Signature()->GetContext()->GetMetatableName();
+        luaL_getmetatable(L, meta ? meta : "");
+        if (!lua_istable(L, -1))
+        {
+          AssertPrint("lua_istable(L, -1)", kSource, __LINE__, "META TABLE DOES NOT EXIST!");
+          lua_settop(L, 0);
+          return;
+        }
+        lua_pushlightuserdata(L, fn);
+        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_setfield(L, -2, name);
+        lua_settop(L, 0);
+      }
+      else
+      {
+        lua_pushlightuserdata(L, fn);
+        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_setglobal(L, name);
+      }
+    }
+
+    int CallBoundFunction(lua_State *L)
+    {
+      Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
+      if (!fn)
+        return 0;
+      const FunctionSignature *sig = fn->Signature();
+      int argCount = lua_gettop(L);
+      std::uint32_t count = sig->ArgCount();
+      bool method = fn->IsMethod();
+      if (method)
+        QUORVIK_ASSERT(static_cast<int>(count) + 1 == argCount, kSource, "Argument count wrong!");
+      else
+        QUORVIK_ASSERT(static_cast<int>(count) == argCount, kSource, "Argument count wrong!");
+
+      if (count > kMaxArgs)
+      {
+        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
+        return 0;
+      }
+      const TypeInfo *ret = sig->GetRet();
+      for (std::uint32_t i = 0; i <= count; ++i)
+      {
+        const TypeInfo *type = i < count ? sig->GetArg(i) : ret;
+        if (type && type->Size() > kSlotSize)
+        {
+          AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                      type->Name());
+          return 0;
+        }
+      }
+
+      Slot resultSlot;
+      Slot argSlots[kMaxArgs];
+      Variable result;
+      Variable args[kMaxArgs];
+      if (ret)
+      {
+        result = Variable(ret, resultSlot.bytes);
+        result.PlacementNew();
+      }
+      for (std::uint32_t i = 0; i < count; ++i)
+      {
+        args[i] = Variable(sig->GetArg(i), argSlots[i].bytes);
+        args[i].PlacementNew();
+      }
+
+      bool callable = true;
+      int first = 1;
+      if (method)
+      {
+        const TypeInfo *context = sig->GetContext();
+        fn->Context() = Variable();
+        context->FromLua(L, 1, &fn->Context());
+        if (!fn->Context().IsValid())
+        {
+          AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
+                      context->Name());
+          callable = false;
+        }
+        first = 2;
+      }
+      for (std::uint32_t i = 0; i < count; ++i)
+      {
+        int index = first + static_cast<int>(i);
+        // Past the given arguments a reader sees nil: 0, false or "".
+        if (index > argCount)
+          lua_pushnil(L);
+        args[i].FromLua(L, index > argCount ? -1 : index);
+        if (index > argCount)
+          lua_pop(L, 1);
+        if (!args[i].GetData())
+          callable = false;
+      }
+      if (callable)
+        fn->Call(ret ? &result : nullptr, args, count);
+      for (std::uint32_t i = 0; i < count; ++i)
+      {
+        args[i].SetData(argSlots[i].bytes);
+        args[i].PlacementDelete();
+      }
+      if (ret)
+      {
+        if (callable && result.GetData())
+          result.ToLua(L);
+        else
+          lua_pushnil(L);
+        result.SetData(resultSlot.bytes);
+        result.PlacementDelete();
+      }
+      return 1;
+    }
+
+    void UserdataToLua(lua_State *L, Variable *variable)
+    {
+      void *block = lua_newuserdata(L, sizeof(Variable));
+      new (block) Variable(*variable);
+      const char *meta = variable->GetTypeInfo() ? variable->GetTypeInfo()->GetMetatableName() : nullptr;
+      if (!meta)
+      {
+        AssertPrint("lua_type(L, -1) != LUA_TTABLE", kSource, __LINE__, "META TABLE DOES NOT EXIST!");
+        return;
+      }
+      luaL_getmetatable(L, meta);
+      if (lua_type(L, -1) != LUA_TTABLE)
+      {
+        AssertPrint("lua_type(L, -1) != LUA_TTABLE", kSource, __LINE__, "META TABLE DOES NOT EXIST!");
+        lua_pop(L, 1);
+        return;
+      }
+      lua_setmetatable(L, -2);
+    }
+
+    void UserdataFromLua(lua_State *L, int index, Variable *out)
+    {
+      if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) < sizeof(Variable))
+      {
+        AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
+                    "Couldn't find self, try using :Func() and not .Func()");
+        *out = Variable(out->GetTypeInfo(), nullptr);
+        return;
+      }
+      const Variable *stored = static_cast<const Variable *>(lua_touserdata(L, index));
+      // A userdata of another type is refused: its bytes mean something else.
+      const TypeInfo *expected = out->GetTypeInfo();
+      if (expected && stored->GetTypeInfo() != expected && expected->GetMetatableName() && stored->GetTypeInfo() &&
+          stored->GetTypeInfo()->GetMetatableName() &&
+          std::strcmp(expected->GetMetatableName(), stored->GetTypeInfo()->GetMetatableName()) != 0)
+      {
+        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                    stored->GetTypeInfo()->Name(), expected->Name());
+        *out = Variable(expected, nullptr);
+        return;
+      }
+      *out = *stored;
+    }
+  }
+}

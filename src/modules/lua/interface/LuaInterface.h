@@ -1,0 +1,58 @@
+#pragma once
+
+#include "modules/meta/Variable.h"
+
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+namespace Framework
+{
+  class Function;
+  class LuaComponent;
+
+  // The engine's side of the Lua state: building and closing it, calling Lua
+  // functions by dotted name, and publishing bound engine functions. Nothing
+  // here lets a Lua error unwind through C++: every call is protected and a
+  // failure is logged as "Lua error: %s".
+  namespace LuaInterface
+  {
+    lua_State *CreateState();
+    void CloseState(lua_State *L);
+
+    void CreateMetatables(lua_State *L);
+    void CreateMemberTables(lua_State *L);
+    void CreateComponentDB(lua_State *L);
+    void SetPackagePath(lua_State *L, const char *path);
+    // The working directory followed by "/content".
+    std::string ContentPath();
+
+    // Calls the Lua function named "name" or "table.field" (the text after
+    // the first dot is one key). Results are dropped; the stack is left as it
+    // was. A null state does nothing.
+    void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount);
+    void CallFunction(lua_State *L, const char *name);
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self);
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self, const char *more);
+    void CallFunction(lua_State *L, const char *name, const char *text, unsigned owner, unsigned self,
+                      LuaComponent *component);
+
+    // Wraps plain values in Variables (texts as const char*, pointers as
+    // themselves, anything else by address) and calls.
+    template <typename... A>
+    void Call(lua_State *L, const char *name, A... args)
+    {
+      Variable vars[sizeof...(A) + 1] = {Variable(args)...};
+      CallFunction(L, name, vars, static_cast<std::uint32_t>(sizeof...(A)));
+    }
+
+    int ErrorHandler(lua_State *L);
+    void CreateGlobalTable(lua_State *L, const char *name);
+    void BindFunction(lua_State *L, Function *fn, const char *name, const char *table);
+    int CallBoundFunction(lua_State *L);
+
+    void UserdataToLua(lua_State *L, Variable *variable);
+    void UserdataFromLua(lua_State *L, int index, Variable *out);
+  }
+}
