@@ -5,7 +5,7 @@
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
-#include "modules/lua/interface/LuaInterface.h"
+#include "modules/metatypes/RegisterMetaTypes.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -27,6 +27,7 @@ namespace Framework
       m_reloadEditor(false),
       m_startPIE(false)
   {
+    RegisterMetaTypes();
     m_window = new Window32();
     g_Engine = this;
   }
@@ -54,8 +55,6 @@ namespace Framework
 
   void Engine::Initialize()
   {
-    m_luaState = LuaInterface::CreateState();
-    LuaInterface::CallFunction(m_luaState, "PostInit");
     for (ISystem *system : m_systems)
       system->Initialize();
     m_framerate.InitTiming(m_systems);
@@ -125,7 +124,6 @@ namespace Framework
     space->m_name = name ? name : "";
     m_spacesByName[space->m_name] = space;
     m_spaces.push_back(space);
-    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space);
     return space;
   }
 
@@ -160,7 +158,6 @@ namespace Framework
     }
     space->m_clearing = true;
     space->Cleanup();
-    LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
     delete space;
   }
 
@@ -183,15 +180,12 @@ namespace Framework
         m_spacesByName.erase(named);
       space->m_clearing = true;
       space->Cleanup();
-      LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
       delete space;
     }
     m_spaces.clear();
     m_spacesToRemove.clear();
     for (ISystem *system : m_systems)
       system->Shutdown();
-    LuaInterface::CloseState(m_luaState);
-    m_luaState = nullptr;
   }
 
   void Engine::SystemMessage(Message *message)

@@ -1,11 +1,17 @@
 #include "engine/factory/Factory.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Engine.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/debug/Assert.h"
+#include "components/transform/Transform.h"
+#include "modules/serializer/Serializer.h"
+#include "modules/serializer/file/File.h"
+#include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -16,6 +22,11 @@ namespace Framework
   const char *const LEVEL_EXTENSION = ".level";
   const char *const SPACE_FOLDER = "content/data/spaces/";
   const char *const SPACE_EXTENSION = ".space";
+  const char *const ARCHETYPE_FOLDER = "content/data/archetypes/";
+  const char *const ARCHETYPE_EXTENSION = ".arche";
+  const char *const BACKUP_FOLDER = "backup/";
+  const char *const SNAPSHOT_FOLDER = "cache/spaces/";
+  const char *const ARCHETYPE_PREFIX = "ach_";
 
   namespace
   {
@@ -32,7 +43,16 @@ namespace Framework
     }
   }
 
-  Factory::Factory() { g_Factory = this; }
+  Factory::Factory()
+  {
+    g_Factory = this;
+    m_clock = [] {
+      std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      return local;
+    };
+  }
 
   Factory::~Factory()
   {
@@ -95,16 +115,300 @@ namespace Framework
 
   GameSpace *Factory::LoadSpaceFile(const std::string &path)
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    File file;
+    if (!File::Exists(path) || !file.Open(path, File::ReadMode) || !file.Validate())
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
       return nullptr;
     }
-    std::string name;
-    ReadLine(in, name);
+    std::string name = file.GetLine('\n');
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+      name.pop_back();
     if (!g_Engine || g_Engine->GetSpace(name.c_str()))
       return nullptr;
-    return g_Engine->CreateSpace(name.c_str());
+    GameSpace *space = g_Engine->CreateSpace(name.c_str());
+    if (space)
+    {
+      g_Serializer.m_depth = 0;
+      GET_TYPE(GameSpace)->Deserialize(&file, Variable(GET_TYPE(GameSpace), space));
+      g_Serializer.m_depth = 0;
+    }
+    return space;
+  }
+
+  std::string Factory::LevelPath(const std::string &path)
+  {
+    std::size_t dot = path.rfind('.');
+    std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.substr(dot) != LEVEL_EXTENSION)
+      return path + LEVEL_EXTENSION;
+    return path;
+  }
+
+  bool Factory::SaveLevel(const std::string &given)
+  {
+    std::string path = LevelPath(given);
+    std::string temporary = path + ".tmp";
+    File file;
+    if (!file.Open(temporary, File::WriteMode))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
+      return false;
+    }
+    bool saved = true;
+    if (g_Engine)
+    {
+      for (GameSpace *space : g_Engine->GetSpaces())
+      {
+        file.Write("%s\n", space->GetName().c_str());
+        saved = SaveSpace(space, space->GetName()) && saved;
+      }
+    }
+    bool written = std::ferror(file.m_file) == 0;
+    file.Close();
+    std::error_code error;
+    if (written)
+      std::filesystem::rename(temporary, path, error);
+    if (!written || error)
+    {
+      std::filesystem::remove(temporary, error);
+      AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
+      return false;
+    }
+    return saved;
+  }
+
+  bool Factory::WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects)
+  {
+    if (!space)
+      return false;
+    Backup(path);
+    std::string temporary = path + ".tmp";
+    File file;
+    if (!file.Open(temporary, File::WriteMode))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      return false;
+    }
+    SaveOptions options{fullObjects};
+    void *context = g_Serializer.m_context;
+    g_Serializer.m_context = &options;
+    GET_TYPE(GameSpace)->Serialize(&file, Variable(GET_TYPE(GameSpace), space));
+    g_Serializer.m_context = context;
+    bool written = std::ferror(file.m_file) == 0;
+    file.Close();
+    std::error_code error;
+    if (written)
+      std::filesystem::rename(temporary, path, error);
+    if (!written || error)
+    {
+      std::filesystem::remove(temporary, error);
+      Trace(TRACE_ERROR, "Saving %s failed; the previous file is kept", path.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool Factory::SaveSpace(GameSpace *space, const std::string &name, bool fullObjects)
+  {
+    return WriteSpaceFile(space, std::string(SPACE_FOLDER) + name + SPACE_EXTENSION, fullObjects);
+  }
+
+  bool Factory::SaveSnapshot(GameSpace *space, const std::string &path)
+  {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+      std::filesystem::create_directories(folder, error);
+    return WriteSpaceFile(space, path, true);
+  }
+
+  std::string Factory::BackupPath(const std::string &path) const
+  {
+    std::tm now = m_clock ? m_clock() : std::tm{};
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), ".%d_%d_%d_%d_%d.backup", now.tm_mon, now.tm_mday, now.tm_hour, now.tm_min,
+                  now.tm_sec);
+    std::string relative = path;
+    for (char &c : relative)
+      if (c == '\\')
+        c = '/';
+    return std::string(BACKUP_FOLDER) + relative + stamp;
+  }
+
+  std::string Factory::Backup(const std::string &path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+      return std::string();
+    std::string backup = BackupPath(path);
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(backup).parent_path();
+    if (!folder.empty())
+      std::filesystem::create_directories(folder, error);
+    std::ofstream out(backup, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!out)
+    {
+      Trace(TRACE_ERROR, "Could not back up %s to %s", path.c_str(), backup.c_str());
+      return std::string();
+    }
+    return backup;
+  }
+
+  const Archetype &Factory::GetArchetype(const std::string &name) const
+  {
+    auto found = m_archetypes.find(name);
+    return found == m_archetypes.end() ? Archetype::s_null : found->second;
+  }
+
+  Archetype &Factory::CacheArchetype(const std::string &name) { return m_archetypes[name]; }
+
+  GameObject *Factory::LoadObjectFromArchetype(GameSpace *space, const std::string &name)
+  {
+    auto found = m_archetypes.find(name);
+    if (found != m_archetypes.end())
+      return found->second.CreateObject(space);
+    std::string path = std::string(ARCHETYPE_FOLDER) + name + ARCHETYPE_EXTENSION;
+    if (!File::Exists(path))
+      return nullptr;
+    return LoadObjectFromArchetypeFile(space, path);
+  }
+
+  GameObject *Factory::LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path)
+  {
+    if (!space)
+      return nullptr;
+    std::size_t slash = path.find_last_of("/\\");
+    std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    std::string name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
+    File file;
+    if (!file.Open(path, File::ReadMode) || !file.Validate())
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      return nullptr;
+    }
+    GameObject *object = space->CreateEmptyObject();
+    if (!object)
+      return nullptr;
+    Handle self = object->m_self;
+    g_Serializer.m_depth = 0;
+    GET_TYPE(GameObject)->Deserialize(&file, Variable(GET_TYPE(GameObject), object));
+    object = space->GetObject(self);
+    if (!object)
+      return nullptr;
+    if (auto *transform = object->GetComponent<Transform>(EComponent::Transform))
+      transform->SetTranslation(Vec3{0.0f, 0.0f, 0.0f});
+    object->m_archetype = name;
+    if (m_archetypes.find(name) == m_archetypes.end())
+      m_archetypes[name].UpdateFromObject(*object);
+    return object;
+  }
+
+  bool Factory::SaveArchetype(GameObject &object, const std::string &name)
+  {
+    if (object.m_archetype.empty())
+      object.m_archetype = name;
+    Archetype &archetype = m_archetypes[object.m_archetype];
+    archetype.UpdateFromObject(object);
+    return WriteArchetypeFile(archetype);
+  }
+
+  bool Factory::WriteArchetypeFile(Archetype &archetype)
+  {
+    std::string path = std::string(ARCHETYPE_FOLDER) + archetype.m_archetype + ARCHETYPE_EXTENSION;
+    std::string temporary = path + ".tmp";
+    File file;
+    if (!file.Open(temporary, File::WriteMode))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      return false;
+    }
+    SerializeArchetype(&file, archetype);
+    bool written = std::ferror(file.m_file) == 0;
+    file.Close();
+    std::error_code error;
+    if (written)
+      std::filesystem::rename(temporary, path, error);
+    if (!written || error)
+    {
+      std::filesystem::remove(temporary, error);
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  void Factory::UpdateObjectsFromArchetype(GameSpace *space, const std::string &name)
+  {
+    auto found = m_archetypes.find(name);
+    if (!space || found == m_archetypes.end())
+      return;
+    ObjectPool &pool = space->GetObjectPool();
+    for (std::uint32_t i = 0; i < pool.Count(); ++i)
+    {
+      GameObject *object = pool.GetAs<GameObject>(i);
+      if (object->m_archetype == found->second.m_archetype)
+        found->second.ApplyToObject(*object);
+    }
+  }
+
+  GameComponent *Factory::ReadComponent(File *file, GameSpace *space, int level, bool *ended)
+  {
+    if (ended)
+      *ended = false;
+    std::string name;
+    if (!g_Serializer.ReadTypeName(file, level, name))
+    {
+      if (ended)
+        *ended = true;
+      return nullptr;
+    }
+    if (!ComponentEnum().HasLiteral(name))
+    {
+      Trace(TRACE_WARNING, "Unknown component type \"%s\"; its block is skipped", name.c_str());
+      g_Serializer.SkipBlock(file);
+      return nullptr;
+    }
+    int slot = ComponentEnum().GetValue(name);
+    const TypeInfo *type = GetComponentType(static_cast<EComponent>(slot));
+    GameComponent *component = type && space ? space->CreateComponent(static_cast<EComponent>(slot)) : nullptr;
+    if (!component)
+    {
+      Trace(TRACE_WARNING, "Component \"%s\" cannot be made here; its block is skipped", name.c_str());
+      g_Serializer.SkipBlock(file);
+      return nullptr;
+    }
+    if (type->GetDeserializeHook())
+      type->Deserialize(file, Variable(type, component));
+    else
+      g_Serializer.ReadMembers(file, type, component);
+    return component;
+  }
+
+  Variable Factory::ResolveMemberPath(GameObject &object, const std::string &path)
+  {
+    std::size_t colon = path.find(':');
+    std::string head = path.substr(0, colon);
+    if (colon == std::string::npos || !ComponentEnum().HasLiteral(head))
+      return Variable();
+    int slot = ComponentEnum().GetValue(head);
+    if (slot < 0 || slot >= LUA_COMPONENT_TYPE || object.m_components[slot] == Handle::null)
+      return Variable();
+    const TypeInfo *type = GetComponentType(static_cast<EComponent>(slot));
+    char *data = reinterpret_cast<char *>(object.GetComponentOfType(slot));
+    while (colon != std::string::npos && type && data)
+    {
+      std::size_t next = path.find(':', colon + 1);
+      std::string part = path.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
+      const Member *member = type->GetMember(part.c_str());
+      if (!member)
+        return Variable();
+      data += member->m_offset;
+      type = member->m_type;
+      colon = next;
+    }
+    return type && data ? Variable(type, data) : Variable();
   }
 }

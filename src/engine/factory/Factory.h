@@ -1,13 +1,20 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "modules/meta/Enums.h"
+#include "modules/meta/Variable.h"
+#include "types/object/Archetype.h"
 
 namespace Framework
 {
   class ComponentCreator;
+  class File;
+  class GameComponent;
+  class GameObject;
   class GameSpace;
   class TypeInfo;
 
@@ -35,8 +42,41 @@ namespace Framework
     GameSpace *LoadSpace(const char *name);
     GameSpace *LoadSpaceFile(const std::string &path);
 
+    // ".level" is appended unless the path already ends in it.
+    static std::string LevelPath(const std::string &path);
+    bool SaveLevel(const std::string &path);
+    bool SaveSpace(GameSpace *space, const std::string &name, bool fullObjects = true);
+    bool SaveSnapshot(GameSpace *space, const std::string &path);
+    // Copies the file about to be replaced under "backup/"; the path of the copy, or empty.
+    std::string Backup(const std::string &path);
+    std::string BackupPath(const std::string &path) const;
+
+    const Archetype &GetArchetype(const std::string &name) const;
+    // The cached archetype of that name, created empty when missing.
+    Archetype &CacheArchetype(const std::string &name);
+    GameObject *LoadObjectFromArchetype(GameSpace *space, const std::string &name);
+    GameObject *LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path);
+    bool SaveArchetype(GameObject &object, const std::string &name);
+    bool WriteArchetypeFile(Archetype &archetype);
+    void UpdateObjectsFromArchetype(GameSpace *space, const std::string &name);
+
+    // Reads one component block inside an object whose block opened at
+    // `level`; `ended` is set when the object's closing brace (or the end
+    // of the file) was reached. Null for an unknown type (its block is skipped).
+    GameComponent *ReadComponent(File *file, GameSpace *space, int level = 0, bool *ended = nullptr);
+    // "Component:member:member..." on the object; invalid when it names nothing.
+    Variable ResolveMemberPath(GameObject &object, const std::string &path);
+
+    // The local time used to name backups; tests replace it.
+    std::function<std::tm()> m_clock;
+
     ComponentCreator *m_creators[s_componentTypes] = {};
     const TypeInfo *m_types[s_componentTypes] = {};
+    std::unordered_map<std::string, Archetype> m_archetypes;
+
+  private:
+    // Writes the space through a temporary that replaces the path when complete.
+    bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
   };
 
   extern Factory *g_Factory;
@@ -45,4 +85,9 @@ namespace Framework
   extern const char *const LEVEL_EXTENSION;
   extern const char *const SPACE_FOLDER;
   extern const char *const SPACE_EXTENSION;
+  extern const char *const ARCHETYPE_FOLDER;
+  extern const char *const ARCHETYPE_EXTENSION;
+  extern const char *const BACKUP_FOLDER;
+  extern const char *const SNAPSHOT_FOLDER;
+  extern const char *const ARCHETYPE_PREFIX;
 }

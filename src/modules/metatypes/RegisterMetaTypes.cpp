@@ -1,0 +1,172 @@
+#include "modules/metatypes/RegisterMetaTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "components/transform/Transform.h"
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
+#include "engine/math/Vec4.h"
+#include "modules/meta/Enums.h"
+#include "modules/meta/Handle.h"
+#include "modules/meta/TypeRegistry.h"
+#include "modules/serializer/EnumText.h"
+#include "modules/serializer/Serializer.h"
+#include "systems/input/GamePadInput.h"
+#include "types/object/Archetype.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
+
+namespace Framework
+{
+  namespace
+  {
+    // Tweak codes the tweak bars read.
+    constexpr int TWEAK_BOOL = 1;
+    constexpr int TWEAK_INT = 10;
+    constexpr int TWEAK_UINT = 11;
+    constexpr int TWEAK_FLOAT = 12;
+    constexpr int TWEAK_COLOR4F = 16;
+    constexpr int TWEAK_CDSTRING = 17;
+    constexpr int TWEAK_DIR3F = 21;
+    constexpr int TWEAK_STDSTRING = 0x2fff0000 + static_cast<int>(sizeof(std::string));
+    constexpr int TWEAK_INT_VECTOR = 24;
+    constexpr int TWEAK_HANDLE = 25;
+    constexpr int TWEAK_COMPONENT = 26;
+    constexpr int TWEAK_OBJECT = 28;
+    constexpr int TWEAK_SPACE = 29;
+
+    // A member's offset in a class that is not standard-layout.
+    template <typename C, typename M>
+    std::uint32_t OffsetOf(M C::*member)
+    {
+      alignas(C) static unsigned char storage[sizeof(C)];
+      const C *object = reinterpret_cast<const C *>(storage);
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
+    }
+
+    template <typename T>
+    TypeInfo *Register(const char *name, bool isPOD)
+    {
+      return TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name,
+                                           (new std::string("__" + std::string(name) + "_MT"))->c_str(), isPOD);
+    }
+
+    // T* shares T's Lua metatable.
+    template <typename T>
+    TypeInfo *RegisterPointer(const char *name)
+    {
+      return TypeRegistry::RegisterType<T *>(4, name, GET_TYPE(T)->GetMetatableName(), true);
+    }
+
+    void Text(TypeInfo *type, SerializeHook write, DeserializeHook read)
+    {
+      type->SetSerializeHook(write);
+      type->SetDeserializeHook(read);
+    }
+
+    // Registering twice (each engine does) must not repeat the members.
+    void Float(TypeInfo *type, const char *name, std::uint32_t offset, bool lua, const char *label)
+    {
+      if (!type->GetMember(name))
+        type->AddMember(GET_TYPE(float), name, offset, lua, label != nullptr, label, Function(), Function());
+    }
+  }
+
+  void RegisterMetaTypes()
+  {
+    InstallSerializerDefaults();
+
+    TypeInfo *type = Register<int>("int", true);
+    type->SetTweakType(TWEAK_INT);
+    Text(type, &SerializeInt, &DeserializeInt);
+    type = Register<unsigned int>("unsigned int", true);
+    type->SetTweakType(TWEAK_UINT);
+    Text(type, &SerializeUnsigned, &DeserializeUnsigned);
+    Register<void *>("void*", true);
+    Register<const char *>("const char*", true)->SetTweakType(TWEAK_CDSTRING);
+    type = Register<float>("float", true);
+    type->SetTweakType(TWEAK_FLOAT);
+    Text(type, &SerializeFloat, &DeserializeFloat);
+    type = Register<bool>("bool", true);
+    type->SetTweakType(TWEAK_BOOL);
+    Text(type, &SerializeBool, &DeserializeBool);
+    type = Register<std::vector<int>>("std::vector<int>", false);
+    type->SetTweakType(TWEAK_INT_VECTOR);
+    Text(type, &SerializeIntVector, &DeserializeIntVector);
+    type = Register<std::string>("std::string", false);
+    type->SetTweakType(TWEAK_STDSTRING);
+    Text(type, &SerializeString, &DeserializeString);
+    type = Register<Handle>("Handle", false);
+    type->SetTweakType(TWEAK_HANDLE);
+    Text(type, &SerializeHandle, &DeserializeHandle);
+    Register<Generic>("Generic", false);
+    RegisterPointer<Generic>("Generic*");
+    Register<Member>("Member", false);
+    RegisterPointer<Member>("Member*");
+
+    type = Register<Vec2>("Vec2", false);
+    Float(type, "X", offsetof(Vec2, x), false, "X");
+    Float(type, "Y", offsetof(Vec2, y), false, "Y");
+    type = Register<Vec3>("Vec3", false);
+    type->SetTweakType(TWEAK_DIR3F);
+    Float(type, "x_", offsetof(Vec3, x), true, nullptr);
+    Float(type, "y_", offsetof(Vec3, y), true, nullptr);
+    Float(type, "z_", offsetof(Vec3, z), true, nullptr);
+    static_assert(sizeof(Vec4) == 4 * sizeof(float) && sizeof(LightColor) == 4 * sizeof(float));
+    type = Register<Vec4>("Vec4", false);
+    type->SetTweakType(TWEAK_COLOR4F);
+    const char *rgba[] = {"R", "G", "B", "A"};
+    for (int i = 0; i < 4; ++i)
+      Float(type, rgba[i], static_cast<std::uint32_t>(i * sizeof(float)), true, nullptr);
+    type = Register<LightColor>("LightColor", false);
+    const char *lightLabels[] = {"Red", "Green", "Blue", "Intensity"};
+    for (int i = 0; i < 4; ++i)
+      Float(type, rgba[i], static_cast<std::uint32_t>(i * sizeof(float)), false, lightLabels[i]);
+
+    Register<GameComponent>("GameComponent", false)->SetTweakType(TWEAK_COMPONENT);
+    RegisterPointer<GameComponent>("GameComponent*");
+    type = Register<GameObject>("GameObject", false);
+    type->SetTweakType(TWEAK_OBJECT);
+    Text(type, &SerializeGameObject, &DeserializeGameObject);
+    if (type->GetMembers().empty())
+    {
+      type->AddMember(GET_TYPE(std::string), "name", OffsetOf(&GameObject::m_name), true, true, "Name",
+                      BindFunction<&GameObject::SetName>(), Function());
+      type->AddMember(GET_TYPE(std::string), "archetype", OffsetOf(&GameObject::m_archetype), true, true, "Archetype",
+                      Function(), Function());
+    }
+    RegisterPointer<GameObject>("GameObject*");
+    type = Register<Archetype>("Archetype", false);
+    if (type->GetMembers().empty())
+    {
+      type->AddMember(GET_TYPE(std::string), "name", offsetof(Archetype, m_name), false, false, nullptr, Function(),
+                      Function());
+      type->AddMember(GET_TYPE(std::string), "archetype", offsetof(Archetype, m_archetype), false, false, nullptr,
+                      Function(), Function());
+    }
+    type = Register<GameSpace>("GameSpace", false);
+    type->SetTweakType(TWEAK_SPACE);
+    Text(type, &SerializeGameSpace, &DeserializeGameSpace);
+    RegisterPointer<GameSpace>("GameSpace*");
+    type = Register<Transform>("Transform", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Text(type, &SerializeTransform, &DeserializeTransform);
+    if (type->GetMembers().empty())
+    {
+      type->AddMember(GET_TYPE(Vec3), "m_translation", OffsetOf(&Transform::m_translation), true, false, nullptr,
+                      Function(), Function());
+      type->AddMember(GET_TYPE(Vec3), "m_scale", OffsetOf(&Transform::m_scale), true, false, nullptr, Function(),
+                      Function());
+      type->AddMember(GET_TYPE(float), "m_rotation", OffsetOf(&Transform::m_rotation), true, false, nullptr,
+                      Function(), Function());
+    }
+
+    // Later rows (gameplay components and records) are added here in place.
+    Register<GamePadInput>("GamePadInput", false);
+
+    // The enumerations come last.
+    RegisterEnumTypes();
+  }
+}

@@ -1,0 +1,326 @@
+#include "modules/serializer/Serializer.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstring>
+#include <vector>
+
+#include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
+#include "modules/meta/Handle.h"
+#include "modules/meta/TypeRegistry.h"
+
+namespace Framework
+{
+  Serializer g_Serializer;
+
+  namespace
+  {
+    const char *const s_source = "modules/serializer/Serializer";
+
+    // Skips the type word of a value; the value itself follows.
+    std::string ValueWord(File *file)
+    {
+      std::string word;
+      file->ReadToken(word);
+      file->ReadToken(word);
+      return word;
+    }
+  }
+
+  void Serializer::Indent(File *file, int n)
+  {
+    for (int i = 0; i < n; ++i)
+      file->WriteRaw("  ");
+  }
+
+  bool Serializer::ReadTypeName(File *file, int level, std::string &name)
+  {
+    while (file->ReadToken(name))
+    {
+      if (name == "{")
+      {
+        ++m_depth;
+        continue;
+      }
+      if (name == "}")
+      {
+        int before = m_depth--;
+        if (before == level + 1)
+          return false;
+        continue;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  const TypeInfo *Serializer::ReadType(File *file, int level)
+  {
+    std::string name;
+    if (!ReadTypeName(file, level, name))
+      return nullptr;
+    const TypeInfo *type = TypeRegistry::FindType(name);
+    if (!type)
+      Trace(TRACE_WARNING, "Unknown type \"%s\" in a file", name.c_str());
+    return type;
+  }
+
+  const Member *Serializer::ReadMember(File *file, const TypeInfo *type, int level)
+  {
+    std::string name;
+    if (!ReadTypeName(file, level, name) || !type)
+      return nullptr;
+    return type->GetMember(name.c_str());
+  }
+
+  const Member *Serializer::ReadMemberIfNext(File *file, const TypeInfo *type)
+  {
+    std::string name;
+    for (;;)
+    {
+      long position = file->Tell();
+      if (!file->ReadToken(name))
+        return nullptr;
+      if (name == "{")
+      {
+        ++m_depth;
+        continue;
+      }
+      const Member *member = type ? type->GetMember(name.c_str()) : nullptr;
+      if (!member)
+        file->SetPosition(position);
+      return member;
+    }
+  }
+
+  void Serializer::WriteBlock(File *file, const char *name, const TypeInfo *type, const void *data)
+  {
+    int depth = m_depth;
+    file->Write("%s\n", name);
+    Indent(file, depth);
+    file->Write("{\n");
+    m_depth = depth + 1;
+    if (type)
+    {
+      for (const Member &member : type->GetMembers())
+      {
+        Indent(file, depth + 1);
+        file->Write("%s ", member.m_name);
+        member.m_type->Serialize(file, member.Of(const_cast<void *>(data)));
+      }
+    }
+    m_depth = depth;
+    Indent(file, depth);
+    file->Write("}\n");
+  }
+
+  void Serializer::ReadMembers(File *file, const TypeInfo *type, void *data)
+  {
+    int depth = m_depth;
+    do
+    {
+      if (const Member *member = ReadMember(file, type, depth))
+        member->m_type->Deserialize(file, member->Of(data));
+    } while (m_depth > depth && file->Validate());
+    // A truncated block leaves no raised depth behind.
+    m_depth = depth;
+  }
+
+  void Serializer::SkipBlock(File *file)
+  {
+    std::string word;
+    if (!file->PeekToken(word) || word != "{")
+      return;
+    int open = 0;
+    while (file->ReadToken(word))
+    {
+      if (word == "{")
+        ++open;
+      else if (word == "}" && --open == 0)
+        return;
+    }
+  }
+
+  void Serializer::Serialize(File *file, Variable variable)
+  {
+    const TypeInfo *type = variable.GetTypeInfo();
+    if (!type || !variable.GetData())
+      return;
+    g_Serializer.WriteBlock(file, type->Name(), type, variable.GetData());
+  }
+
+  void Serializer::Deserialize(File *file, Variable variable)
+  {
+    const TypeInfo *type = g_Serializer.ReadType(file, 0);
+    if (!type || !variable.GetData())
+      return;
+    if (type != variable.GetTypeInfo())
+      Trace(TRACE_WARNING, "A %s block where a %s was expected", type->Name(),
+            variable.GetTypeInfo() ? variable.GetTypeInfo()->Name() : "value");
+    g_Serializer.ReadMembers(file, variable.GetTypeInfo(), variable.GetData());
+  }
+
+  void InstallSerializerDefaults()
+  {
+    TypeInfo::Defaults().m_serialize = &Serializer::Serialize;
+    TypeInfo::Defaults().m_deserialize = &Serializer::Deserialize;
+  }
+
+  void SerializeInt(File *file, Variable variable) { file->Write("int %d\n", variable.GetValue<int>()); }
+
+  void DeserializeInt(File *file, Variable variable)
+  {
+    std::string word = ValueWord(file);
+    int value = 0;
+    std::from_chars(word.data(), word.data() + word.size(), value);
+    variable.GetValue<int>() = value;
+  }
+
+  void SerializeUnsigned(File *file, Variable variable)
+  {
+    file->Write("unsignedint %u\n", variable.GetValue<unsigned>());
+  }
+
+  void DeserializeUnsigned(File *file, Variable variable)
+  {
+    std::string word = ValueWord(file);
+    unsigned value = 0;
+    std::from_chars(word.data(), word.data() + word.size(), value);
+    variable.GetValue<unsigned>() = value;
+  }
+
+  void SerializeFloat(File *file, Variable variable)
+  {
+    // The program never changes LC_NUMERIC, so "%f" uses the "C" locale.
+    file->Write("float %f\n", static_cast<double>(variable.GetValue<float>()));
+  }
+
+  void DeserializeFloat(File *file, Variable variable)
+  {
+    std::string word = ValueWord(file);
+    float value = 0.0f;
+    const char *begin = word.data();
+    if (!word.empty() && word[0] == '+')
+      ++begin;
+    std::from_chars(begin, word.data() + word.size(), value);
+    variable.GetValue<float>() = value;
+  }
+
+  void SerializeBool(File *file, Variable variable)
+  {
+    file->Write("bool %s\n", variable.GetValue<bool>() ? "true" : "false");
+  }
+
+  void DeserializeBool(File *file, Variable variable) { variable.GetValue<bool>() = ValueWord(file) == "true"; }
+
+  std::string QuoteText(const std::string &text)
+  {
+    std::string out = "\"";
+    for (char c : text)
+    {
+      if (c == '"' || c == '\\')
+        out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  }
+
+  std::string ReadQuotedText(File *file)
+  {
+    int c;
+    while ((c = file->Get()) != EOF && c != '"')
+    {
+    }
+    std::string text;
+    while ((c = file->Get()) != EOF && c != '"')
+    {
+      if (c == '\\')
+      {
+        int next = file->Peek();
+        if (next == '"' || next == '\\')
+          c = file->Get();
+      }
+      text += static_cast<char>(c);
+    }
+    return text;
+  }
+
+  void SerializeString(File *file, Variable variable)
+  {
+    file->WriteRaw("std::string " + QuoteText(variable.GetValue<std::string>()) + "\n");
+  }
+
+  void DeserializeString(File *file, Variable variable) { variable.GetValue<std::string>() = ReadQuotedText(file); }
+
+  void SerializeIntVector(File *file, Variable variable)
+  {
+    const auto &values = variable.GetValue<std::vector<int>>();
+    Serializer &s = g_Serializer;
+    int depth = s.m_depth;
+    file->Write("std::vector<int> count = %d\n", static_cast<int>(values.size()));
+    Serializer::Indent(file, depth);
+    file->Write("{\n");
+    s.m_depth = depth + 1;
+    for (int value : values)
+    {
+      Serializer::Indent(file, depth + 1);
+      file->Write("int %d\n", value);
+    }
+    s.m_depth = depth;
+    Serializer::Indent(file, depth);
+    file->Write("}\n");
+  }
+
+  void DeserializeIntVector(File *file, Variable variable)
+  {
+    auto &values = variable.GetValue<std::vector<int>>();
+    std::string word;
+    file->ReadToken(word);  // type word
+    int count = 0;
+    // "count", "=", then the number.
+    while (file->ReadToken(word) && word != "=")
+    {
+    }
+    file->ReadToken(word);
+    std::from_chars(word.data(), word.data() + word.size(), count);
+    if (count < 0 || count > (1 << 20))
+    {
+      Trace(TRACE_ERROR, "A list of %d ints cannot be read", count);
+      count = 0;
+    }
+    values.resize(static_cast<std::size_t>(count));
+    int depth = g_Serializer.m_depth;
+    if (file->PeekToken(word) && word == "{")
+      file->ReadToken(word);
+    for (int i = 0; i < count && file->Validate(); ++i)
+    {
+      int value = 0;
+      DeserializeInt(file, Variable(value));
+      values[static_cast<std::size_t>(i)] = value;
+    }
+    if (file->PeekToken(word) && word == "}")
+      file->ReadToken(word);
+    g_Serializer.m_depth = depth;
+  }
+
+  bool SameValue(const TypeInfo *type, const void *a, const void *b)
+  {
+    if (type == GET_TYPE(std::string))
+      return *static_cast<const std::string *>(a) == *static_cast<const std::string *>(b);
+    if (type == GET_TYPE(std::vector<int>))
+      return *static_cast<const std::vector<int> *>(a) == *static_cast<const std::vector<int> *>(b);
+    if (!type->GetMembers().empty())
+    {
+      for (const Member &member : type->GetMembers())
+      {
+        const char *x = static_cast<const char *>(a) + member.m_offset;
+        const char *y = static_cast<const char *>(b) + member.m_offset;
+        if (!SameValue(member.m_type, x, y))
+          return false;
+      }
+      return true;
+    }
+    return std::memcmp(a, b, type->Size()) == 0;
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+
+#include "modules/meta/TypeInfo.h"
+#include "modules/serializer/file/File.h"
+
+namespace Framework
+{
+  class GameObject;
+  class GameSpace;
+  class GameComponent;
+
+  // What the factory hands the space writer through the context.
+  struct SaveOptions
+  {
+    bool m_fullObjects = true;
+  };
+
+  // The shared state of the text format: the brace depth and what the value
+  // being written belongs to (the save options while a space is written, the
+  // object's space while an object is written).
+  class Serializer
+  {
+  public:
+    int m_depth = 0;
+    void *m_context = nullptr;
+
+    static void Indent(File *file, int n);
+    // Null when the block ends, the file ends or the name is not registered.
+    const TypeInfo *ReadType(File *file, int level);
+    // The same, but gives the raw word; false when the block or the file ends.
+    bool ReadTypeName(File *file, int level, std::string &name);
+    const Member *ReadMember(File *file, const TypeInfo *type, int level);
+    // A member of `type` when the next word (after any "{") names one; the
+    // word stays unread otherwise.
+    const Member *ReadMemberIfNext(File *file, const TypeInfo *type);
+
+    // The default object form, written under `name`.
+    void WriteBlock(File *file, const char *name, const TypeInfo *type, const void *data);
+    // The default member loop on a value whose type word was already read.
+    void ReadMembers(File *file, const TypeInfo *type, void *data);
+    // Skips the block that starts at the next "{" (nothing when the next word is not one).
+    void SkipBlock(File *file);
+
+    static void Serialize(File *file, Variable variable);
+    static void Deserialize(File *file, Variable variable);
+  };
+
+  extern Serializer g_Serializer;
+
+  // The default writer and reader become the fallback of every record.
+  void InstallSerializerDefaults();
+
+  // The hooks of the basic types.
+  void SerializeInt(File *file, Variable variable);
+  void DeserializeInt(File *file, Variable variable);
+  void SerializeUnsigned(File *file, Variable variable);
+  void DeserializeUnsigned(File *file, Variable variable);
+  void SerializeFloat(File *file, Variable variable);
+  void DeserializeFloat(File *file, Variable variable);
+  void SerializeBool(File *file, Variable variable);
+  void DeserializeBool(File *file, Variable variable);
+  void SerializeString(File *file, Variable variable);
+  void DeserializeString(File *file, Variable variable);
+  void SerializeIntVector(File *file, Variable variable);
+  void DeserializeIntVector(File *file, Variable variable);
+  void SerializeHandle(File *file, Variable variable);
+  void DeserializeHandle(File *file, Variable variable);
+  void SerializeGameObject(File *file, Variable variable);
+  void DeserializeGameObject(File *file, Variable variable);
+  void SerializeGameSpace(File *file, Variable variable);
+  void DeserializeGameSpace(File *file, Variable variable);
+  void SerializeTransform(File *file, Variable variable);
+  void DeserializeTransform(File *file, Variable variable);
+
+  // The text form of a string: quotes around, '"' and '\' escaped.
+  std::string QuoteText(const std::string &text);
+  // Reads a quoted text from the file (after the type word).
+  std::string ReadQuotedText(File *file);
+
+  // Whether two values of `type` hold the same reflected content.
+  bool SameValue(const TypeInfo *type, const void *a, const void *b);
+}

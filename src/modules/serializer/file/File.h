@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace Framework
+{
+  // The stream every level, space and archetype file is read and written
+  // through. Files are opened in binary mode so the stored "\r\n" line ends
+  // are written on every platform; readers treat '\r' as white space.
+  class File
+  {
+  public:
+    enum Mode
+    {
+      ReadMode = 0,
+      WriteMode = 1,
+      AppendMode = 2,
+    };
+
+    File() = default;
+    ~File() { Close(); }
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    bool Open(const char *path, int mode);
+    bool Open(const std::string &path, int mode) { return Open(path.c_str(), mode); }
+    // Open and not at its end.
+    bool Validate() const;
+    void Close();
+
+    // printf-style; every "\n" in the result is written as "\r\n".
+    void Write(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes the text as it is.
+    void WriteRaw(const std::string &text);
+    // scanf-style.
+    int Read(const char *format, ...) __attribute__((format(scanf, 2, 3)));
+    void Seek(long offset);
+    long Tell() const;
+    void SetPosition(long position);
+
+    // Characters up to the delimiter or the end; the delimiter is consumed.
+    std::string GetLine(char delimiter);
+    // The same with any character of the set ending the text; `ended` gets
+    // the character that ended it (EOF at the end of the file).
+    std::string GetUntilAny(const char *set, int *ended = nullptr);
+    // The next blank-separated word, of any length; false at the end.
+    bool ReadToken(std::string &token);
+    // The next word without consuming it.
+    bool PeekToken(std::string &token);
+    int Get();
+    int Peek();
+
+    static bool Exists(const char *path);
+    static bool Exists(const std::string &path) { return Exists(path.c_str()); }
+
+    std::FILE *m_file = nullptr;
+  };
+
+  bool IsBlank(int c);
+}

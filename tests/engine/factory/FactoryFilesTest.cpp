@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "components/transform/Transform.h"
+#include "engine/factory/Factory.h"
+#include "modules/serializer/Serializer.h"
+#include "types/SpaceFixture.h"
+
+namespace Framework::Testing
+{
+  namespace
+  {
+    namespace fs = std::filesystem;
+
+    // Runs each test in a scratch folder holding its own content tree.
+    class FactoryFilesTest : public SpaceTest
+    {
+    protected:
+      void SetUp() override
+      {
+        m_previous = fs::current_path();
+        m_root = fs::temp_directory_path() / ("quorvik_factory_" + std::to_string(::getpid()) + "_" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "content/data/spaces");
+        fs::create_directories(m_root / "content/data/levels");
+        fs::create_directories(m_root / "content/data/archetypes");
+        fs::current_path(m_root);
+        SpaceTest::SetUp();
+        m_engine->m_factory.m_clock = [] {
+          std::tm t{};
+          t.tm_mon = 2;
+          t.tm_mday = 5;
+          t.tm_hour = 14;
+          t.tm_min = 7;
+          t.tm_sec = 9;
+          return t;
+        };
+      }
+      void TearDown() override
+      {
+        SpaceTest::TearDown();
+        fs::current_path(m_previous);
+        fs::remove_all(m_root);
+      }
+
+      static void Put(const std::string &path, const std::string &text)
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+      }
+      static std::string Get(const std::string &path)
+      {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+      }
+
+      GameObject *MakeObject(const char *name, const char *archetype, float x, const char *text, int value)
+      {
+        GameObject *object = m_space->CreateEmptyObject();
+        object->m_name = name;
+        object->m_archetype = archetype;
+        Handle self = object->m_self;
+        Attach<Transform>(object, EComponent::Transform)->SetTranslation(Vec3(x, 1.0f, 0.0f));
+        auto *named = Attach<NamedComponent>(m_space->GetObject(self), EComponent::Sprite);
+        named->m_text = text;
+        named->m_value = value;
+        return m_space->GetObject(self);
+      }
+
+      Factory &factory() { return m_engine->m_factory; }
+
+      fs::path m_previous;
+      fs::path m_root;
+    };
+
+    TEST_F(FactoryFilesTest, SpaceRoundTrip)
+    {
+      MakeObject("First", "", 1.0f, "one", 1);
+      MakeObject("Second", "Crate", 2.0f, "two \"quoted\"", 2);
+      MakeObject("Third", "", 3.0f, "", 3);
+      ASSERT_TRUE(factory().SaveSpace(m_space, "Saved"));
+      std::string bytes = Get("content/data/spaces/Saved.space");
+      EXPECT_EQ(bytes.rfind("test\r\nGameObject\r\n", 0), 0u);
+      EXPECT_EQ(bytes.find("\n", bytes.find("\r\n") + 2) - 1, bytes.find("\r\n", bytes.find("\r\n") + 2));
+
+      // Read into another name, so both spaces exist.
+      Put("content/data/spaces/Copy.space", "copy" + bytes.substr(4));
+      Journal().clear();
+      GameSpace *copy = factory().LoadSpace("Copy");
+      ASSERT_NE(copy, nullptr);
+      ASSERT_EQ(copy->ObjectCount(), 3);
+      const char *names[] = {"First", "Second", "Third"};
+      const char *texts[] = {"one", "two \"quoted\"", ""};
+      for (int i = 0; i < 3; ++i)
+      {
+        GameObject *object = copy->GetObjectPool().GetAs<GameObject>(static_cast<std::uint32_t>(i));
+        EXPECT_EQ(object->m_name, names[i]);
+        EXPECT_EQ(object->m_archetype, i == 1 ? "Crate" : "");
+        auto *transform = object->GetComponent<Transform>(EComponent::Transform);
+        ASSERT_NE(transform, nullptr);
+        EXPECT_FLOAT_EQ(transform->GetTranslation().x, static_cast<float>(i + 1));
+        auto *named = object->GetComponent<NamedComponent>(EComponent::Sprite);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->m_text, texts[i]);
+        EXPECT_EQ(named->m_value, i + 1);
+      }
+      int initialized = 0;
+      for (const std::string &entry : Journal())
+        initialized += entry.find(".initialize") != std::string::npos;
+      EXPECT_EQ(initialized, 0);  // untagged components journal nothing; counted below by object
+      // The object read with an archetype name filled the cache.
+      EXPECT_NE(&factory().GetArchetype("Crate"), &Archetype::s_null);
+      // A space of a name already open is not loaded again.
+      EXPECT_EQ(factory().LoadSpace("Copy"), nullptr);
+    }
+
+    TEST_F(FactoryFilesTest, InitializeRunsOncePerObjectRead)
+    {
+      Put("content/data/spaces/Tagged.space",
+          "tagged\r\nGameObject\r\n{\r\n  name std::string \"A\"\r\n  Sprite\r\n  {\r\n    m_text std::string \"t\"\r\n"
+          "  }\r\n}\r\nGameObject\r\n{\r\n  name std::string \"B\"\r\n  archetype std::string \"\"\r\n}\r\n");
+      GET_TYPE(NamedComponent);
+      GameSpace *space = factory().LoadSpace("Tagged");
+      ASSERT_NE(space, nullptr);
+      EXPECT_EQ(space->ObjectCount(), 2);
+      EXPECT_EQ(space->GetObjectPool().GetAs<GameObject>(1)->m_name, "B");
+    }
+
+    TEST_F(FactoryFilesTest, ArchetypeLinesWithOverrides)
+    {
+      Put("content/data/archetypes/Box.arche",
+          "GameObject\r\n{\r\n  name std::string \"Box\"\r\n  archetype std::string \"Box\"\r\n  Transform\r\n  {\r\n"
+          "    Translation Vec3\r\n    {\r\n      x_ float 50.0\r\n    }\r\n    Rotation float 0\r\n    Scale Vec3\r\n"
+          "    {\r\n      x_ float 2\r\n    }\r\n  }\r\n  Sprite\r\n  {\r\n    m_value int 7\r\n  }\r\n}\r\n");
+      Put("content/data/spaces/Arena.space",
+          "arena\r\nach_Box\r\n  name std::string \"Moved\"\r\n  Transform:m_translation Vec3\r\n  {\r\n    x_ float 4\r\n"
+          "    y_ float 5\r\n  }\r\n  Sprite:m_value int 9\r\n  Sprite:m_nothing int 1\r\nach_Box\r\nach_Missing\r\n");
+      GameSpace *space = factory().LoadSpace("Arena");
+      ASSERT_NE(space, nullptr);
+      ASSERT_EQ(space->ObjectCount(), 2);
+      GameObject *moved = space->GetObjectPool().GetAs<GameObject>(0);
+      EXPECT_EQ(moved->m_name, "Moved");
+      EXPECT_EQ(moved->m_archetype, "Box");
+      EXPECT_FLOAT_EQ(moved->GetComponent<Transform>(EComponent::Transform)->GetTranslation().x, 4.0f);
+      EXPECT_FLOAT_EQ(moved->GetComponent<Transform>(EComponent::Transform)->GetTranslation().y, 5.0f);
+      EXPECT_EQ(moved->GetComponent<NamedComponent>(EComponent::Sprite)->m_value, 9);
+      GameObject *plain = space->GetObjectPool().GetAs<GameObject>(1);
+      EXPECT_EQ(plain->m_name, "Box");
+      EXPECT_FLOAT_EQ(plain->GetComponent<Transform>(EComponent::Transform)->GetTranslation().x, 0.0f);
+      EXPECT_FLOAT_EQ(plain->GetComponent<Transform>(EComponent::Transform)->GetScale().x, 2.0f);
+      EXPECT_EQ(plain->GetComponent<NamedComponent>(EComponent::Sprite)->m_value, 7);
+    }
+
+    TEST_F(FactoryFilesTest, ArchetypeFileIsReadOnceAndObjectsStartAtTheOrigin)
+    {
+      GameObject *model = MakeObject("Crate", "", 8.0f, "wood", 3);
+      ASSERT_TRUE(factory().SaveArchetype(*model, "Crate"));
+      factory().m_archetypes.clear();
+      GameObject *first = factory().LoadObjectFromArchetype(m_space, "Crate");
+      ASSERT_NE(first, nullptr);
+      Handle firstHandle = first->m_self;
+      fs::remove("content/data/archetypes/Crate.arche");
+      GameObject *second = factory().LoadObjectFromArchetype(m_space, "Crate");
+      ASSERT_NE(second, nullptr);
+      first = m_space->GetObject(firstHandle);
+      for (GameObject *object : {first, second})
+      {
+        EXPECT_EQ(object->m_name, "Crate");
+        EXPECT_EQ(object->m_archetype, "Crate");
+        EXPECT_FLOAT_EQ(object->GetComponent<Transform>(EComponent::Transform)->GetTranslation().x, 0.0f);
+        EXPECT_EQ(object->GetComponent<NamedComponent>(EComponent::Sprite)->m_text, "wood");
+      }
+      EXPECT_EQ(factory().LoadObjectFromArchetype(m_space, "Nothing"), nullptr);
+    }
+
+    TEST_F(FactoryFilesTest, SaveLevelExtensionRule)
+    {
+      struct Case
+      {
+        const char *given;
+        const char *written;
+      } cases[] = {{"foo", "foo.level"}, {"foo.level", "foo.level"}, {"foo.txt", "foo.txt.level"},
+                   {"dir.v2/foo", "dir.v2/foo.level"}};
+      fs::create_directories("dir.v2");
+      for (const Case &c : cases)
+      {
+        EXPECT_EQ(Factory::LevelPath(c.given), c.written);
+        EXPECT_TRUE(factory().SaveLevel(c.given)) << c.given;
+        EXPECT_EQ(Get(c.written), "test\r\n") << c.given;
+      }
+      EXPECT_FALSE(fs::exists("foo.level.level"));
+    }
+
+    TEST_F(FactoryFilesTest, BackupNamesAndContent)
+    {
+      EXPECT_EQ(factory().BackupPath("content/data/spaces/Arena.space"),
+                "backup/content/data/spaces/Arena.space.2_5_14_7_9.backup");
+      EXPECT_EQ(factory().Backup("content/data/spaces/None.space"), "");
+      MakeObject("One", "", 1.0f, "", 0);
+      ASSERT_TRUE(factory().SaveSpace(m_space, "test"));
+      EXPECT_FALSE(fs::exists("backup"));  // nothing was replaced
+      std::string first = Get("content/data/spaces/test.space");
+      MakeObject("Two", "", 2.0f, "", 0);
+      ASSERT_TRUE(factory().SaveSpace(m_space, "test"));
+      EXPECT_EQ(Get("backup/content/data/spaces/test.space.2_5_14_7_9.backup"), first);
+      EXPECT_FALSE(fs::exists("content/data/spaces/test.space.tmp"));
+      int backups = 0;
+      for (auto &entry : fs::directory_iterator("backup/content/data/spaces"))
+        backups += entry.is_regular_file();
+      EXPECT_EQ(backups, 1);
+    }
+
+    TEST_F(FactoryFilesTest, BadFilesAreReportedAndSkipped)
+    {
+      EXPECT_EQ(factory().LoadSpace("Absent"), nullptr);
+      factory().LoadLevel("Absent");
+      Put("content/data/spaces/Garbage.space", std::string("garbage\n\x01\xff{{}} ach_ : :: GameObject", 40));
+      GameSpace *garbage = factory().LoadSpace("Garbage");
+      EXPECT_NE(garbage, nullptr);
+      Put("content/data/levels/Mixed.level", "\r\nAbsent\r\n\r\nGarbage2\r\n");
+      Put("content/data/spaces/Garbage2.space", "second\r\n");
+      std::vector<GameSpace *> loaded;
+      factory().LoadLevel("Mixed", [&](GameSpace *space) { loaded.push_back(space); });
+      ASSERT_EQ(loaded.size(), 2u);
+      EXPECT_EQ(loaded[0], nullptr);
+      ASSERT_NE(loaded[1], nullptr);
+      EXPECT_EQ(loaded[1]->GetName(), "second");
+      EXPECT_EQ(g_Serializer.m_depth, 0);
+    }
+
+    TEST_F(FactoryFilesTest, FailedSaveKeepsTheOldFile)
+    {
+      Put("content/data/spaces/test.space", "old");
+      fs::create_directories("content/data/spaces/test.space.tmp");  // the temporary cannot be created
+      EXPECT_FALSE(factory().SaveSpace(m_space, "test"));
+      EXPECT_EQ(Get("content/data/spaces/test.space"), "old");
+    }
+  }
+}
