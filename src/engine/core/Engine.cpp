@@ -5,6 +5,7 @@
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "types/space/GameSpace.h"
 
@@ -55,6 +56,8 @@ namespace Framework
 
   void Engine::Initialize()
   {
+    m_luaState = LuaInterface::CreateState();
+    LuaInterface::CallFunction(m_luaState, "PostInit");
     for (ISystem *system : m_systems)
       system->Initialize();
     m_framerate.InitTiming(m_systems);
@@ -124,6 +127,7 @@ namespace Framework
     space->m_name = name ? name : "";
     m_spacesByName[space->m_name] = space;
     m_spaces.push_back(space);
+    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space);
     return space;
   }
 
@@ -158,6 +162,7 @@ namespace Framework
     }
     space->m_clearing = true;
     space->Cleanup();
+    LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
     delete space;
   }
 
@@ -180,12 +185,15 @@ namespace Framework
         m_spacesByName.erase(named);
       space->m_clearing = true;
       space->Cleanup();
+      LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
       delete space;
     }
     m_spaces.clear();
     m_spacesToRemove.clear();
     for (ISystem *system : m_systems)
       system->Shutdown();
+    LuaInterface::CloseState(m_luaState);
+    m_luaState = nullptr;
   }
 
   void Engine::SystemMessage(Message *message)
