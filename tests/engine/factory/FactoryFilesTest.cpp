@@ -243,3 +243,29 @@ namespace Framework::Testing
     }
   }
 }
+
+namespace Framework::Testing
+{
+  namespace
+  {
+    using ShippedContent = SpaceTest;
+
+    TEST_F(ShippedContent, IntroLevelLoadsItsSpaces)
+    {
+      std::vector<GameSpace *> loaded;
+      m_engine->m_factory.LoadLevel("Intro", [&](GameSpace *space) { loaded.push_back(space); });
+      ASSERT_EQ(loaded.size(), 2u);
+      ASSERT_NE(loaded[0], nullptr);
+      ASSERT_NE(loaded[1], nullptr);
+      EXPECT_EQ(loaded[0]->GetName(), "Intro");
+      ASSERT_EQ(loaded[0]->ObjectCount(), 4);
+      GameObject *ledge = loaded[0]->GetObjectPool().GetAs<GameObject>(3);
+      EXPECT_EQ(ledge->m_name, "Ledge");
+      EXPECT_EQ(ledge->m_archetype, "Platform");
+      auto *transform = ledge->GetComponent<Transform>(EComponent::Transform);
+      ASSERT_NE(transform, nullptr);
+      EXPECT_FLOAT_EQ(transform->GetTranslation().x, -6.0f);
+      EXPECT_FLOAT_EQ(transform->GetScale().x, 6.0f);
+    }
+  }
+}
