@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "components/transform/Transform.h"
@@ -46,11 +47,21 @@ namespace Framework
       return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
     }
 
+    // The records keep the metatable name's pointer, so the texts live as
+    // long as the program; one per type, however often registration runs.
+    const char *MetatableName(const char *name)
+    {
+      static std::unordered_map<std::string, std::string> s_names;
+      std::string &text = s_names[name];
+      if (text.empty())
+        text = "__" + std::string(name) + "_MT";
+      return text.c_str();
+    }
+
     template <typename T>
     TypeInfo *Register(const char *name, bool isPOD)
     {
-      return TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name,
-                                           (new std::string("__" + std::string(name) + "_MT"))->c_str(), isPOD);
+      return TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), isPOD);
     }
 
     // T* shares T's Lua metatable.
