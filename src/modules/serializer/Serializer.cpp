@@ -16,8 +16,6 @@ namespace Framework
 
   namespace
   {
-    const char *const s_source = "modules/serializer/Serializer";
-
     // Skips the type word of a value; the value itself follows.
     std::string ValueWord(File *file)
     {
