@@ -220,7 +220,7 @@ namespace Framework::Testing
     {
       EXPECT_EQ(factory().LoadSpace("Absent"), nullptr);
       factory().LoadLevel("Absent");
-      Put("content/data/spaces/Garbage.space", std::string("garbage\n\x01\xff{{}} ach_ : :: GameObject", 40));
+      Put("content/data/spaces/Garbage.space", std::string("garbage\n\x01\xff{{}} ach_ : :: GameObject"));
       GameSpace *garbage = factory().LoadSpace("Garbage");
       EXPECT_NE(garbage, nullptr);
       Put("content/data/levels/Mixed.level", "\r\nAbsent\r\n\r\nGarbage2\r\n");
