@@ -42,39 +42,39 @@ namespace
   double RunBox2D(const Scene &scene, std::uint32_t &contacts)
   {
     Vec3 gravity;
-    for (const BodySpec &spec : scene.m_bodies)
-      if (spec.m_gravityDirection.LengthSquared() > 0.0f)
-        gravity = spec.m_gravityDirection * Gravity;
+    for (const BodySpec &entry : scene.m_bodies)
+      if (entry.m_gravityDirection.LengthSquared() > 0.0f)
+        gravity = entry.m_gravityDirection * Gravity;
     b2World world(b2Vec2(gravity.x, gravity.y));
-    for (const BodySpec &spec : scene.m_bodies)
+    for (const BodySpec &entry : scene.m_bodies)
     {
-      bool isStatic = spec.m_material.m_density == 0.0f;
-      bool moves = spec.m_velocity.LengthSquared() > 0.0f || spec.m_angularVelocity != 0.0f;
+      bool isStatic = entry.m_material.m_density == 0.0f;
+      bool moves = entry.m_velocity.LengthSquared() > 0.0f || entry.m_angularVelocity != 0.0f;
       b2BodyDef def;
       def.type = isStatic ? (moves ? b2_kinematicBody : b2_staticBody) : b2_dynamicBody;
-      def.position.Set(spec.m_position.x / MetreScale, spec.m_position.y / MetreScale);
-      def.angle = spec.m_rotation;
-      def.linearVelocity.Set(spec.m_velocity.x / MetreScale, spec.m_velocity.y / MetreScale);
-      def.angularVelocity = spec.m_angularVelocity;
+      def.position.Set(entry.m_position.x / MetreScale, entry.m_position.y / MetreScale);
+      def.angle = entry.m_rotation;
+      def.linearVelocity.Set(entry.m_velocity.x / MetreScale, entry.m_velocity.y / MetreScale);
+      def.angularVelocity = entry.m_angularVelocity;
       b2Body *body = world.CreateBody(&def);
 
       b2PolygonShape box;
       b2CircleShape circle;
       b2FixtureDef fixture;
-      if (spec.m_kind == KIND_CIRCLE)
+      if (entry.m_kind == KIND_CIRCLE)
       {
-        circle.m_radius = spec.m_width / MetreScale;
+        circle.m_radius = entry.m_width / MetreScale;
         fixture.shape = &circle;
       }
       else
       {
-        box.SetAsBox(spec.m_width * 0.5f / MetreScale, spec.m_height * 0.5f / MetreScale);
+        box.SetAsBox(entry.m_width * 0.5f / MetreScale, entry.m_height * 0.5f / MetreScale);
         fixture.shape = &box;
       }
-      fixture.density = isStatic ? 0.0f : spec.m_material.m_density;
+      fixture.density = isStatic ? 0.0f : entry.m_material.m_density;
       fixture.friction = 0.5f;
-      fixture.restitution = std::clamp(spec.m_material.m_restitution, 0.0f, 1.0f);
-      int group = spec.m_group >= 0 ? spec.m_group : (isStatic ? GROUP_STATIC : GROUP_RESOLVE);
+      fixture.restitution = std::clamp(entry.m_material.m_restitution, 0.0f, 1.0f);
+      int group = entry.m_group >= 0 ? entry.m_group : (isStatic ? GROUP_STATIC : GROUP_RESOLVE);
       fixture.filter.categoryBits = static_cast<uint16>(1u << group);
       uint16 mask = 0;
       for (int other = 0; other < GROUP_COUNT; ++other)

@@ -54,16 +54,16 @@ namespace VantorFizz::TestScenes
     std::vector<Handle> handles;
     handles.reserve(scene.m_bodies.size());
     std::uint32_t userData = 0;
-    for (const BodySpec &spec : scene.m_bodies)
+    for (const BodySpec &entry : scene.m_bodies)
     {
-      Handle h = space.AddBody(spec.m_kind, &spec.m_material, spec.m_callback, spec.m_position, spec.m_width,
-                               spec.m_height, spec.m_rotation, userData++);
-      if (spec.m_group >= 0)
-        space.SetBodyCollisionGroup(h, spec.m_group);
-      space.SetBodyVelocity(h, spec.m_velocity);
-      space.SetBodyAngVelocity(h, spec.m_angularVelocity);
-      space.SetBodyFriction(h, spec.m_friction);
-      space.SetBodyGravityDirection(h, spec.m_gravityDirection);
+      Handle h = space.AddBody(entry.m_kind, &entry.m_material, entry.m_callback, entry.m_position, entry.m_width,
+                               entry.m_height, entry.m_rotation, userData++);
+      if (entry.m_group >= 0)
+        space.SetBodyCollisionGroup(h, entry.m_group);
+      space.SetBodyVelocity(h, entry.m_velocity);
+      space.SetBodyAngVelocity(h, entry.m_angularVelocity);
+      space.SetBodyFriction(h, entry.m_friction);
+      space.SetBodyGravityDirection(h, entry.m_gravityDirection);
       handles.push_back(h);
     }
     return handles;
@@ -75,13 +75,13 @@ namespace VantorFizz::TestScenes
     float w = innerWidth * 0.5f + thickness * 0.5f;
     float h = innerHeight * 0.5f + thickness * 0.5f;
     auto wall = [&](float x, float y, float width, float height) {
-      BodySpec spec;
-      spec.m_position = Vec3(x, y, 0.0f);
-      spec.m_width = width;
-      spec.m_height = height;
-      spec.m_material = Static;
-      spec.m_friction = 1.0f;
-      scene.m_bodies.push_back(spec);
+      BodySpec entry;
+      entry.m_position = Vec3(x, y, 0.0f);
+      entry.m_width = width;
+      entry.m_height = height;
+      entry.m_material = Static;
+      entry.m_friction = 1.0f;
+      scene.m_bodies.push_back(entry);
     };
     wall(0.0f, -h, innerWidth + 2.0f * thickness, thickness);
     wall(0.0f, h, innerWidth + 2.0f * thickness, thickness);
@@ -105,17 +105,17 @@ namespace VantorFizz::TestScenes
     {
       int row = i / columns;
       int column = i % columns;
-      BodySpec spec;
-      spec.m_kind = (rng() & 1u) ? KIND_CIRCLE : KIND_RECTANGLE;
-      spec.m_position = Vec3((column - (columns - 1) * 0.5f) * spacing, 500.0f - 10.0f - row * spacing, 0.0f);
+      BodySpec entry;
+      entry.m_kind = (rng() & 1u) ? KIND_CIRCLE : KIND_RECTANGLE;
+      entry.m_position = Vec3((column - (columns - 1) * 0.5f) * spacing, 500.0f - 10.0f - row * spacing, 0.0f);
       float s = size(rng);
-      spec.m_width = spec.m_kind == KIND_CIRCLE ? s * 0.5f : s;
-      spec.m_height = size(rng);
-      spec.m_rotation = angle(rng);
-      spec.m_material = materials[rng() % 4];
-      spec.m_friction = 1.0f;
-      spec.m_gravityDirection = Vec3(0.0f, -0.05f, 0.0f);
-      scene.m_bodies.push_back(spec);
+      entry.m_width = entry.m_kind == KIND_CIRCLE ? s * 0.5f : s;
+      entry.m_height = size(rng);
+      entry.m_rotation = angle(rng);
+      entry.m_material = materials[rng() % 4];
+      entry.m_friction = 1.0f;
+      entry.m_gravityDirection = Vec3(0.0f, -0.05f, 0.0f);
+      scene.m_bodies.push_back(entry);
     }
     return scene;
   }
@@ -210,20 +210,20 @@ namespace VantorFizz::TestScenes
 
     for (int i = 0; i < 160; ++i)
     {
-      BodySpec spec;
-      spec.m_kind = (rng() % 3 == 0) ? KIND_RECTANGLE : KIND_CIRCLE;
-      spec.m_position = Vec3(x(rng), y(rng), 0.0f);
-      spec.m_width = 6.0f + 10.0f * std::fabs(unit(rng));
-      spec.m_height = 6.0f + 20.0f * std::fabs(unit(rng));
-      spec.m_rotation = unit(rng) * 3.1415927f;
-      spec.m_material = materials[rng() % 6];
-      spec.m_group = groups[rng() % 8];
-      spec.m_velocity = Vec3(unit(rng) * 300.0f, unit(rng) * 300.0f, 0.0f);
-      spec.m_angularVelocity = unit(rng) * 4.0f;
-      spec.m_friction = (rng() & 1u) ? 1.0f : 0.5f;
-      spec.m_gravityDirection = Vec3(0.0f, -0.02f * (rng() % 3), 0.0f);
-      spec.m_callback = (rng() % 4) == 0;
-      scene.m_bodies.push_back(spec);
+      BodySpec entry;
+      entry.m_kind = (rng() % 3 == 0) ? KIND_RECTANGLE : KIND_CIRCLE;
+      entry.m_position = Vec3(x(rng), y(rng), 0.0f);
+      entry.m_width = 6.0f + 10.0f * std::fabs(unit(rng));
+      entry.m_height = 6.0f + 20.0f * std::fabs(unit(rng));
+      entry.m_rotation = unit(rng) * 3.1415927f;
+      entry.m_material = materials[rng() % 6];
+      entry.m_group = groups[rng() % 8];
+      entry.m_velocity = Vec3(unit(rng) * 300.0f, unit(rng) * 300.0f, 0.0f);
+      entry.m_angularVelocity = unit(rng) * 4.0f;
+      entry.m_friction = (rng() & 1u) ? 1.0f : 0.5f;
+      entry.m_gravityDirection = Vec3(0.0f, -0.02f * (rng() % 3), 0.0f);
+      entry.m_callback = (rng() % 4) == 0;
+      scene.m_bodies.push_back(entry);
     }
     return scene;
   }
