@@ -41,6 +41,21 @@ namespace Framework
         line.pop_back();
       return true;
     }
+
+    // Ends a save written to a temporary: closes it and moves it over the real
+    // file, or removes it, so a failed save leaves the old file whole.
+    bool CommitWrite(File &file, const std::string &temporary, const std::string &path)
+    {
+      bool written = std::ferror(file.m_file) == 0;
+      file.Close();
+      std::error_code error;
+      if (written)
+        std::filesystem::rename(temporary, path, error);
+      if (written && !error)
+        return true;
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
   }
 
   Factory::Factory()
@@ -164,14 +179,8 @@ namespace Framework
         saved = SaveSpace(space, space->GetName()) && saved;
       }
     }
-    bool written = std::ferror(file.m_file) == 0;
-    file.Close();
-    std::error_code error;
-    if (written)
-      std::filesystem::rename(temporary, path, error);
-    if (!written || error)
+    if (!CommitWrite(file, temporary, path))
     {
-      std::filesystem::remove(temporary, error);
       AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
       return false;
     }
@@ -195,14 +204,8 @@ namespace Framework
     g_Serializer.m_context = &options;
     GET_TYPE(GameSpace)->Serialize(&file, Variable(GET_TYPE(GameSpace), space));
     g_Serializer.m_context = context;
-    bool written = std::ferror(file.m_file) == 0;
-    file.Close();
-    std::error_code error;
-    if (written)
-      std::filesystem::rename(temporary, path, error);
-    if (!written || error)
+    if (!CommitWrite(file, temporary, path))
     {
-      std::filesystem::remove(temporary, error);
       Trace(TRACE_ERROR, "Saving %s failed; the previous file is kept", path.c_str());
       return false;
     }
@@ -326,14 +329,8 @@ namespace Framework
       return false;
     }
     SerializeArchetype(&file, archetype);
-    bool written = std::ferror(file.m_file) == 0;
-    file.Close();
-    std::error_code error;
-    if (written)
-      std::filesystem::rename(temporary, path, error);
-    if (!written || error)
+    if (!CommitWrite(file, temporary, path))
     {
-      std::filesystem::remove(temporary, error);
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
       return false;
     }
