@@ -137,6 +137,14 @@ namespace Framework
     return found == m_spacesByName.end() ? nullptr : found->second;
   }
 
+  std::string Engine::FreeSpaceName(const std::string &name)
+  {
+    std::string free = name;
+    while (GetSpace(free.c_str()))
+      free += "[nametaken]";
+    return free;
+  }
+
   void Engine::ClearSpaces()
   {
     for (GameSpace *space : m_spaces)

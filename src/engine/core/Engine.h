@@ -41,6 +41,9 @@ namespace Framework
 
     GameSpace *CreateSpace(const char *name);
     GameSpace *GetSpace(const char *name);
+    // The name itself when no space holds it, else the name with "[nametaken]"
+    // appended as many times as it takes to find a free one.
+    std::string FreeSpaceName(const std::string &name);
     std::vector<GameSpace *> &GetSpaces() { return m_spaces; }
     std::vector<std::string> &GetComponentList() { return m_componentNames; }
     lua_State *GetLuaState() { return m_luaState; }

@@ -130,6 +130,16 @@ namespace Framework
 
   GameSpace *Factory::LoadSpaceFile(const std::string &path)
   {
+    return LoadSpaceFileAs(path, nullptr);
+  }
+
+  GameSpace *Factory::LoadSpaceAs(const char *name, const std::string &spaceName)
+  {
+    return LoadSpaceFileAs(std::string(SPACE_FOLDER) + (name ? name : "") + SPACE_EXTENSION, &spaceName);
+  }
+
+  GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName)
+  {
     File file;
     if (!File::Exists(path) || !file.Open(path, File::ReadMode) || !file.Validate())
     {
@@ -139,6 +149,8 @@ namespace Framework
     std::string name = file.GetLine('\n');
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
       name.pop_back();
+    if (spaceName)
+      name = *spaceName;
     if (!g_Engine || g_Engine->GetSpace(name.c_str()))
       return nullptr;
     GameSpace *space = g_Engine->CreateSpace(name.c_str());

@@ -41,6 +41,9 @@ namespace Framework
     void LoadLevelFile(const std::string &path, const SpaceCallback &callback = nullptr);
     GameSpace *LoadSpace(const char *name);
     GameSpace *LoadSpaceFile(const std::string &path);
+    // The space file read into a new space of the given name instead of the
+    // one the file stores.
+    GameSpace *LoadSpaceAs(const char *name, const std::string &spaceName);
 
     // ".level" is appended unless the path already ends in it.
     static std::string LevelPath(const std::string &path);
@@ -75,6 +78,8 @@ namespace Framework
     std::unordered_map<std::string, Archetype> m_archetypes;
 
   private:
+    GameSpace *LoadSpaceFileAs(const std::string &path, const std::string *spaceName);
+
     // Writes the space through a temporary that replaces the path when complete.
     bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
   };

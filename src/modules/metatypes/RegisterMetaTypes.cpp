@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
@@ -35,6 +36,7 @@ namespace Framework
     constexpr int TWEAK_INT_VECTOR = 24;
     constexpr int TWEAK_HANDLE = 25;
     constexpr int TWEAK_COMPONENT = 26;
+    constexpr int TWEAK_LUA_COMPONENT = 27;
     constexpr int TWEAK_OBJECT = 28;
     constexpr int TWEAK_SPACE = 29;
 
@@ -175,7 +177,18 @@ namespace Framework
     }
 
     // Later rows (gameplay components and records) are added here in place.
+    type = Register<LuaComponent>("LuaComponent", false);
+    type->SetTweakType(TWEAK_LUA_COMPONENT);
+    if (type->GetMembers().empty())
+    {
+      type->AddMember(GET_TYPE(std::string), "name", OffsetOf(&LuaComponent::m_name), true, false, nullptr, Function(),
+                      Function());
+      type->AddMember(GET_TYPE(std::string), "loadCommand", OffsetOf(&LuaComponent::m_loadCommand), true, false,
+                      nullptr, Function(), Function());
+    }
+    RegisterPointer<LuaComponent>("LuaComponent*");
     Register<GamePadInput>("GamePadInput", false);
+    RegisterPointer<GamePadInput>("GamePadInput*");
 
     // The enumerations come last.
     RegisterEnumTypes();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "engine/debug/Assert.h"
 #include "engine/debug/TraceLog.h"
@@ -109,6 +110,9 @@ namespace Framework
       if (!first)
         file->Write("\n");
       first = false;
+      // The script stores the state it wants saved before the members are written.
+      if (component->m_componentType == EComponent::LuaComponent)
+        static_cast<LuaComponent *>(component)->Serialize();
       Serializer::Indent(file, depth + 1);
       WriteComponent(file, component, LUA_COMPONENT_TYPE);
     }

@@ -2,6 +2,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/input/GamePad.h"
+#include "components/lua/LuaComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/factory/ComponentCreator.h"
@@ -31,6 +32,8 @@ namespace Framework
     // The audio system registers the emitter again; the later registration wins.
     static ComponentCreatorType<SoundEmitter> soundEmitterCreator(EComponent::SoundEmitter);
     g_Factory->AddComponentCreator(&soundEmitterCreator, GET_TYPE(SoundEmitter));
+    static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
+    g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
   }
 
   void GameLogic::Update(float dt)

@@ -1,5 +1,6 @@
 #include "types/object/Archetype.h"
 
+#include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
@@ -118,6 +119,8 @@ namespace Framework
       if (!source || !creator)
         continue;
       GameComponent *copy = creator->New();
+      if (!object.m_space->GetName().empty() && source->m_componentType == EComponent::LuaComponent)
+        static_cast<LuaComponent *>(source)->Serialize();
       CopyLuaMembers(copy, source);
       m_luaComponents.push_back(copy);
     }

@@ -2,9 +2,12 @@
 
 #include "engine/debug/Assert.h"
 #include "engine/factory/Factory.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "modules/meta/TypeInfo.h"
 #include "types/object/GameComponent.h"
 #include "types/space/GameSpace.h"
+
+#include <lua5.2/lua.hpp>
 
 namespace Framework
 {
@@ -229,5 +232,23 @@ namespace Framework
         member.m_type->PlacementCopy(to, reinterpret_cast<const char *>(source) + member.m_offset);
       }
     }
+  }
+
+  bool GameObject::HasComponent(unsigned int type) const
+  {
+    return type < static_cast<unsigned>(COMPONENT_SLOTS) && HasComponentOfType(static_cast<int>(type));
+  }
+
+  void GameObject::GetComponent(unsigned int type) const
+  {
+    lua_State *L = LuaInterface::CallingState();
+    if (!L)
+      return;
+    GameComponent *component =
+        type < static_cast<unsigned>(COMPONENT_SLOTS) ? GetComponentOfType(static_cast<int>(type)) : nullptr;
+    if (component && component->m_typeInfo)
+      Variable(component->m_typeInfo, component).ToLua(L);
+    else
+      lua_pushboolean(L, 0);
   }
 }

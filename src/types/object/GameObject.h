@@ -46,6 +46,12 @@ namespace Framework
     void CopyFrom(const GameObject &other);
     void Destroy() { m_alive = false; }
 
+    // For scripts: whether the slot of the type id holds a component, and the
+    // component itself pushed on the calling Lua state as a userdata of its
+    // own type (false when there is none).
+    bool HasComponent(unsigned int type) const;
+    void GetComponent(unsigned int type) const;
+
     template <typename T>
     T *GetComponent(EComponent type) const
     {

@@ -1,5 +1,6 @@
 #include "types/space/GameSpace.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -20,13 +21,28 @@ namespace Framework
 
     // Counts every space ever constructed; it names the objects' editor bars.
     int s_spaceCount = 0;
+
+    std::uint64_t s_nextSerial = 1;
+    std::unordered_map<std::uint64_t, GameSpace *> &LiveSpaces()
+    {
+      static std::unordered_map<std::uint64_t, GameSpace *> s_live;
+      return s_live;
+    }
+  }
+
+  GameSpace *GameSpace::FindBySerial(std::uint64_t serial)
+  {
+    auto found = LiveSpaces().find(serial);
+    return found == LiveSpaces().end() ? nullptr : found->second;
   }
 
   GameSpace::GameSpace()
     : m_objects(sizeof(GameObject), s_initialCapacity, RelocateOf<GameObject>()),
       m_handles(std::make_unique<HandleManager>()),
-      m_spaceNumber(s_spaceCount++)
+      m_spaceNumber(s_spaceCount++),
+      m_serial(s_nextSerial++)
   {
+    LiveSpaces()[m_serial] = this;
     m_hooks.SetHandleManager(m_handles.get());
     for (int type = 0; type < COMPONENT_SLOTS; ++type)
     {
@@ -38,6 +54,7 @@ namespace Framework
 
   GameSpace::~GameSpace()
   {
+    LiveSpaces().erase(m_serial);
     // Components that were never attached (or were replaced in their slot)
     // outlive every object; destroy them so what they own is freed too.
     for (ObjectPool &pool : m_componentPools)
@@ -196,5 +213,21 @@ namespace Framework
     if (m_valid && g_Engine)
       g_Engine->m_spacesToRemove.push_back(this);
     m_valid = false;
+  }
+
+  GameObject *GameSpace::CreateObject(const char *archetype)
+  {
+    if (!g_Factory || !archetype)
+      return nullptr;
+    return g_Factory->LoadObjectFromArchetype(this, archetype);
+  }
+
+  GameSpace *GameSpace::MakeCopy(const char *)
+  {
+    // Reloading the saved file under its own name would always be refused
+    // (this space holds it), so the copy takes the next free name.
+    if (!g_Factory || !g_Engine || !g_Factory->SaveSpace(this, "temp_space", true))
+      return nullptr;
+    return g_Factory->LoadSpaceAs("temp_space", g_Engine->FreeSpaceName(m_name));
   }
 }

@@ -61,6 +61,18 @@ namespace Framework
     // Queues the space for removal after the current frame's systems have run.
     void Destroy();
 
+    // An object made from the named archetype (null when it cannot be read).
+    GameObject *CreateObject(const char *archetype);
+    // A copy of the whole space through its text form, registered under a
+    // free name derived from this one; the given text is not used.
+    GameSpace *MakeCopy(const char *ignored);
+
+    // Spaces are addressed from scripts by a number that is never reused, so a
+    // reference kept past the space's removal finds nothing instead of freed
+    // memory or a newer space at the same address.
+    std::uint64_t GetSerial() const { return m_serial; }
+    static GameSpace *FindBySerial(std::uint64_t serial);
+
     int ObjectCount() const { return static_cast<int>(m_objects.Count()); }
     int ComponentCount() const;
 
@@ -79,6 +91,7 @@ namespace Framework
     bool m_hidden = false;
     bool m_valid = true;
     bool m_started = false;
+    std::uint64_t m_serial = 0;
 
     // The creators' side of the pool protocol.
     void ReleaseComponentSlot(ObjectPool &pool, void *slot);

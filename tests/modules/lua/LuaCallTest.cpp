@@ -82,7 +82,9 @@ namespace Framework
       EXPECT_EQ(lua_gettop(L), 1) << name;
       EXPECT_EQ(lua_tointeger(L, 1), 42) << name;
       if (std::string(name) != "Record")
+      {
         EXPECT_NE(log.find("Lua error: "), std::string::npos) << name << ": " << log;
+      }
     }
     std::string log = Captured([&] { LuaInterface::CallFunction(L, "Fail"); });
     EXPECT_NE(log.find("failed on purpose"), std::string::npos) << log;

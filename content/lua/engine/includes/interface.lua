@@ -4,6 +4,60 @@
 
 filesystem = filesystem or {}
 
+-- Vectors: the engine builds every Vec2 and Vec3 it hands over through the
+-- constructors _R.__Vector2_MT.new and _R.__Vector3_MT.new, and reads any
+-- table with the fields x, y (and z) back.
+_R = _R or {}
+
+local function vectorType(fields)
+  local mt = {}
+  mt.__index = mt
+  function mt.new(...)
+    local values = { ... }
+    local v = {}
+    for i, f in ipairs(fields) do
+      v[f] = tonumber(values[i]) or 0
+    end
+    return setmetatable(v, mt)
+  end
+  local function combine(a, b, op)
+    local v = {}
+    for _, f in ipairs(fields) do
+      local x = type(a) == "table" and a[f] or a
+      local y = type(b) == "table" and b[f] or b
+      v[f] = op(x, y)
+    end
+    return setmetatable(v, mt)
+  end
+  mt.__add = function(a, b) return combine(a, b, function(x, y) return x + y end) end
+  mt.__sub = function(a, b) return combine(a, b, function(x, y) return x - y end) end
+  mt.__mul = function(a, b) return combine(a, b, function(x, y) return x * y end) end
+  mt.__div = function(a, b) return combine(a, b, function(x, y) return x / y end) end
+  mt.__unm = function(a) return combine(a, -1, function(x, y) return x * y end) end
+  mt.__eq = function(a, b)
+    for _, f in ipairs(fields) do
+      if a[f] ~= b[f] then return false end
+    end
+    return true
+  end
+  mt.__tostring = function(a)
+    local parts = {}
+    for _, f in ipairs(fields) do parts[#parts + 1] = string.format("%g", a[f]) end
+    return "(" .. table.concat(parts, ", ") .. ")"
+  end
+  function mt:Length()
+    local sum = 0
+    for _, f in ipairs(fields) do sum = sum + self[f] * self[f] end
+    return math.sqrt(sum)
+  end
+  return mt
+end
+
+_R.__Vector2_MT = _R.__Vector2_MT or vectorType({ "x", "y" })
+_R.__Vector3_MT = _R.__Vector3_MT or vectorType({ "x", "y", "z" })
+Vector2 = _R.__Vector2_MT.new
+Vector3 = _R.__Vector3_MT.new
+
 -- Loads every .lua file below path, directories and files sorted by name so
 -- the order is the same on every run. The engine's own include folder is
 -- skipped: this file was already run by the engine.
@@ -113,11 +167,10 @@ function gamespace.RemoveGameSpace(name)
   end
 end
 
+-- The object's script components hear of their removal one by one right
+-- after this, through RemoveComponentFromGameObject.
 function gamespace.RemoveGameObject(name, object)
   hook.Call("GameObjectRemoved", name, object)
-  if components and components.RemoveObject then
-    components.RemoveObject(name, object)
-  end
 end
 
 function gamespace.PauseGameSpace(name, paused)

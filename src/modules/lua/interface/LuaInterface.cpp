@@ -105,6 +105,14 @@ namespace Framework
         return pointer != PointeeOwnsShared(pointee);
       }
 
+      // Types that reach Lua as plain values (numbers, texts, vector tables)
+      // have no members a script could address.
+      bool CrossesAsUserdata(const TypeInfo *type)
+      {
+        ToLuaHook hook = type->GetToLuaHook();
+        return !hook || hook == &UserdataToLua || hook == &LuaTransfer::ObjectToLua || hook == &LuaTransfer::SpaceToLua;
+      }
+
       void LoadLfs(lua_State *L)
       {
         // The Debian module sits on the library's default cpath; look it up
@@ -144,6 +152,7 @@ namespace Framework
         return nullptr;
       }
       LuaTransfer::InstallBasicHooks();
+      LuaTransfer::InstallObjectHooks();
       TypeDefaults &defaults = TypeInfo::Defaults();
       if (!defaults.m_toLua)
         defaults.m_toLua = &UserdataToLua;
@@ -155,14 +164,14 @@ namespace Framework
       LoadLfs(L);
       lua_settop(L, 0);
       SetPackagePath(L, content.c_str());
-      for (const char *table : {"engine", "surface", "audio", "factory"})
-        CreateGlobalTable(L, table);
+      PublishFunctions(L);
       RunInterfaceScript(L);
       CreateComponentDB(L);
       CreateMemberTables(L);
       CallFunction(L, "SetupCMetatables");
       Call(L, "filesystem.LoadLuaFiles", "content/lua/");
       CallFunction(L, "LuaLoaded");
+      PublishMethods(L);
       lua_settop(L, 0);
       return L;
     }
@@ -215,7 +224,7 @@ namespace Framework
           continue;
         }
         lua_newtable(L);
-        if (owner && !visit.type->GetToLuaHook())
+        if (owner && CrossesAsUserdata(visit.type))
         {
           for (const Member &member : visit.type->GetMembers())
           {
@@ -381,8 +390,24 @@ namespace Framework
       }
     }
 
+    namespace
+    {
+      lua_State *s_callingState = nullptr;
+
+      // Restores the outer call's state when a bound call returns.
+      struct CallingScope
+      {
+        explicit CallingScope(lua_State *L) : m_outer(s_callingState) { s_callingState = L; }
+        ~CallingScope() { s_callingState = m_outer; }
+        lua_State *m_outer;
+      };
+    }
+
+    lua_State *CallingState() { return s_callingState; }
+
     int CallBoundFunction(lua_State *L)
     {
+      CallingScope scope(L);
       Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
       if (!fn)
         return 0;
@@ -432,7 +457,7 @@ namespace Framework
       if (method)
       {
         const TypeInfo *context = sig->GetContext();
-        fn->Context() = Variable();
+        fn->Context() = Variable(context, nullptr);
         context->FromLua(L, 1, &fn->Context());
         if (!fn->Context().IsValid())
         {
@@ -470,51 +495,43 @@ namespace Framework
         result.SetData(resultSlot.bytes);
         result.PlacementDelete();
       }
+      else if (!callable)
+        lua_pushnil(L);
+      // Lua takes the topmost value; a function that emptied the stack gives nil.
+      if (lua_gettop(L) == 0)
+        lua_pushnil(L);
       return 1;
     }
 
     void UserdataToLua(lua_State *L, Variable *variable)
     {
-      void *block = lua_newuserdata(L, sizeof(Variable));
-      new (block) Variable(*variable);
-      const char *meta = variable->GetTypeInfo() ? variable->GetTypeInfo()->GetMetatableName() : nullptr;
-      if (!meta)
-      {
-        AssertPrint("lua_type(L, -1) != LUA_TTABLE", kSource, __LINE__, "META TABLE DOES NOT EXIST!");
-        return;
-      }
-      luaL_getmetatable(L, meta);
-      if (lua_type(L, -1) != LUA_TTABLE)
-      {
-        AssertPrint("lua_type(L, -1) != LUA_TTABLE", kSource, __LINE__, "META TABLE DOES NOT EXIST!");
-        lua_pop(L, 1);
-        return;
-      }
-      lua_setmetatable(L, -2);
+      LuaUserdata record;
+      record.m_variable = *variable;
+      LuaTransfer::PushUserdata(L, record);
     }
 
     void UserdataFromLua(lua_State *L, int index, Variable *out)
     {
-      if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) < sizeof(Variable))
+      const LuaUserdata *record = LuaTransfer::ToUserdata(L, index);
+      if (!record)
       {
         AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
                     "Couldn't find self, try using :Func() and not .Func()");
         *out = Variable(out->GetTypeInfo(), nullptr);
         return;
       }
-      const Variable *stored = static_cast<const Variable *>(lua_touserdata(L, index));
+      const TypeInfo *stored = record->m_variable.GetTypeInfo();
       // A userdata of another type is refused: its bytes mean something else.
       const TypeInfo *expected = out->GetTypeInfo();
-      if (expected && stored->GetTypeInfo() != expected && expected->GetMetatableName() && stored->GetTypeInfo() &&
-          stored->GetTypeInfo()->GetMetatableName() &&
-          std::strcmp(expected->GetMetatableName(), stored->GetTypeInfo()->GetMetatableName()) != 0)
+      if (expected && stored && stored != expected && expected->GetMetatableName() && stored->GetMetatableName() &&
+          std::strcmp(expected->GetMetatableName(), stored->GetMetatableName()) != 0)
       {
-        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
-                    stored->GetTypeInfo()->Name(), expected->Name());
+        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected", stored->Name(),
+                    expected->Name());
         *out = Variable(expected, nullptr);
         return;
       }
-      *out = *stored;
+      *out = Variable(stored ? stored : expected, LuaTransfer::Resolve(*record));
     }
   }
 }

@@ -47,6 +47,15 @@ namespace Framework
       CallFunction(L, name, vars, static_cast<std::uint32_t>(sizeof...(A)));
     }
 
+    // The state of the innermost bound call running now (null outside one):
+    // engine functions that push their own answer use it.
+    lua_State *CallingState();
+
+    // The published engine functions and class methods, in their fixed
+    // order; the start-up runs them (methods last, after the scripts).
+    void PublishFunctions(lua_State *L);
+    void PublishMethods(lua_State *L);
+
     int ErrorHandler(lua_State *L);
     void CreateGlobalTable(lua_State *L, const char *name);
     void BindFunction(lua_State *L, Function *fn, const char *name, const char *table);

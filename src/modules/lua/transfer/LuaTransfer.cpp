@@ -1,15 +1,23 @@
 #include "modules/lua/transfer/LuaTransfer.h"
 
+#include "engine/debug/Assert.h"
+#include "engine/factory/Factory.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 #include "modules/meta/Handle.h"
 #include "modules/meta/TypeInfo.h"
 #include "modules/meta/TypeOf.h"
+#include "modules/meta/TypeRegistry.h"
 #include "modules/meta/Variable.h"
+#include "types/object/Generic.h"
+#include "types/space/GameSpace.h"
 
 #include <lua5.2/lua.hpp>
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <new>
 #include <string>
 
 namespace Framework
@@ -18,6 +26,8 @@ namespace Framework
   {
     namespace
     {
+      const char *const kSource = "modules\\lua\\transfer\\LuaTransfer";
+
       lua_Number NumberAt(lua_State *L, int index, const char *field)
       {
         lua_getfield(L, index, field);
@@ -30,6 +40,48 @@ namespace Framework
       {
         lua_pushnumber(L, value);
         lua_setfield(L, -2, field);
+      }
+
+      int VectorError(lua_State *L)
+      {
+        const char *text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1));
+        Trace(0, "Lua error: %s\n", text);
+        lua_pop(L, 1);
+        return 0;
+      }
+
+      // A vector is made by the scripts' constructor _R[meta].new; until the
+      // scripts define one it is a plain table with the same fields, so no
+      // lookup ever raises outside a protected call.
+      void PushVector(lua_State *L, const char *meta, std::initializer_list<float> values, int count)
+      {
+        static const char *const kFields[] = {"x", "y", "z"};
+        int top = lua_gettop(L);
+        lua_pushcfunction(L, &VectorError);
+        lua_getglobal(L, "_R");
+        if (lua_istable(L, -1))
+        {
+          lua_getfield(L, -1, meta);
+          if (lua_istable(L, -1))
+          {
+            lua_getfield(L, -1, "new");
+            if (lua_isfunction(L, -1))
+            {
+              for (float value : values)
+                lua_pushnumber(L, value);
+              if (lua_pcall(L, count, 1, top + 1) != LUA_OK)
+                lua_pushnil(L);
+              lua_replace(L, top + 1);
+              lua_settop(L, top + 1);
+              return;
+            }
+          }
+        }
+        lua_settop(L, top);
+        lua_createtable(L, 0, count);
+        int i = 0;
+        for (float value : values)
+          PushField(L, kFields[i++], value);
       }
     }
 
@@ -59,6 +111,7 @@ namespace Framework
 
     void FloatFromLua(lua_State *L, int index, Variable *var)
     {
+      QUORVIK_ASSERT(lua_isnumber(L, index), kSource, "Type mismatch!");
       *static_cast<float *>(var->GetData()) = lua_isnumber(L, index) ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
     }
 
@@ -81,6 +134,7 @@ namespace Framework
 
     void CStringFromLua(lua_State *L, int index, Variable *var)
     {
+      QUORVIK_ASSERT(lua_isstring(L, index), kSource, "Type mismatch! Wrong argument type lua->C++ ?");
       const char *text = lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER ? lua_tostring(L, index) : "";
       // A text Variable carries the characters themselves: re-point it.
       var->SetData(const_cast<char *>(text ? text : ""));
@@ -94,6 +148,7 @@ namespace Framework
 
     void StringFromLua(lua_State *L, int index, Variable *var)
     {
+      QUORVIK_ASSERT(lua_isstring(L, index), kSource, "Type mismatch! Wrong argument type lua->C++ ?");
       std::string &text = *static_cast<std::string *>(var->GetData());
       size_t length = 0;
       const char *chars = nullptr;
@@ -105,9 +160,7 @@ namespace Framework
     void Vec2ToLua(lua_State *L, Variable *var)
     {
       const Vec2 &v = *static_cast<const Vec2 *>(var->GetData());
-      lua_createtable(L, 0, 2);
-      PushField(L, "x", v.x);
-      PushField(L, "y", v.y);
+      PushVector(L, "__Vector2_MT", {v.x, v.y}, 2);
     }
 
     void Vec2FromLua(lua_State *L, int index, Variable *var)
@@ -126,10 +179,7 @@ namespace Framework
     void Vec3ToLua(lua_State *L, Variable *var)
     {
       const Vec3 &v = *static_cast<const Vec3 *>(var->GetData());
-      lua_createtable(L, 0, 3);
-      PushField(L, "x", v.x);
-      PushField(L, "y", v.y);
-      PushField(L, "z", v.z);
+      PushVector(L, "__Vector3_MT", {v.x, v.y, v.z}, 3);
     }
 
     void Vec3FromLua(lua_State *L, int index, Variable *var)
@@ -144,6 +194,132 @@ namespace Framework
       v.x = static_cast<float>(NumberAt(L, index, "x"));
       v.y = static_cast<float>(NumberAt(L, index, "y"));
       v.z = static_cast<float>(NumberAt(L, index, "z"));
+    }
+
+    void PushUserdata(lua_State *L, const LuaUserdata &record)
+    {
+      void *block = lua_newuserdata(L, sizeof(LuaUserdata));
+      new (block) LuaUserdata(record);
+      const TypeInfo *type = record.m_variable.GetTypeInfo();
+      const char *meta = type ? type->GetMetatableName() : nullptr;
+      luaL_getmetatable(L, meta ? meta : "");
+      if (lua_type(L, -1) != LUA_TTABLE)
+      {
+        AssertPrint("lua_type(L, -1) != LUA_TTABLE", "modules\\lua\\interface\\LuaInterface", __LINE__,
+                    "META TABLE DOES NOT EXIST!");
+        lua_pop(L, 1);
+        return;
+      }
+      lua_setmetatable(L, -2);
+    }
+
+    const LuaUserdata *ToUserdata(lua_State *L, int index)
+    {
+      if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(LuaUserdata))
+        return nullptr;
+      const auto *record = static_cast<const LuaUserdata *>(lua_touserdata(L, index));
+      return record->m_magic == LuaUserdata::s_magic ? record : nullptr;
+    }
+
+    void *Resolve(const LuaUserdata &record)
+    {
+      switch (record.m_kind)
+      {
+      case LuaUserdata::Object:
+      {
+        GameSpace *space = GameSpace::FindBySerial(record.m_space);
+        return space ? space->GetHandles().Get(record.m_handle) : nullptr;
+      }
+      case LuaUserdata::Space:
+        return GameSpace::FindBySerial(record.m_space);
+      default:
+        return record.m_variable.GetData();
+      }
+    }
+
+    namespace
+    {
+      bool IsMeta(const TypeInfo *type, const char *meta)
+      {
+        return type && type->GetMetatableName() && std::strcmp(type->GetMetatableName(), meta) == 0;
+      }
+
+      // Whether an object of the stored type may be handed on as the expected
+      // one: the same class, or a base every engine object shares.
+      bool Compatible(const TypeInfo *expected, const TypeInfo *stored, const Generic *object)
+      {
+        if (!expected || !stored || expected == stored)
+          return true;
+        if (IsMeta(expected, stored->GetMetatableName() ? stored->GetMetatableName() : ""))
+          return true;
+        if (IsMeta(expected, "__Generic_MT"))
+          return true;
+        if (IsMeta(expected, "__GameComponent_MT"))
+          return object && object->m_kind == EGenerics::GameComponent;
+        return false;
+      }
+    }
+
+    void ObjectToLua(lua_State *L, Variable *var)
+    {
+      auto *object = static_cast<Generic *>(var->GetData());
+      if (!object)
+      {
+        lua_pushnil(L);
+        return;
+      }
+      LuaUserdata record;
+      record.m_variable = *var;
+      if (object->m_space && object->m_self != Handle::null)
+      {
+        record.m_kind = LuaUserdata::Object;
+        record.m_space = object->m_space->GetSerial();
+        record.m_handle = object->m_self;
+      }
+      PushUserdata(L, record);
+    }
+
+    void ObjectFromLua(lua_State *L, int index, Variable *var)
+    {
+      const TypeInfo *expected = var->GetTypeInfo();
+      const LuaUserdata *record = ToUserdata(L, index);
+      void *resolved = record ? Resolve(*record) : nullptr;
+      if (resolved && !Compatible(expected, record->m_variable.GetTypeInfo(), static_cast<Generic *>(resolved)))
+      {
+        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                    record->m_variable.GetTypeInfo()->Name(), expected->Name());
+        resolved = nullptr;
+      }
+      *var = Variable(expected ? expected : (record ? record->m_variable.GetTypeInfo() : nullptr), resolved);
+    }
+
+    void SpaceToLua(lua_State *L, Variable *var)
+    {
+      auto *space = static_cast<GameSpace *>(var->GetData());
+      if (!space)
+      {
+        lua_pushnil(L);
+        return;
+      }
+      LuaUserdata record;
+      record.m_kind = LuaUserdata::Space;
+      record.m_variable = *var;
+      record.m_space = space->GetSerial();
+      PushUserdata(L, record);
+    }
+
+    void SpaceFromLua(lua_State *L, int index, Variable *var)
+    {
+      const LuaUserdata *record = ToUserdata(L, index);
+      if (!record)
+      {
+        AssertPrint("!lua_isuserdata(L, index)", "modules\\lua\\interface\\LuaInterface", __LINE__,
+                    "Couldn't find self, try using :Func() and not .Func()");
+        *var = Variable(var->GetTypeInfo(), nullptr);
+        return;
+      }
+      void *resolved = record->m_kind == LuaUserdata::Space ? Resolve(*record) : nullptr;
+      *var = Variable(var->GetTypeInfo() ? var->GetTypeInfo() : record->m_variable.GetTypeInfo(), resolved);
     }
 
     namespace
@@ -168,6 +344,33 @@ namespace Framework
       Install(GET_TYPE(std::string), &StringToLua, &StringFromLua);
       Install(GET_TYPE(Vec2), &Vec2ToLua, &Vec2FromLua);
       Install(GET_TYPE(Vec3), &Vec3ToLua, &Vec3FromLua);
+    }
+
+    namespace
+    {
+      void InstallByName(const std::string &name, ToLuaHook to, FromLuaHook from)
+      {
+        for (const std::string &each : {name, name + "*"})
+        {
+          if (TypeInfo *type = TypeRegistry::FindType(each))
+          {
+            type->SetToLuaHook(to);
+            type->SetFromLuaHook(from);
+          }
+        }
+      }
+    }
+
+    void InstallObjectHooks()
+    {
+      for (const char *name : {"Generic", "GameComponent", "GameObject", "LuaComponent"})
+        InstallByName(name, &ObjectToLua, &ObjectFromLua);
+      InstallByName("GameSpace", &SpaceToLua, &SpaceFromLua);
+      if (!g_Factory)
+        return;
+      for (int type = 0; type < static_cast<int>(EComponent::countComponents); ++type)
+        if (const TypeInfo *info = g_Factory->GetComponentType(static_cast<EComponent>(type)))
+          InstallByName(info->NameString(), &ObjectToLua, &ObjectFromLua);
     }
   }
 }

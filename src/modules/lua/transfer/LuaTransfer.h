@@ -1,10 +1,34 @@
 #pragma once
 
+#include "modules/meta/Handle.h"
+#include "modules/meta/Variable.h"
+
+#include <cstdint>
+
 struct lua_State;
 
 namespace Framework
 {
-  class Variable;
+  // What every engine userdata holds. Objects and components are kept by
+  // their space's number and their own handle and resolved again at every
+  // use, spaces by their number alone: a reference a script keeps past a pool
+  // move finds the new address, one kept past a removal finds nothing.
+  struct LuaUserdata
+  {
+    enum Kind : std::uint32_t
+    {
+      Plain = 0,
+      Object = 1,
+      Space = 2,
+    };
+    static constexpr std::uint32_t s_magic = 0x51564B55u;
+
+    std::uint32_t m_magic = s_magic;
+    std::uint32_t m_kind = Plain;
+    Variable m_variable;
+    std::uint64_t m_space = 0;
+    Handle m_handle = Handle::null;
+  };
 
   // Conversions of plain values between the Lua stack and Variables. Every
   // reader accepts a missing or wrong-typed value and writes a neutral one
@@ -31,8 +55,27 @@ namespace Framework
     void Vec3ToLua(lua_State *L, Variable *var);
     void Vec3FromLua(lua_State *L, int index, Variable *var);
 
+    // Pushes a userdata of the record with the metatable of the variable's
+    // type; reports "META TABLE DOES NOT EXIST!" when that type has none.
+    void PushUserdata(lua_State *L, const LuaUserdata &record);
+    // The record of an engine userdata at the index, or null for any other value.
+    const LuaUserdata *ToUserdata(lua_State *L, int index);
+    // The engine value a userdata refers to now: the resolved object,
+    // component or space, or null when it is gone or was never there.
+    void *Resolve(const LuaUserdata &record);
+
+    // Objects and components (and pointers to them): a null pointer crosses as
+    // nil, anything else as a userdata that re-resolves through its handle.
+    void ObjectToLua(lua_State *L, Variable *var);
+    void ObjectFromLua(lua_State *L, int index, Variable *var);
+    void SpaceToLua(lua_State *L, Variable *var);
+    void SpaceFromLua(lua_State *L, int index, Variable *var);
+
     // Sets the hooks above on the records of the basic types where no hook is
     // set yet, so values can cross before (or without) the registration table.
     void InstallBasicHooks();
+    // The object and space hooks on every registered engine object type and
+    // on every component type the factory knows.
+    void InstallObjectHooks();
   }
 }

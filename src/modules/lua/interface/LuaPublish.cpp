@@ -1,0 +1,90 @@
+#include "modules/lua/interface/LuaInterface.h"
+
+#include "components/audio/SoundPlayer.h"
+#include "components/lua/LuaComponent.h"
+#include "components/transform/Transform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLua.h"
+#include "engine/factory/FactoryLua.h"
+#include "modules/functionbinding/Function.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
+
+#include <lua5.2/lua.hpp>
+
+namespace Framework
+{
+  namespace LuaInterface
+  {
+    namespace
+    {
+      // Every published name is one long-lived Function; Lua holds its address.
+      template <auto F>
+      void Publish(lua_State *L, const char *name, const char *table)
+      {
+        static Function s_function = Framework::BindFunction<F>();
+        if (table)
+          CreateGlobalTable(L, table);
+        BindFunction(L, &s_function, name, table);
+      }
+
+      // Quit and Wipe carry the signature of a function without arguments or result.
+      template <auto F>
+      void PublishPlain(lua_State *L, const char *name, const char *table)
+      {
+        static Function s_function(static_cast<void (*)()>(nullptr), Framework::ThunkOf<F>());
+        CreateGlobalTable(L, table);
+        BindFunction(L, &s_function, name, table);
+      }
+
+      unsigned int CurTimeMilliseconds() { return static_cast<unsigned int>(CurTime()); }
+    }
+
+    void PublishFunctions(lua_State *L)
+    {
+      if (!L)
+        return;
+      for (const char *table : {"engine", "surface", "audio", "factory"})
+        CreateGlobalTable(L, table);
+      Publish<&EngineLua::Error>(L, "Error", "engine");
+      PublishPlain<&EngineLua::Quit>(L, "Quit", "engine");
+      Publish<&EngineLua::GetSpace>(L, "GetSpace", "engine");
+      Publish<&EngineLua::CreateSpace>(L, "CreateSpace", "engine");
+      Publish<&EngineLua::RemoveSpace>(L, "RemoveSpace", "engine");
+      PublishPlain<&EngineLua::Wipe>(L, "Wipe", "engine");
+      Publish<&EngineLua::GetComponent>(L, "GetComponent", "engine");
+      Publish<&EngineLua::DestroyObject>(L, "DestroyObject", "engine");
+      Publish<&EngineLua::SetVariable>(L, "SetVariable", "engine");
+      Publish<&EngineLua::GetVariable>(L, "GetVariable", "engine");
+      Publish<&EngineLua::SendComponentList>(L, "SendComponentList", "engine");
+      Publish<&EngineLua::DateTime>(L, "DateTime", "engine");
+      Publish<&EngineLua::ChangeLevel>(L, "ChangeLevel", "engine");
+      Publish<&CurTimeMilliseconds>(L, "CurTime", nullptr);
+      Publish<&FactoryLua::CreateObjectFromType>(L, "CreateObjectFromType", "factory");
+    }
+
+    void PublishMethods(lua_State *L)
+    {
+      if (!L)
+        return;
+      Publish<&Transform::SetTranslation>(L, "SetTranslation", nullptr);
+      Publish<&Transform::SetRotation>(L, "SetRotation", nullptr);
+      Publish<&Transform::SetScale>(L, "SetScale", nullptr);
+      Publish<&Transform::GetTranslation>(L, "GetTranslation", nullptr);
+      Publish<&Transform::GetRotation>(L, "GetRotation", nullptr);
+      Publish<&Transform::GetScale>(L, "GetScale", nullptr);
+      Publish<&SoundPlayer::PlayLoop>(L, "PlayLoop", nullptr);
+      Publish<&SoundPlayer::StopLoop>(L, "StopLoop", nullptr);
+      Publish<&LuaComponent::SendLoadCommand>(L, "SendLoadCommand", nullptr);
+      Publish<&GameObject::Destroy>(L, "Destroy", nullptr);
+      Publish<&GameObject::HasComponent>(L, "HasComponent", nullptr);
+      Publish<static_cast<void (GameObject::*)(unsigned int) const>(&GameObject::GetComponent)>(L, "GetComponent",
+                                                                                               nullptr);
+      Publish<&GameSpace::MakeCopy>(L, "MakeCopy", nullptr);
+      Publish<&GameSpace::CreateObject>(L, "CreateObject", nullptr);
+      Publish<&GameSpace::GetObject>(L, "GetObject", nullptr);
+      Publish<&GameSpace::SetPaused>(L, "SetPaused", nullptr);
+      Publish<&GameSpace::Clear>(L, "Clear", nullptr);
+    }
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "systems/gamelogic/GameLogic.h"
+#include "systems/physics/VantorPhysics.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
+
+#include <gtest/gtest.h>
+#include <lua5.2/lua.hpp>
+
+#include <string>
+
+namespace Framework
+{
+  // A real engine (physics and game logic, so the transform, the colliders
+  // and Lua components have creators) with its Lua state built from the
+  // shipped scripts, run from the repository root.
+  class LuaEngineTest : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      g_WindowActive = true;
+      m_engine = new Engine();
+      m_engine->AddSystem(new VantorPhysics());
+      m_engine->AddSystem(new GameLogic());
+      ::testing::internal::CaptureStdout();
+      m_engine->Initialize();
+      ::testing::internal::GetCapturedStdout();
+      L = m_engine->GetLuaState();
+      ASSERT_NE(L, nullptr);
+    }
+
+    void TearDown() override
+    {
+      m_engine->Shutdown();
+      delete m_engine;
+    }
+
+    // Runs a chunk; returns what it printed and reported.
+    std::string Run(const std::string &code)
+    {
+      ::testing::internal::CaptureStdout();
+      ::testing::internal::CaptureStderr();
+      if (luaL_dostring(L, code.c_str()) != LUA_OK)
+      {
+        ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
+      }
+      lua_settop(L, 0);
+      std::string out = ::testing::internal::GetCapturedStdout();
+      return out + ::testing::internal::GetCapturedStderr();
+    }
+
+    // tostring of a Lua expression.
+    std::string Eval(const std::string &expression)
+    {
+      std::string result = "<error>";
+      if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) == LUA_OK &&
+          lua_pcall(L, 0, 1, 0) == LUA_OK)
+        result = lua_tostring(L, -1);
+      else
+        result += lua_tostring(L, -1);
+      lua_settop(L, 0);
+      return result;
+    }
+
+    // An initialized object of the space with a transform.
+    GameObject *MakeObject(GameSpace *space)
+    {
+      GameObject *object = space->CreateEmptyObject();
+      Handle self = object->m_self;
+      GameComponent *transform = space->CreateComponent(EComponent::Transform);
+      space->GetObject(self)->AddComponent(transform);
+      space->GetObject(self)->Initialize();
+      return space->GetObject(self);
+    }
+
+    void Frame() { m_engine->Update(); }
+
+    Engine *m_engine = nullptr;
+    lua_State *L = nullptr;
+  };
+}
