@@ -6,8 +6,10 @@
 // - reading and writing a reflected member through the GetVariable /
 //   SetVariable shape (object userdata, Member userdata from "__members",
 //   value through the member type's hooks), against the same steps in a
-//   hand-written closure; a typed closure that knows the member's C++ type is
-//   timed too, as the floor a binding layer can reach.
+//   hand-written closure.
+// Two stricter peers are timed for reference: "lean" closures that check self
+// by metatable identity instead of checkudata's lookup by name, and "typed"
+// closures that know the member's C++ type and use no records or hooks.
 // Every case runs a Lua loop of kCallsPerLoop calls; a summary with the
 // bound/hand ratios is printed at exit.
 #include "modules/functionbinding/Function.h"
