@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
 
-#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
