@@ -1,5 +1,9 @@
 #include "systems/input/GamePadInput.h"
 
+#include <cmath>
+#include <set>
+
+#include "engine/debug/TraceLog.h"
 #include "engine/math/MathUtil.h"
 
 namespace Framework
@@ -10,7 +14,19 @@ namespace Framework
 
   namespace
   {
-    bool ValidButton(int id) { return id >= 0 && id < PAD_BUTTON_COUNT; }
+    // Ids come from scripts too; a bad one is said once, not every frame it is polled.
+    bool ValidButton(int id)
+    {
+      if (id >= 0 && id < PAD_BUTTON_COUNT)
+        return true;
+      static std::set<int> s_reported;
+      if (s_reported.insert(id).second)
+        Trace(TRACE_WARNING, "GamePadInput: button id %d is outside 0..13, never down", id);
+      return false;
+    }
+
+    // Not a number (0/0 from a script) has no place in a 16-bit axis or motor.
+    float Finite(float value) { return std::isnan(value) ? 0.0f : value; }
 
     float Trigger(uint8_t raw)
     {
@@ -21,11 +37,14 @@ namespace Framework
     {
       // Full deflection reaches the raw extremes, so readers that divide by
       // 32768 and test the dead zone see the keyboard aim as a pushed stick.
-      float clamped = Clamp(value, -1.0f, 1.0f);
+      float clamped = Clamp(Finite(value), -1.0f, 1.0f);
       return static_cast<int16_t>(clamped * 32767.0f);
     }
 
-    uint16_t Motor(float strength) { return static_cast<uint16_t>(Clamp(strength, 0.0f, 1.0f) * 65535.0f); }
+    uint16_t Motor(float strength)
+    {
+      return static_cast<uint16_t>(Clamp(Finite(strength), 0.0f, 1.0f) * 65535.0f);
+    }
   }
 
   bool GamePadInput::ButtonDown(int id) const

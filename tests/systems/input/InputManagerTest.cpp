@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
@@ -226,4 +228,7 @@ TEST_F(Input, KeyboardAimWritesTheRightStick)
   EXPECT_NEAR(record.RightStick().y, -1.0f, 1e-4f);
   record.SetRightStick(Vec2(0.0f, 0.0f));
   EXPECT_TRUE(record.InDeadzone(true));
+  record.SetRightStick(Vec2(std::nanf(""), 0.5f));  // a broken aim is no aim on that axis
+  EXPECT_EQ(record.RightStick().x, 0.0f);
+  EXPECT_NEAR(record.RightStick().y, 0.5f, 1e-4f);
 }
