@@ -45,7 +45,7 @@ namespace Framework
       return;
     if (HasBody())
       transform->SetPhysicsBody(m_body);
-    owner->GetHooks().Connect("OnCollision", m_self, BindFunction<&RigidBody::OnCollision>());
+    owner->GetHooks().Connect(Events::OnCollision, m_self, BindFunction<&RigidBody::OnCollision>());
     SetSnap(m_snap);
   }
 
@@ -65,7 +65,7 @@ namespace Framework
         transform->m_translation = translation;
         transform->m_rotation = rotation;
       }
-      owner->GetHooks().Disconnect("OnCollision", m_self);
+      owner->GetHooks().Disconnect(Events::OnCollision, m_self);
     }
     if (g_Physics && HasBody())
       g_Physics->RemoveBody(m_space, m_body);

@@ -77,6 +77,6 @@ namespace Framework
     if (!m_notify)
       return;
     if (GameObject *owner = GetOwner())
-      owner->GetHooks().Call("TransformDirty");
+      owner->GetHooks().Call(Events::TransformDirty);
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/debug/Assert.h"
+#include "engine/hooks/Events.h"
 #include "engine/hooks/HookList.h"
 
 #include <boost/unordered_map.hpp>
@@ -44,6 +46,37 @@ namespace Framework
       AddHook(name)->Connect(owner, function);
     }
 
+    // Connects only a function taking exactly the event's arguments; any
+    // other is reported and left out, so the event's senders never meet it.
+    template <typename... A>
+    bool Connect(const Event<A...> &event, Handle owner, const Function &function)
+    {
+      if (!TakesExactly<A...>(function))
+      {
+        AssertPrint("signature", "engine/hooks/HookManager", __LINE__, "Handler of %s takes other arguments",
+                    event.m_name);
+        return false;
+      }
+      Connect(std::string_view(event.m_name), owner, function);
+      return true;
+    }
+
+    template <typename... A>
+    void Disconnect(const Event<A...> &event, Handle owner)
+    {
+      Disconnect(std::string_view(event.m_name), owner);
+    }
+
+    // Sends the event with its own argument types, whatever the caller's
+    // values are (a literal 1 for a float argument is sent as a float).
+    template <typename... A, typename... V>
+      requires(sizeof...(A) == sizeof...(V))
+    void Call(const Event<A...> &event, V &&...values)
+    {
+      if (HookList *list = Find(event.m_name))
+        CallAs<A...>(list, std::forward<V>(values)...);
+    }
+
     // An emptied list stays in the table.
     void Disconnect(std::string_view name, Handle owner)
     {
@@ -68,6 +101,22 @@ namespace Framework
     std::size_t Count() const { return m_lists.size(); }
 
   private:
+    template <typename... A>
+    static bool TakesExactly(const Function &function)
+    {
+      const FunctionSignature *signature = function.Signature();
+      if (signature->ArgCount() != sizeof...(A))
+        return false;
+      std::uint32_t i = 0;
+      return ((signature->GetArg(i++) == GET_TYPE(A)) && ...);
+    }
+
+    template <typename... A, typename... V>
+    static void CallAs(HookList *list, V &&...values)
+    {
+      list->Call(static_cast<A>(std::forward<V>(values))...);
+    }
+
     // One hash for keys and views, so a call looks its name up without
     // building a string. The standard string hash hashes words at a time,
     // several times faster than combining character by character, and a name

@@ -62,12 +62,16 @@ namespace Framework
 
   void TypeInfo::ToLua(lua_State *L, Variable variable) const
   {
+    if (!L)
+      return;
     if (ToLuaHook hook = m_toLua ? m_toLua : Defaults().m_toLua)
       hook(L, &variable);
   }
 
   void TypeInfo::FromLua(lua_State *L, int index, Variable *out) const
   {
+    if (!L)
+      return;
     if (FromLuaHook hook = m_fromLua ? m_fromLua : Defaults().m_fromLua)
       hook(L, index, out);
   }

@@ -48,8 +48,8 @@ namespace Framework
       if (!space->m_started)
         continue;
       if (!space->GetPaused())
-        space->GetHooks().Call("LogicUpdate", dt);
-      space->GetHooks().Call("FrameUpdate", dt);
+        space->GetHooks().Call(Events::LogicUpdate, dt);
+      space->GetHooks().Call(Events::FrameUpdate, dt);
       ++m_statistics.m_spaces;
       m_statistics.m_objects += space->ObjectCount();
       m_statistics.m_components += space->ComponentCount();

@@ -390,9 +390,9 @@ namespace Framework
     // Resolved again for B: A's handlers may have moved or removed objects.
     if (GameObject *objectA = space->GetObject(a))
       if (objectA->GetHooks().Find("OnCollision"))
-        objectA->GetHooks().Call("OnCollision", b, static_cast<void *>(manifold));
+        objectA->GetHooks().Call(Events::OnCollision, b, static_cast<void *>(manifold));
     if (GameObject *objectB = space->GetObject(b))
       if (objectB->GetHooks().Find("OnCollision"))
-        objectB->GetHooks().Call("OnCollision", a, static_cast<void *>(manifold));
+        objectB->GetHooks().Call(Events::OnCollision, a, static_cast<void *>(manifold));
   }
 }

@@ -113,7 +113,10 @@ namespace Framework
     EXPECT_EQ(record->GetLuaMetaTable(), nullptr);
     EXPECT_FALSE(record->IsPOD());
 
-    // No default installed yet: dispatchers do nothing rather than crash.
+    // No default installed: dispatchers do nothing rather than crash. (Other
+    // tests of this program install the engine's defaults.)
+    TypeDefaults saved = TypeInfo::Defaults();
+    TypeInfo::Defaults() = TypeDefaults();
     Unregistered value;
     Variable variable(value);
     variable.Serialize(nullptr);
@@ -122,7 +125,6 @@ namespace Framework
     variable.FromLua(nullptr, 1);
     variable.Tweak(nullptr, nullptr, nullptr);
 
-    TypeDefaults saved = TypeInfo::Defaults();
     TypeInfo::Defaults().m_serialize = &CountingDefault;
     variable.Serialize(nullptr);
     EXPECT_EQ(g_defaultSerializeCalls, 1);

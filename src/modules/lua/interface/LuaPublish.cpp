@@ -7,6 +7,8 @@
 #include "engine/core/EngineLua.h"
 #include "engine/factory/FactoryLua.h"
 #include "modules/functionbinding/Function.h"
+#include "systems/audio/AudioLua.h"
+#include "systems/input/InputLua.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -59,6 +61,9 @@ namespace Framework
       Publish<&EngineLua::SendComponentList>(L, "SendComponentList", "engine");
       Publish<&EngineLua::DateTime>(L, "DateTime", "engine");
       Publish<&EngineLua::ChangeLevel>(L, "ChangeLevel", "engine");
+      // The volumes of "engine", then "audio".
+      PublishAudioFunctions(L);
+      PublishInputFunctions(L);
       Publish<&CurTimeMilliseconds>(L, "CurTime", nullptr);
       Publish<&FactoryLua::CreateObjectFromType>(L, "CreateObjectFromType", "factory");
     }
@@ -85,6 +90,7 @@ namespace Framework
       Publish<&GameSpace::GetObject>(L, "GetObject", nullptr);
       Publish<&GameSpace::SetPaused>(L, "SetPaused", nullptr);
       Publish<&GameSpace::Clear>(L, "Clear", nullptr);
+      PublishInputMethods(L);
     }
   }
 }
