@@ -3,6 +3,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "engine/factory/Factory.h"
+#include "engine/math/Vec2.h"
 
 #include <filesystem>
 #include <fstream>
@@ -322,5 +323,68 @@ namespace Framework
     b.Remove();
     EXPECT_TRUE(b.m_loadCommand.empty());
     EXPECT_EQ(Events(), "");
+  }
+}
+
+namespace Framework
+{
+  TEST_F(LuaEngineTest, ReadersReportMismatchesAndVectorsComeFromTheScripts)
+  {
+    struct Case
+    {
+      const char *push;
+      const TypeInfo *type;
+      const char *message;
+    };
+    float f = 5.0f;
+    std::string text = "kept";
+    const Case cases[] = {
+        {"return 'not a number'", GET_TYPE(float), "Type mismatch!"},
+        {"return {}", GET_TYPE(std::string), "Type mismatch! Wrong argument type lua->C++ ?"},
+        {"return nil", GET_TYPE(const char *), "Type mismatch! Wrong argument type lua->C++ ?"},
+    };
+    for (const Case &c : cases)
+    {
+      ASSERT_EQ(luaL_dostring(L, c.push), LUA_OK);
+      Variable out = c.type == GET_TYPE(float) ? Variable(f) : c.type == GET_TYPE(std::string) ? Variable(text)
+                                                                                                  : Variable("x");
+      ::testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStdout();
+      out.FromLua(L, -1);
+      std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+      EXPECT_NE(log.find(c.message), std::string::npos) << c.push << ": " << log;
+      lua_settop(L, 0);
+    }
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(text, "");
+
+    // One value is pushed, made by the scripts' constructor; it reads back
+    // from its index with other values above it.
+    Vec3 v(1, 2, 3);
+    Variable(v).ToLua(L);
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_pushinteger(L, 99);
+    lua_getglobal(L, "_R");
+    lua_getfield(L, -1, "__Vector3_MT");
+    lua_getmetatable(L, 1);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    Vec3 back;
+    Variable(back).FromLua(L, 1);
+    EXPECT_EQ(back.x, 1.0f);
+    EXPECT_EQ(back.y, 2.0f);
+    EXPECT_EQ(back.z, 3.0f);
+    lua_settop(L, 0);
+
+    // A failing constructor is logged and gives nil.
+    Run("_R.__Vector2_MT.new = function() error('no vectors today') end");
+    Vec2 w(1, 2);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    Variable(w).ToLua(L);
+    std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Lua error: "), std::string::npos) << log;
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(lua_isnil(L, 1));
+    lua_settop(L, 0);
   }
 }
