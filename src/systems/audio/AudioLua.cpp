@@ -62,27 +62,16 @@ namespace Framework
     }
   }
 
-  // Each closure keeps the address of its Function, so every one is a
-  // function-local static that outlives the state.
   void PublishAudioFunctions(lua_State *L)
   {
     if (!L)
       return;
-    static Function s_getMaster = BindFunction<&AudioLua::GetMasterVolume>();
-    static Function s_getMusic = BindFunction<&AudioLua::GetMusicVolume>();
-    static Function s_getSFX = BindFunction<&AudioLua::GetSFXVolume>();
-    static Function s_setMaster = BindFunction<&AudioLua::SetMasterVolume>();
-    static Function s_setMusic = BindFunction<&AudioLua::SetMusicVolume>();
-    static Function s_setSFX = BindFunction<&AudioLua::SetSFXVolume>();
-    static Function s_pauseAll = BindFunction<&AudioLua::PauseAll>();
-    LuaInterface::CreateGlobalTable(L, "engine");
-    LuaInterface::BindFunction(L, &s_getMaster, "GetMasterVolume", "engine");
-    LuaInterface::BindFunction(L, &s_getMusic, "GetMusicVolume", "engine");
-    LuaInterface::BindFunction(L, &s_getSFX, "GetSFXVolume", "engine");
-    LuaInterface::BindFunction(L, &s_setMaster, "SetMasterVolume", "engine");
-    LuaInterface::BindFunction(L, &s_setMusic, "SetMusicVolume", "engine");
-    LuaInterface::BindFunction(L, &s_setSFX, "SetSFXVolume", "engine");
-    LuaInterface::CreateGlobalTable(L, "audio");
-    LuaInterface::BindFunction(L, &s_pauseAll, "PauseAll", "audio");
+    LuaInterface::Publish<&AudioLua::GetMasterVolume>(L, "GetMasterVolume", "engine");
+    LuaInterface::Publish<&AudioLua::GetMusicVolume>(L, "GetMusicVolume", "engine");
+    LuaInterface::Publish<&AudioLua::GetSFXVolume>(L, "GetSFXVolume", "engine");
+    LuaInterface::Publish<&AudioLua::SetMasterVolume>(L, "SetMasterVolume", "engine");
+    LuaInterface::Publish<&AudioLua::SetMusicVolume>(L, "SetMusicVolume", "engine");
+    LuaInterface::Publish<&AudioLua::SetSFXVolume>(L, "SetSFXVolume", "engine");
+    LuaInterface::Publish<&AudioLua::PauseAll>(L, "PauseAll", "audio");
   }
 }

@@ -68,49 +68,31 @@ namespace Framework
     }
   }
 
-  // Each closure keeps the address of its Function, so every one is a
-  // function-local static that outlives the state.
   void PublishInputFunctions(lua_State *L)
   {
     if (!L)
       return;
-    static Function s_gamePad = BindFunction<&InputLua::GamePad>();
-    static Function s_keyIsDown = BindFunction<&InputLua::KeyIsDown>();
-    static Function s_keyIsPressed = BindFunction<&InputLua::KeyIsPressed>();
-    static Function s_keyIsReleased = BindFunction<&InputLua::KeyIsReleased>();
-    static Function s_mouseIsDown = BindFunction<&InputLua::MouseIsDown>();
-    static Function s_mouseIsPressed = BindFunction<&InputLua::MouseIsPressed>();
-    static Function s_mouseIsReleased = BindFunction<&InputLua::MouseIsReleased>();
-    LuaInterface::BindFunction(L, &s_gamePad, "GamePad", nullptr);
-    LuaInterface::BindFunction(L, &s_keyIsDown, "KeyIsDown", nullptr);
-    LuaInterface::BindFunction(L, &s_keyIsPressed, "KeyIsPressed", nullptr);
-    LuaInterface::BindFunction(L, &s_keyIsReleased, "KeyIsReleased", nullptr);
-    LuaInterface::BindFunction(L, &s_mouseIsDown, "MouseIsDown", nullptr);
-    LuaInterface::BindFunction(L, &s_mouseIsPressed, "MouseIsPressed", nullptr);
-    LuaInterface::BindFunction(L, &s_mouseIsReleased, "MouseIsReleased", nullptr);
+    LuaInterface::Publish<&InputLua::GamePad>(L, "GamePad");
+    LuaInterface::Publish<&InputLua::KeyIsDown>(L, "KeyIsDown");
+    LuaInterface::Publish<&InputLua::KeyIsPressed>(L, "KeyIsPressed");
+    LuaInterface::Publish<&InputLua::KeyIsReleased>(L, "KeyIsReleased");
+    LuaInterface::Publish<&InputLua::MouseIsDown>(L, "MouseIsDown");
+    LuaInterface::Publish<&InputLua::MouseIsPressed>(L, "MouseIsPressed");
+    LuaInterface::Publish<&InputLua::MouseIsReleased>(L, "MouseIsReleased");
   }
 
   void PublishInputMethods(lua_State *L)
   {
     if (!L)
       return;
-    static Function s_buttonDown = BindFunction<&GamePadInput::ButtonDown>();
-    static Function s_buttonPressed = BindFunction<&GamePadInput::ButtonPressed>();
-    static Function s_leftStick = BindFunction<&GamePadInput::LeftStick>();
-    static Function s_rightStick = BindFunction<&GamePadInput::RightStick>();
-    static Function s_connected = BindFunction<&GamePadInput::Connected>();
-    static Function s_leftTrigger = BindFunction<&GamePadInput::LeftTrigger>();
-    static Function s_rightTrigger = BindFunction<&GamePadInput::RightTrigger>();
-    static Function s_rumble = BindFunction<&GamePadInput::Rumble>();
-    static Function s_inDeadzone = BindFunction<&GamePadInput::InDeadzone>();
-    LuaInterface::BindFunction(L, &s_buttonDown, "ButtonDown", nullptr);
-    LuaInterface::BindFunction(L, &s_buttonPressed, "ButtonPressed", nullptr);
-    LuaInterface::BindFunction(L, &s_leftStick, "LeftStick", nullptr);
-    LuaInterface::BindFunction(L, &s_rightStick, "RightStick", nullptr);
-    LuaInterface::BindFunction(L, &s_connected, "Connected", nullptr);
-    LuaInterface::BindFunction(L, &s_leftTrigger, "LeftTrigger", nullptr);
-    LuaInterface::BindFunction(L, &s_rightTrigger, "RightTrigger", nullptr);
-    LuaInterface::BindFunction(L, &s_rumble, "Rumble", nullptr);
-    LuaInterface::BindFunction(L, &s_inDeadzone, "InDeadzone", nullptr);
+    LuaInterface::Publish<&GamePadInput::ButtonDown>(L, "ButtonDown");
+    LuaInterface::Publish<&GamePadInput::ButtonPressed>(L, "ButtonPressed");
+    LuaInterface::Publish<&GamePadInput::LeftStick>(L, "LeftStick");
+    LuaInterface::Publish<&GamePadInput::RightStick>(L, "RightStick");
+    LuaInterface::Publish<&GamePadInput::Connected>(L, "Connected");
+    LuaInterface::Publish<&GamePadInput::LeftTrigger>(L, "LeftTrigger");
+    LuaInterface::Publish<&GamePadInput::RightTrigger>(L, "RightTrigger");
+    LuaInterface::Publish<&GamePadInput::Rumble>(L, "Rumble");
+    LuaInterface::Publish<&GamePadInput::InDeadzone>(L, "InDeadzone");
   }
 }

@@ -5,6 +5,7 @@
 #include "systems/physics/VantorPhysics.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
@@ -52,18 +53,7 @@ namespace Framework
       return out + ::testing::internal::GetCapturedStderr();
     }
 
-    // tostring of a Lua expression.
-    std::string Eval(const std::string &expression)
-    {
-      std::string result = "<error>";
-      if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) == LUA_OK &&
-          lua_pcall(L, 0, 1, 0) == LUA_OK)
-        result = lua_tostring(L, -1);
-      else
-        result += lua_tostring(L, -1);
-      lua_settop(L, 0);
-      return result;
-    }
+    std::string Eval(const std::string &expression) { return Testing::LuaEval(L, expression); }
 
     // An initialized object of the space with a transform.
     GameObject *MakeObject(GameSpace *space)

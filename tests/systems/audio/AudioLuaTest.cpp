@@ -1,4 +1,5 @@
 #include "systems/audio/AudioFixture.h"
+#include "support/LuaEval.h"
 
 #include "modules/lua/interface/LuaInterface.h"
 #include "systems/audio/AudioLua.h"
@@ -48,27 +49,8 @@ namespace
       AudioSystemTest::TearDown();
     }
 
-    std::string Eval(const std::string &expression)
-    {
-      int top = lua_gettop(L);
-      std::string chunk = "return tostring(" + expression + ")";
-      std::string result;
-      if (luaL_loadstring(L, chunk.c_str()) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK)
-        result = lua_tostring(L, -1);
-      else
-        result = std::string("<error: ") + lua_tostring(L, -1) + ">";
-      lua_settop(L, top);
-      return result;
-    }
-
-    double Number(const std::string &expression)
-    {
-      std::string text = Eval(expression);
-      char *end = nullptr;
-      double value = std::strtod(text.c_str(), &end);
-      EXPECT_TRUE(!text.empty() && end && *end == '\0') << expression << " gave " << text;
-      return value;
-    }
+    std::string Eval(const std::string &expression) { return Framework::Testing::LuaEval(L, expression); }
+    double Number(const std::string &expression) { return Framework::Testing::LuaNumber(L, expression); }
 
     lua_State *L = nullptr;
   };

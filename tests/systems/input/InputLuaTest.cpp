@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/LuaEval.h"
 #include <lua5.2/lua.hpp>
 
 #include <cstdint>
@@ -64,28 +65,8 @@ namespace
 
     void Frame() { m_input->Update(0.0167f); }
 
-    // The value of a Lua expression as text; "<error: ...>" when it raised.
-    std::string Eval(const std::string &expression)
-    {
-      int top = lua_gettop(L);
-      std::string chunk = "return tostring(" + expression + ")";
-      std::string result;
-      if (luaL_loadstring(L, chunk.c_str()) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK)
-        result = lua_tostring(L, -1);
-      else
-        result = std::string("<error: ") + lua_tostring(L, -1) + ">";
-      lua_settop(L, top);
-      return result;
-    }
-
-    double Number(const std::string &expression)
-    {
-      std::string text = Eval(expression);
-      char *end = nullptr;
-      double value = std::strtod(text.c_str(), &end);
-      EXPECT_TRUE(end && *end == '\0' && !text.empty()) << expression << " gave " << text;
-      return value;
-    }
+    std::string Eval(const std::string &expression) { return Testing::LuaEval(L, expression); }
+    double Number(const std::string &expression) { return Testing::LuaNumber(L, expression); }
 
     void Run(const std::string &code)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/functionbinding/Function.h"
 #include "modules/meta/Variable.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@ struct lua_State;
 
 namespace Framework
 {
-  class Function;
   class LuaComponent;
 
   // The engine's side of the Lua state: building and closing it, calling Lua
@@ -63,5 +63,18 @@ namespace Framework
 
     void UserdataToLua(lua_State *L, Variable *variable);
     void UserdataFromLua(lua_State *L, int index, Variable *out);
+
+    // Publishes F under the name: in the global table when one is named
+    // (made when absent), else as a method of its class or as a global.
+    // Lua keeps the address of the Function, so each is a function-local
+    // static that outlives every state.
+    template <auto F>
+    void Publish(lua_State *L, const char *name, const char *table = nullptr)
+    {
+      static Function s_function = Framework::BindFunction<F>();
+      if (table)
+        CreateGlobalTable(L, table);
+      BindFunction(L, &s_function, name, table);
+    }
   }
 }

@@ -20,16 +20,6 @@ namespace Framework
   {
     namespace
     {
-      // Every published name is one long-lived Function; Lua holds its address.
-      template <auto F>
-      void Publish(lua_State *L, const char *name, const char *table)
-      {
-        static Function s_function = Framework::BindFunction<F>();
-        if (table)
-          CreateGlobalTable(L, table);
-        BindFunction(L, &s_function, name, table);
-      }
-
       // Quit and Wipe carry the signature of a function without arguments or result.
       template <auto F>
       void PublishPlain(lua_State *L, const char *name, const char *table)
