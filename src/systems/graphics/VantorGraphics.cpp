@@ -7,8 +7,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/PhysicsDebugDraw.h"
 #include "systems/input/InputManager.h"
+#include "systems/physics/VantorPhysics.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -38,6 +41,8 @@ namespace Framework
       if (g_Engine)
         g_Engine->SystemMessage(&message);
     }
+
+    lua_State *Lua() { return g_Engine ? g_Engine->GetLuaState() : nullptr; }
   }
 
   VantorGraphics::VantorGraphics(DirectVantor::RenderContext *renderer) : m_renderer(renderer)
@@ -157,6 +162,85 @@ namespace Framework
     return m_fonts["Arial"];
   }
 
+  void VantorGraphics::SetPosition(float x, float y, float z)
+  {
+    if (m_renderer)
+      m_renderer->SetPosition(x, y, z);
+  }
+
+  void VantorGraphics::SetObjectScale(float w, float h)
+  {
+    if (m_renderer)
+      m_renderer->SetObjectScale(w, h);
+  }
+
+  void VantorGraphics::SetObjectOrigin(float x, float y)
+  {
+    if (m_renderer)
+      m_renderer->SetObjectOrigin(x, y);
+  }
+
+  void VantorGraphics::SetRotation(float angle)
+  {
+    if (m_renderer)
+      m_renderer->SetRotation(angle);
+  }
+
+  void VantorGraphics::SetColor(float r, float g, float b, float a)
+  {
+    if (m_renderer)
+      m_renderer->SetColor(r, g, b, a);
+  }
+
+  void VantorGraphics::SetUV(float u0, float v0, float u1, float v1)
+  {
+    if (m_renderer)
+      m_renderer->SetUV(u0, v0, u1, v1);
+  }
+
+  void VantorGraphics::SetSpriteFlip(bool flipX, bool flipY)
+  {
+    if (m_renderer)
+      m_renderer->SetSpriteFlip(flipX, flipY);
+  }
+
+  void VantorGraphics::SetCamState(int state)
+  {
+    if (m_renderer)
+      m_renderer->SetCamState(state);
+  }
+
+  unsigned VantorGraphics::GetTextureID(const std::string &name)
+  {
+    return static_cast<unsigned>(LoadTexture(name).value);
+  }
+
+  Vec2 VantorGraphics::GetTextureSize(DirectVantor::Handle texture) const
+  {
+    return m_renderer ? m_renderer->GetTextureSize(texture) : Vec2();
+  }
+
+  DirectVantor::Camera *VantorGraphics::GetCamera(DirectVantor::Handle camera) const
+  {
+    // The value is an address a script could have made up: only one of the
+    // renderer's own cameras is handed out.
+    return m_renderer ? m_renderer->FindCamera(camera) : nullptr;
+  }
+
+  void VantorGraphics::SetActiveCamera(DirectVantor::Handle camera)
+  {
+    if (m_renderer)
+      m_renderer->SetActiveCamera(camera);
+  }
+
+  void VantorGraphics::ResetActiveCamera()
+  {
+    if (m_renderer)
+      m_renderer->ResetActiveCamera();
+  }
+
+  Platform::GpuDevice *VantorGraphics::GetDevice() const { return m_renderer ? m_renderer->GetDevice() : nullptr; }
+
   void VantorGraphics::DrawSprite(DirectVantor::Handle texture)
   {
     if (!m_renderer)
@@ -185,7 +269,7 @@ namespace Framework
       return;
     m_renderer->ClearFrame();
 
-    m_renderer->SetCamState(0);
+    SetCamState(0);
     bool noLight = g_Engine && g_Engine->m_editing && !g_Engine->m_editorLight;
     m_renderer->StartBatches(3, noLight);
     if (g_Engine)
@@ -204,17 +288,26 @@ namespace Framework
         space->GetHooks().Call("PostDraw");
       }
     }
+    // The scripts draw once per frame, after every space.
+    m_renderer->SetCurrentLayer(1);
+    LuaInterface::Call(Lua(), "hook.Call", "Draw");
+    m_renderer->SetCurrentLayer(2);
+    LuaInterface::Call(Lua(), "hook.Call", "PostDraw");
     Broadcast(MSG_WORLD_DRAWN);
+    // The physics system answers the broadcast with plain records; they belong
+    // to this pass, under its camera and on its last layer.
+    if (g_Physics && g_Physics->GetDebugDraw())
+      DrawPhysicsDebug(*this, g_Physics->GetDebugDrawing());
     m_renderer->EndPass();
 
-    m_renderer->SetCamState(2);
+    SetCamState(2);
     m_renderer->StartBatches(2, true);
     m_renderer->SetCurrentLayer(0);
     Broadcast(MSG_DRAW_INTERFACE);
     m_renderer->SetCurrentLayer(1);
     Broadcast(MSG_AFTER_DRAW);
     m_renderer->EndPass();
-    m_renderer->SetCamState(2);
+    SetCamState(2);
 
     m_renderer->Present();
 
@@ -235,6 +328,10 @@ namespace Framework
           m_windowWidth = static_cast<int>(resize->m_width);
           m_windowHeight = static_cast<int>(resize->m_height);
           m_renderer->Resize(m_windowWidth, m_windowHeight);
+          // The scripts lay out for the letterboxed picture, not the window.
+          int width = m_renderer->GetViewport().width;
+          int height = m_renderer->GetViewport().height;
+          LuaInterface::Call(Lua(), "WindowResize", width, height);
         }
         break;
       case MSG_WINDOW_DEACTIVATED:
