@@ -8,6 +8,7 @@
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/physics/VantorPhysics.h"
@@ -75,10 +76,41 @@ namespace
       return {p[0], p[1], p[2]};
     }
 
-    // The window pixel of a world point under the default game camera, where
-    // one world unit is one pixel of the picture and y grows upwards.
-    int ScreenX(float x) const { return m_width / 2 + static_cast<int>(x); }
-    int ScreenY(float y) const { return m_height / 2 - static_cast<int>(y); }
+    // The window pixel of a world point under the default game camera: one
+    // world unit is one pixel of the 1920 x 1080 picture, y grows upwards, and
+    // the picture is scaled into the letterboxed part of the window.
+    int ScreenX(float x) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      return static_cast<int>(view.offsetX + (960.0f + x) * static_cast<float>(view.width) / 1920.0f);
+    }
+    int ScreenY(float y) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
+    }
+
+    // The floor's box and the title's circle as the debug drawing outlines them.
+    void ExpectOutlines()
+    {
+      // The box's long edges (y = 2 and y = -18): nearly every column between its ends.
+      const int left = ScreenX(-200.0f), right = ScreenX(200.0f);
+      const int columns = right - left - 20;
+      for (float edge : {2.0f, -18.0f})
+        EXPECT_GT(Count(left + 10, ScreenY(edge) - 2, right - 10, ScreenY(edge) + 2, Yellow), columns * 9 / 10)
+          << "edge " << edge;
+      // Its short sides.
+      EXPECT_GT(Count(left - 2, ScreenY(0.0f), left + 2, ScreenY(-16.0f), Yellow), 8);
+      EXPECT_GT(Count(right - 2, ScreenY(0.0f), right + 2, ScreenY(-16.0f), Yellow), 8);
+      // The circle's leftmost and rightmost points (x = -150 and 150 at y = 6), and its top.
+      EXPECT_GT(Count(ScreenX(-150.0f) - 3, ScreenY(16.0f), ScreenX(-150.0f) + 3, ScreenY(-4.0f), Red), 4);
+      EXPECT_GT(Count(ScreenX(150.0f) - 3, ScreenY(16.0f), ScreenX(150.0f) + 3, ScreenY(-4.0f), Red), 4);
+      EXPECT_GT(Count(ScreenX(-10.0f), ScreenY(156.0f) - 3, ScreenX(10.0f), ScreenY(156.0f) + 3, Red), 4);
+      // Inside the box where the circle does not cross it, inside the circle, and far away: untouched.
+      EXPECT_EQ(Count(ScreenX(-120.0f), ScreenY(-4.0f), ScreenX(120.0f), ScreenY(-12.0f), Lit), 0);
+      EXPECT_EQ(Count(ScreenX(-50.0f), ScreenY(100.0f), ScreenX(50.0f), ScreenY(40.0f), Lit), 0);
+      EXPECT_EQ(Count(ScreenX(-900.0f), ScreenY(500.0f), ScreenX(-600.0f), ScreenY(200.0f), Lit), 0);
+    }
 
     // Pixels of a rectangle (inclusive) that match the test.
     template <typename Test>
@@ -168,7 +200,7 @@ TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
 
 // With colliders on two of the level's objects and the physics debug drawing
 // on, the world pass shows their outlines where the objects are, in both
-// spaces, and leaves the rest of the picture alone.
+// spaces, and leaves the rest of the picture alone, letterboxed or not.
 TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
 {
   Frames(1);
@@ -182,22 +214,19 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
   m_physics->SetDebugDraw(true);
   Frames(3);
   ReadBack();
-  const int left = ScreenX(-200.0f), right = ScreenX(200.0f);
+  ExpectOutlines();
 
-  // The floor's top and bottom edges (y = 2 and y = -18) across its width.
-  EXPECT_GT(Count(left + 10, ScreenY(2.0f) - 2, right - 10, ScreenY(2.0f) + 2, Yellow), 300);
-  EXPECT_GT(Count(left + 10, ScreenY(-18.0f) - 2, right - 10, ScreenY(-18.0f) + 2, Yellow), 300);
-  // Its short sides.
-  EXPECT_GT(Count(left - 2, ScreenY(0.0f), left + 2, ScreenY(-16.0f), Yellow), 8);
-  EXPECT_GT(Count(right - 2, ScreenY(0.0f), right + 2, ScreenY(-16.0f), Yellow), 8);
-  // The circle's leftmost and rightmost points (x = -150 and 150 at y = 6), and its top.
-  EXPECT_GT(Count(ScreenX(-150.0f) - 3, ScreenY(16.0f), ScreenX(-150.0f) + 3, ScreenY(-4.0f), Red), 4);
-  EXPECT_GT(Count(ScreenX(150.0f) - 3, ScreenY(16.0f), ScreenX(150.0f) + 3, ScreenY(-4.0f), Red), 4);
-  EXPECT_GT(Count(ScreenX(-10.0f), ScreenY(156.0f) - 3, ScreenX(10.0f), ScreenY(156.0f) + 3, Red), 4);
-  // Inside the box where the circle does not cross it, inside the circle, and far away: untouched.
-  EXPECT_EQ(Count(ScreenX(-120.0f), ScreenY(-4.0f), ScreenX(120.0f), ScreenY(-12.0f), Lit), 0);
-  EXPECT_EQ(Count(ScreenX(-50.0f), ScreenY(100.0f), ScreenX(50.0f), ScreenY(40.0f), Lit), 0);
-  EXPECT_EQ(Count(0, 0, 300, 300, Lit), 0);
+  // In a window of another shape the same picture is scaled into the
+  // letterbox, and the bars stay the clear colour.
+  ResizeMessage resize(1600.0f, 1200.0f);
+  m_engine->SystemMessage(&resize);
+  Frames(2);
+  ReadBack();
+  ASSERT_EQ(m_width, 1600);
+  ASSERT_EQ(m_height, 1200);
+  ExpectOutlines();
+  EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
+  EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
 
   // Switched off, the outlines are gone with the next frame.
   m_physics->SetDebugDraw(false);
