@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/VantorGraphics.h"
+#include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
 
 using namespace Framework;
@@ -170,6 +174,46 @@ TEST_F(Graphics, WrappersReachTheRenderer)
   m_graphics->Update(0.0167f);
   EXPECT_EQ(m_graphics->m_spritesDrawn, 0);
   EXPECT_EQ(m_graphics->m_stringsDrawn, 0);
+}
+
+// Ctrl held with the key left of 1 pressed reads every texture file again; the
+// key alone does not.
+TEST_F(Graphics, CtrlAndTheKeyLeftOfOneReloadTheTextures)
+{
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("quorvik_reload_" + std::to_string(::getpid()) + ".png");
+  fs::remove(file);
+  // Texture names are read below the content folder; reach the scratch file from there.
+  const std::string name = fs::relative(file, fs::current_path() / "content").string();
+  DirectVantor::Handle texture = m_graphics->LoadTexture(name);
+  ASSERT_TRUE(texture.IsValid());
+  EXPECT_EQ(m_graphics->GetTextureSize(texture).x, 64.0f);  // missing: the fallback is drawn
+  fs::copy_file("content/White.png", file);
+
+  auto input = std::make_unique<InputManager>();
+  struct Frame
+  {
+    bool ctrlBefore, ctrlNow, keyBefore, keyNow;
+    float width;
+  };
+  const Frame frames[] = {
+    {false, false, false, true, 64.0f},  // the key alone
+    {false, true, false, true, 64.0f},   // Ctrl only just went down
+    {true, true, true, true, 64.0f},     // both held: the key was not pressed this frame
+    {true, true, false, true, 1.0f},     // Ctrl held, key pressed: the file is read again
+  };
+  for (const Frame &f : frames)
+  {
+    input->m_keysPrevious[0x11] = f.ctrlBefore;
+    input->m_keysCurrent[0x11] = f.ctrlNow;
+    input->m_keysPrevious[192] = f.keyBefore;
+    input->m_keysCurrent[192] = f.keyNow;
+    m_graphics->Update(0.0167f);
+    EXPECT_EQ(m_graphics->GetTextureSize(texture).x, f.width)
+      << f.ctrlBefore << f.ctrlNow << f.keyBefore << f.keyNow;
+  }
+  input.reset();
+  fs::remove(file);
 }
 
 // Before the renderer exists the window's messages change nothing.
