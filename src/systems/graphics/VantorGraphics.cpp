@@ -222,9 +222,9 @@ namespace Framework
     switch (message->m_id)
     {
       case MSG_WINDOW_RESIZED:
-        if (m_renderer)
+        // Only a real resize record carries a size to read.
+        if (auto *resize = dynamic_cast<ResizeMessage *>(message); resize && m_renderer)
         {
-          auto *resize = static_cast<ResizeMessage *>(message);
           m_windowWidth = static_cast<int>(resize->m_width);
           m_windowHeight = static_cast<int>(resize->m_height);
           m_renderer->Resize(m_windowWidth, m_windowHeight);

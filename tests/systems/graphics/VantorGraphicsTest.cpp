@@ -110,6 +110,14 @@ TEST_F(Graphics, ResizeKeepsTheLetterboxedPicture)
   m_engine->SystemMessage(&minimized);
   m_graphics->Update(0.0167f);
   EXPECT_EQ(m_graphics->GetRenderer()->GetViewport().width, 1600);
+  // The id alone, without a size record behind it, is not read as one.
+  ResizeMessage restored(1600, 1200);
+  m_engine->SystemMessage(&restored);
+  Message bare(MSG_WINDOW_RESIZED);
+  m_engine->SystemMessage(&bare);
+  EXPECT_EQ(m_graphics->m_windowWidth, 1600);
+  EXPECT_EQ(m_graphics->m_windowHeight, 1200);
+  EXPECT_EQ(m_graphics->GetRenderer()->GetViewport().width, 1600);
 }
 
 // Losing the window always drops to windowed; getting it back returns to full
