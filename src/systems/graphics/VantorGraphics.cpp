@@ -7,8 +7,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/PhysicsDebugDraw.h"
 #include "systems/input/InputManager.h"
+#include "systems/physics/VantorPhysics.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -38,6 +41,8 @@ namespace Framework
       if (g_Engine)
         g_Engine->SystemMessage(&message);
     }
+
+    lua_State *Lua() { return g_Engine ? g_Engine->GetLuaState() : nullptr; }
   }
 
   VantorGraphics::VantorGraphics(DirectVantor::RenderContext *renderer) : m_renderer(renderer)
@@ -157,27 +162,6 @@ namespace Framework
     return m_fonts["Arial"];
   }
 
-  void VantorGraphics::DrawSprite(DirectVantor::Handle texture)
-  {
-    if (!m_renderer)
-      return;
-    m_renderer->DrawSprite(texture);
-    ++m_spritesDrawn;
-  }
-
-  void VantorGraphics::DrawString(const std::string &text, int font, float size)
-  {
-    if (!m_renderer)
-      return;
-    m_renderer->DrawString(text, font, Vec2(size * 0.02f, size * 0.02f));
-    ++m_stringsDrawn;
-  }
-
-  Vec2 VantorGraphics::MeasureString(const std::string &text, int font, float size)
-  {
-    return m_renderer ? m_renderer->MeasureString(text, size * 0.02f, size * 0.02f, font) : Vec2();
-  }
-
   void VantorGraphics::Update(float /*dt*/)
   {
     m_spritesDrawn = m_stringsDrawn = m_otherDrawn = 0;
@@ -185,7 +169,7 @@ namespace Framework
       return;
     m_renderer->ClearFrame();
 
-    m_renderer->SetCamState(0);
+    SetCamState(0);
     bool noLight = g_Engine && g_Engine->m_editing && !g_Engine->m_editorLight;
     m_renderer->StartBatches(3, noLight);
     if (g_Engine)
@@ -204,17 +188,26 @@ namespace Framework
         space->GetHooks().Call("PostDraw");
       }
     }
+    // The scripts draw once per frame, after every space.
+    m_renderer->SetCurrentLayer(1);
+    LuaInterface::Call(Lua(), "hook.Call", "Draw");
+    m_renderer->SetCurrentLayer(2);
+    LuaInterface::Call(Lua(), "hook.Call", "PostDraw");
     Broadcast(MSG_WORLD_DRAWN);
+    // The physics system answers the broadcast with plain records; they belong
+    // to this pass, under its camera and on its last layer.
+    if (g_Physics && g_Physics->GetDebugDraw())
+      DrawPhysicsDebug(*this, g_Physics->GetDebugDrawing());
     m_renderer->EndPass();
 
-    m_renderer->SetCamState(2);
+    SetCamState(2);
     m_renderer->StartBatches(2, true);
     m_renderer->SetCurrentLayer(0);
     Broadcast(MSG_DRAW_INTERFACE);
     m_renderer->SetCurrentLayer(1);
     Broadcast(MSG_AFTER_DRAW);
     m_renderer->EndPass();
-    m_renderer->SetCamState(2);
+    SetCamState(2);
 
     m_renderer->Present();
 
@@ -229,12 +222,16 @@ namespace Framework
     switch (message->m_id)
     {
       case MSG_WINDOW_RESIZED:
-        if (m_renderer)
+        // Only a real resize record carries a size to read.
+        if (auto *resize = dynamic_cast<ResizeMessage *>(message); resize && m_renderer)
         {
-          auto *resize = static_cast<ResizeMessage *>(message);
           m_windowWidth = static_cast<int>(resize->m_width);
           m_windowHeight = static_cast<int>(resize->m_height);
           m_renderer->Resize(m_windowWidth, m_windowHeight);
+          // The scripts lay out for the letterboxed picture, not the window.
+          int width = m_renderer->GetViewport().width;
+          int height = m_renderer->GetViewport().height;
+          LuaInterface::Call(Lua(), "WindowResize", width, height);
         }
         break;
       case MSG_WINDOW_DEACTIVATED:

@@ -10,7 +10,13 @@
 
 namespace DirectVantor
 {
+  class Camera;
   class RenderContext;
+}
+
+namespace Platform
+{
+  class GpuDevice;
 }
 
 namespace Framework
@@ -33,12 +39,32 @@ namespace Framework
     bool LoadAssets(const std::string &folder);
     bool LoadAtlas(const std::string &folder);
 
-    DirectVantor::Handle LoadTexture(const std::string &name);
-    DirectVantor::Handle GetAtlas(const std::string &name) const;
-    int GetFontID(const std::string &name);
+    // The components and the surface functions reach the renderer only
+    // through these; each does nothing while there is no renderer.
+    void SetPosition(float x, float y, float z);
+    void SetObjectScale(float w, float h);
+    void SetObjectOrigin(float x, float y);
+    void SetRotation(float angle);
+    void SetColor(float r, float g, float b, float a);
+    void SetUV(float u0, float v0, float u1, float v1);
+    void SetSpriteFlip(bool flipX, bool flipY);
+    void SetCamState(int state);
     void DrawSprite(DirectVantor::Handle texture);
     void DrawString(const std::string &text, int font, float size);
     Vec2 MeasureString(const std::string &text, int font, float size);
+
+    DirectVantor::Handle LoadTexture(const std::string &name);
+    unsigned GetTextureID(const std::string &name);
+    Vec2 GetTextureSize(DirectVantor::Handle texture) const;
+    DirectVantor::Handle GetAtlas(const std::string &name) const;
+    int GetFontID(const std::string &name);
+
+    // Null for a handle that names none of the renderer's cameras.
+    DirectVantor::Camera *GetCamera(DirectVantor::Handle camera) const;
+    void SetActiveCamera(DirectVantor::Handle camera);
+    void ResetActiveCamera();
+
+    Platform::GpuDevice *GetDevice() const;
     DirectVantor::RenderContext *GetRenderer() const { return m_renderer; }
 
     bool m_vsync = true;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/VantorGraphics.h"
+#include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
 
 using namespace Framework;
@@ -106,4 +110,132 @@ TEST_F(Graphics, ResizeKeepsTheLetterboxedPicture)
   m_engine->SystemMessage(&minimized);
   m_graphics->Update(0.0167f);
   EXPECT_EQ(m_graphics->GetRenderer()->GetViewport().width, 1600);
+  // The id alone, without a size record behind it, is not read as one.
+  ResizeMessage restored(1600, 1200);
+  m_engine->SystemMessage(&restored);
+  Message bare(MSG_WINDOW_RESIZED);
+  m_engine->SystemMessage(&bare);
+  EXPECT_EQ(m_graphics->m_windowWidth, 1600);
+  EXPECT_EQ(m_graphics->m_windowHeight, 1200);
+  EXPECT_EQ(m_graphics->GetRenderer()->GetViewport().width, 1600);
+}
+
+// Losing the window always drops to windowed; getting it back returns to full
+// screen only when full screen was asked for.
+TEST_F(Graphics, FocusFollowsTheFullScreenFlag)
+{
+  DirectVantor::RenderContext *renderer = m_graphics->GetRenderer();
+  struct Case
+  {
+    bool wanted;
+    int message;
+    bool fullscreen;
+  };
+  const Case cases[] = {
+    {true, MSG_ENGINE_STARTED, true},  {true, MSG_WINDOW_DEACTIVATED, false},  {true, MSG_WINDOW_ACTIVATED, true},
+    {false, MSG_WINDOW_ACTIVATED, false}, {false, MSG_ENGINE_STARTED, false}, {true, MSG_WINDOW_DEACTIVATED, false},
+  };
+  for (const Case &c : cases)
+  {
+    m_graphics->m_fullscreen = c.wanted;
+    Message message(c.message);
+    m_engine->SystemMessage(&message);
+    EXPECT_EQ(renderer->IsFullscreen(), c.fullscreen) << "flag " << c.wanted << ", message " << c.message;
+  }
+  m_graphics->Update(0.0167f);
+}
+
+// The wrappers go to the renderer: the draw state, and cameras only when they
+// are the renderer's own.
+TEST_F(Graphics, WrappersReachTheRenderer)
+{
+  DirectVantor::RenderContext *renderer = m_graphics->GetRenderer();
+  m_graphics->SetPosition(1.0f, 2.0f, 0.5f);
+  m_graphics->SetObjectScale(3.0f, 4.0f);
+  EXPECT_EQ(renderer->GetPosition().z, 0.5f);
+  EXPECT_EQ(renderer->GetObjectScale().y, 4.0f);
+  m_graphics->SetCamState(0);
+  EXPECT_TRUE(renderer->IsWorld());
+  m_graphics->SetCamState(2);
+  EXPECT_FALSE(renderer->IsWorld());
+
+  unsigned white = m_graphics->GetTextureID("White.png");
+  EXPECT_EQ(white, m_graphics->m_textures.at("White.png").value);
+  EXPECT_EQ(m_graphics->GetTextureSize(m_graphics->m_textures.at("White.png")).x, 1.0f);
+  EXPECT_EQ(m_graphics->GetDevice(), renderer->GetDevice());
+
+  DirectVantor::Handle camera = renderer->CreateCamera();
+  EXPECT_NE(m_graphics->GetCamera(camera), nullptr);
+  m_graphics->SetActiveCamera(camera);
+  EXPECT_EQ(renderer->GetActiveCamera(), camera);
+  m_graphics->ResetActiveCamera();
+  EXPECT_EQ(m_graphics->GetCamera(renderer->GetActiveCamera()), renderer->GetFallbackGameCamera());
+  // An address that is no camera of ours is never handed out.
+  EXPECT_EQ(m_graphics->GetCamera(DirectVantor::Handle(DirectVantor::OT_CAMERA, camera.value + 8)), nullptr);
+  EXPECT_EQ(m_graphics->GetCamera(DirectVantor::Handle::Invalid()), nullptr);
+
+  // Sprites and strings are counted for the frame, and the count starts again with it.
+  m_graphics->DrawSprite(m_graphics->m_textures.at("White.png"));
+  m_graphics->DrawString("hi", m_graphics->GetFontID("Arial"), 20.0f);
+  EXPECT_EQ(m_graphics->m_spritesDrawn, 1);
+  EXPECT_EQ(m_graphics->m_stringsDrawn, 1);
+  m_graphics->Update(0.0167f);
+  EXPECT_EQ(m_graphics->m_spritesDrawn, 0);
+  EXPECT_EQ(m_graphics->m_stringsDrawn, 0);
+}
+
+// Ctrl held with the key left of 1 pressed reads every texture file again; the
+// key alone does not.
+TEST_F(Graphics, CtrlAndTheKeyLeftOfOneReloadTheTextures)
+{
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("quorvik_reload_" + std::to_string(::getpid()) + ".png");
+  fs::remove(file);
+  // Texture names are read below the content folder; reach the scratch file from there.
+  const std::string name = fs::relative(file, fs::current_path() / "content").string();
+  DirectVantor::Handle texture = m_graphics->LoadTexture(name);
+  ASSERT_TRUE(texture.IsValid());
+  EXPECT_EQ(m_graphics->GetTextureSize(texture).x, 64.0f);  // missing: the fallback is drawn
+  fs::copy_file("content/White.png", file);
+
+  auto input = std::make_unique<InputManager>();
+  struct Frame
+  {
+    bool ctrlBefore, ctrlNow, keyBefore, keyNow;
+    float width;
+  };
+  const Frame frames[] = {
+    {false, false, false, true, 64.0f},  // the key alone
+    {false, true, false, true, 64.0f},   // Ctrl only just went down
+    {true, true, true, true, 64.0f},     // both held: the key was not pressed this frame
+    {true, true, false, true, 1.0f},     // Ctrl held, key pressed: the file is read again
+  };
+  for (const Frame &f : frames)
+  {
+    input->m_keysPrevious[0x11] = f.ctrlBefore;
+    input->m_keysCurrent[0x11] = f.ctrlNow;
+    input->m_keysPrevious[192] = f.keyBefore;
+    input->m_keysCurrent[192] = f.keyNow;
+    m_graphics->Update(0.0167f);
+    EXPECT_EQ(m_graphics->GetTextureSize(texture).x, f.width)
+      << f.ctrlBefore << f.ctrlNow << f.keyBefore << f.keyNow;
+  }
+  input.reset();
+  fs::remove(file);
+}
+
+// Before the renderer exists the window's messages change nothing.
+TEST(GraphicsWithoutRenderer, IgnoresWindowMessages)
+{
+  VantorGraphics graphics(nullptr);
+  ResizeMessage resize(1600, 1200);
+  graphics.ReceiveMessage(&resize);
+  Message deactivated(MSG_WINDOW_DEACTIVATED), activated(MSG_WINDOW_ACTIVATED);
+  graphics.ReceiveMessage(&deactivated);
+  graphics.ReceiveMessage(&activated);
+  graphics.Update(0.0167f);
+  EXPECT_EQ(graphics.m_windowWidth, 0);
+  EXPECT_EQ(graphics.GetRenderer(), nullptr);
+  EXPECT_EQ(graphics.GetCamera(DirectVantor::Handle::Invalid()), nullptr);
+  EXPECT_EQ(GRAPHICS, &graphics);
 }

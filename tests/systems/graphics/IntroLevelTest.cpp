@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "components/physics/BoxCollider.h"
+#include "components/physics/CircleCollider.h"
+#include "components/transform/Transform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Message.h"
+#include "renderer/RenderContext.h"
+#include "systems/graphics/VantorGraphics.h"
+#include "systems/physics/VantorPhysics.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
+
+using namespace Framework;
+
+namespace
+{
+  int s_introDraws = 0;
+  int s_hudDraws = 0;
+  void OnIntroDraw() { ++s_introDraws; }
+  void OnHudDraw() { ++s_hudDraws; }
+
+  struct Pixel
+  {
+    int r, g, b;
+  };
+
+  // The program's own start-up (systems, full-screen window, Lua, the level
+  // "Intro"), driven frame by frame, with the picture read back after each.
+  class IntroLevel : public testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      s_introDraws = s_hudDraws = 0;
+      char program[] = "quorvik";
+      char *argv[] = {program, nullptr};
+      m_engine = CreateEngine(1, argv);
+      InitializeEngine();
+      ASSERT_NE(GRAPHICS, nullptr);
+      ASSERT_NE(GRAPHICS->GetRenderer(), nullptr);
+      m_physics = static_cast<VantorPhysics *>(m_engine->FindSystem("VantorPhysics"));
+      ASSERT_NE(m_physics, nullptr);
+    }
+    void TearDown() override
+    {
+      m_engine->Shutdown();
+      delete m_engine;
+    }
+
+    // Frames as the main loop runs them; without a window manager focus can
+    // come and go, and the test is about drawing, not focus.
+    void Frames(int count)
+    {
+      for (int i = 0; i < count; ++i)
+      {
+        g_WindowActive = true;
+        m_engine->Update();
+      }
+    }
+
+    void ReadBack()
+    {
+      ASSERT_TRUE(GRAPHICS->GetRenderer()->ReadBackBuffer(m_pixels, m_width, m_height));
+      ASSERT_EQ(m_pixels.size(), static_cast<size_t>(m_width) * m_height * 4);
+    }
+
+    // Rows top first, as the window shows them.
+    Pixel At(int x, int y) const
+    {
+      const uint8_t *p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+      return {p[0], p[1], p[2]};
+    }
+
+    // The window pixel of a world point under the default game camera: one
+    // world unit is one pixel of the 1920 x 1080 picture, y grows upwards, and
+    // the picture is scaled into the letterboxed part of the window.
+    int ScreenX(float x) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      return static_cast<int>(view.offsetX + (960.0f + x) * static_cast<float>(view.width) / 1920.0f);
+    }
+    int ScreenY(float y) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
+    }
+
+    // The floor's box and the title's circle as the debug drawing outlines them.
+    void ExpectOutlines()
+    {
+      // The box's long edges (y = 2 and y = -18): nearly every column between its ends.
+      const int left = ScreenX(-200.0f), right = ScreenX(200.0f);
+      const int columns = right - left - 20;
+      for (float edge : {2.0f, -18.0f})
+        EXPECT_GT(Count(left + 10, ScreenY(edge) - 2, right - 10, ScreenY(edge) + 2, Yellow), columns * 9 / 10)
+          << "edge " << edge;
+      // Its short sides.
+      EXPECT_GT(Count(left - 2, ScreenY(0.0f), left + 2, ScreenY(-16.0f), Yellow), 8);
+      EXPECT_GT(Count(right - 2, ScreenY(0.0f), right + 2, ScreenY(-16.0f), Yellow), 8);
+      // The circle's leftmost and rightmost points (x = -150 and 150 at y = 6), and its top.
+      EXPECT_GT(Count(ScreenX(-150.0f) - 3, ScreenY(16.0f), ScreenX(-150.0f) + 3, ScreenY(-4.0f), Red), 4);
+      EXPECT_GT(Count(ScreenX(150.0f) - 3, ScreenY(16.0f), ScreenX(150.0f) + 3, ScreenY(-4.0f), Red), 4);
+      EXPECT_GT(Count(ScreenX(-10.0f), ScreenY(156.0f) - 3, ScreenX(10.0f), ScreenY(156.0f) + 3, Red), 4);
+      // Inside the box where the circle does not cross it, inside the circle, and far away: untouched.
+      EXPECT_EQ(Count(ScreenX(-120.0f), ScreenY(-4.0f), ScreenX(120.0f), ScreenY(-12.0f), Lit), 0);
+      EXPECT_EQ(Count(ScreenX(-50.0f), ScreenY(100.0f), ScreenX(50.0f), ScreenY(40.0f), Lit), 0);
+      EXPECT_EQ(Count(ScreenX(-900.0f), ScreenY(500.0f), ScreenX(-600.0f), ScreenY(200.0f), Lit), 0);
+    }
+
+    // Pixels of a rectangle (inclusive) that match the test.
+    template <typename Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const
+    {
+      int found = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+          if (x >= 0 && y >= 0 && x < m_width && y < m_height && test(At(x, y)))
+            ++found;
+      return found;
+    }
+
+    static bool Black(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
+    static bool Lit(Pixel p) { return !Black(p); }
+    static bool Yellow(Pixel p) { return p.r > 128 && p.g > 128 && p.b < 64; }
+    static bool Red(Pixel p) { return p.r > 128 && p.g < 64 && p.b < 64; }
+
+    GameObject *Named(GameSpace *space, const std::string &name)
+    {
+      ObjectPool &objects = space->GetObjectPool();
+      for (uint32_t i = 0; i < objects.Count(); ++i)
+        if (objects.GetAs<GameObject>(i)->m_name == name)
+          return objects.GetAs<GameObject>(i);
+      return nullptr;
+    }
+
+    template <typename Collider>
+    void GiveCollider(GameSpace *space, const std::string &name, EComponent type, float width, float height)
+    {
+      GameObject *object = Named(space, name);
+      ASSERT_NE(object, nullptr) << name;
+      Handle self = object->m_self;
+      auto *collider = static_cast<Collider *>(space->CreateComponent(type));
+      ASSERT_NE(collider, nullptr);
+      collider->m_width = width;
+      collider->m_height = height;
+      space->GetObject(self)->AddComponent(collider);
+      collider->Initialize();
+      collider->SetGravityOff();
+    }
+
+    Engine *m_engine = nullptr;
+    VantorPhysics *m_physics = nullptr;
+    std::vector<uint8_t> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+  };
+}
+
+TEST_F(IntroLevel, LoadsAndDrawsBothSpacesEveryFrame)
+{
+  Frames(1);  // the level change is applied at the end of the first frame
+  GameSpace *intro = m_engine->GetSpace("Intro");
+  GameSpace *hud = m_engine->GetSpace("IntroHud");
+  ASSERT_NE(intro, nullptr);
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(Named(intro, "Floor"), nullptr);
+  ASSERT_NE(Named(hud, "Title"), nullptr);
+  intro->GetHooks().Connect("Draw", Named(intro, "Floor")->m_self, BindFunction<&OnIntroDraw>());
+  hud->GetHooks().Connect("Draw", Named(hud, "Title")->m_self, BindFunction<&OnHudDraw>());
+
+  Frames(3);
+  EXPECT_EQ(s_introDraws, 3);
+  EXPECT_EQ(s_hudDraws, 3);
+
+  // A space hidden from view is skipped; the other one still draws.
+  hud->m_hidden = true;
+  Frames(1);
+  EXPECT_EQ(s_introDraws, 4);
+  EXPECT_EQ(s_hudDraws, 3);
+}
+
+// The level's objects carry only transforms so far: nothing of it may paint
+// the picture, which stays the clear colour, and the window shows the whole
+// picture (a 16:9 desktop leaves no bars).
+TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
+{
+  Frames(4);
+  ASSERT_NE(m_engine->GetSpace("Intro"), nullptr);
+  ReadBack();
+  const DirectVantor::Viewport &viewport = GRAPHICS->GetRenderer()->GetViewport();
+  EXPECT_EQ(viewport.width, m_width);
+  EXPECT_EQ(viewport.height, m_height);
+  EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
+}
+
+// With colliders on two of the level's objects and the physics debug drawing
+// on, the world pass shows their outlines where the objects are, in both
+// spaces, and leaves the rest of the picture alone, letterboxed or not.
+TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
+{
+  Frames(1);
+  GameSpace *intro = m_engine->GetSpace("Intro");
+  GameSpace *hud = m_engine->GetSpace("IntroHud");
+  ASSERT_NE(intro, nullptr);
+  ASSERT_NE(hud, nullptr);
+  // The floor at (0, -8): a 400 x 20 box; the title at (0, 6): a circle of radius 150.
+  GiveCollider<BoxCollider>(intro, "Floor", EComponent::BoxCollider, 400.0f, 20.0f);
+  GiveCollider<CircleCollider>(hud, "Title", EComponent::CircleCollider, 150.0f, 150.0f);
+  m_physics->SetDebugDraw(true);
+  Frames(3);
+  ReadBack();
+  ExpectOutlines();
+
+  // In a window of another shape the same picture is scaled into the
+  // letterbox, and the bars stay the clear colour.
+  ResizeMessage resize(1600.0f, 1200.0f);
+  m_engine->SystemMessage(&resize);
+  Frames(2);
+  ReadBack();
+  ASSERT_EQ(m_width, 1600);
+  ASSERT_EQ(m_height, 1200);
+  ExpectOutlines();
+  EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
+  EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
+
+  // Switched off, the outlines are gone with the next frame.
+  m_physics->SetDebugDraw(false);
+  Frames(1);
+  ReadBack();
+  EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
+}
