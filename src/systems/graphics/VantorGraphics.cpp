@@ -181,11 +181,11 @@ namespace Framework
         if (!space->m_started || space->GetHidden())
           continue;
         m_renderer->SetCurrentLayer(0);
-        space->GetHooks().Call("PreDraw");
+        space->GetHooks().Call(Events::PreDraw);
         m_renderer->SetCurrentLayer(1);
-        space->GetHooks().Call("Draw");
+        space->GetHooks().Call(Events::Draw);
         m_renderer->SetCurrentLayer(2);
-        space->GetHooks().Call("PostDraw");
+        space->GetHooks().Call(Events::PostDraw);
       }
     }
     // The scripts draw once per frame, after every space.
