@@ -264,6 +264,38 @@ namespace Framework
     EXPECT_EQ(Calls(), (Strings{"b:25"}));
   }
 
+  TEST_F(HookManagerTest, NamedEventsFixTheirArgumentTypesOnBothSides)
+  {
+    Listener &a = Make("a");
+    Listener &b = Make("b");
+    // A handler of other argument types is refused when it connects, not at
+    // every call.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(hooks.Connect(Events::LogicUpdate, b.m_handle, BindFunction<&Listener::OnInt>()));
+    EXPECT_FALSE(hooks.Connect(Events::PlayerDied, b.m_handle, BindFunction<&Listener::OnIntFloat>()));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Handler of LogicUpdate takes other arguments"), std::string::npos) << err;
+
+    EXPECT_TRUE(hooks.Connect(Events::LogicUpdate, a.m_handle, BindFunction<&Listener::OnFloat>()));
+    EXPECT_TRUE(hooks.Connect(Events::JuggDied, a.m_handle, BindFunction<&Listener::OnIntFloat>()));
+    EXPECT_TRUE(hooks.Connect(Events::OnCollision, a.m_handle, BindFunction<&Listener::OnCollision>()));
+    EXPECT_TRUE(hooks.Connect(Events::Draw, a.m_handle, BindFunction<&Listener::OnNone>()));
+    // The sender's values take the event's types: an int literal goes as a
+    // float and a double as a float, so no call meets "Argument type error!".
+    int contact = 0;
+    ::testing::internal::CaptureStderr();
+    hooks.Call(Events::LogicUpdate, 1);
+    hooks.Call(Events::JuggDied, 2, 0.5);
+    hooks.Call(Events::OnCollision, Handle(3, 0), &contact);
+    hooks.Call(Events::Draw);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Argument type error!"), std::string::npos) << err;
+    EXPECT_EQ(Calls(), (Strings{"a:100", "a:2", "a:hit 3 with contact", "a"}));
+    hooks.Disconnect(Events::Draw, a.m_handle);
+    hooks.Call(Events::Draw);
+    EXPECT_EQ(Calls().size(), 4u);
+  }
+
   TEST_F(HookManagerTest, ObjectAndSpaceTablesAreSeparate)
   {
     HookManager objectHooks; // an object's table, set when it joins its space
