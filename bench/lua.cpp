@@ -83,7 +83,7 @@ namespace
   template <typename T>
   T *CheckPointer(lua_State *L, int index, const char *metatable)
   {
-    return static_cast<T *>(static_cast<Variable *>(luaL_checkudata(L, index, metatable))->GetData());
+    return static_cast<T *>(static_cast<LuaUserdata *>(luaL_checkudata(L, index, metatable))->m_variable.GetData());
   }
 
   int AddByHand(lua_State *L)
@@ -133,7 +133,7 @@ namespace
     }
     if (!same)
       luaL_argerror(L, index, "wrong userdata");
-    return static_cast<T *>(static_cast<Variable *>(block)->GetData());
+    return static_cast<T *>(static_cast<LuaUserdata *>(block)->m_variable.GetData());
   }
 
   int AddLean(lua_State *L)

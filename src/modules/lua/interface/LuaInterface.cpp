@@ -440,7 +440,10 @@ namespace Framework
       Slot resultSlot;
       Slot argSlots[kMaxArgs];
       Variable result;
-      Variable args[kMaxArgs];
+      // Only the Variables in use are built: clearing a whole array of them on
+      // every call cost as much as the rest of the dispatch.
+      alignas(Variable) unsigned char argStore[kMaxArgs * sizeof(Variable)];
+      Variable *args = reinterpret_cast<Variable *>(argStore);
       if (ret)
       {
         result = Variable(ret, resultSlot.bytes);
@@ -448,7 +451,7 @@ namespace Framework
       }
       for (std::uint32_t i = 0; i < count; ++i)
       {
-        args[i] = Variable(sig->GetArg(i), argSlots[i].bytes);
+        new (&args[i]) Variable(sig->GetArg(i), argSlots[i].bytes);
         args[i].PlacementNew();
       }
 
