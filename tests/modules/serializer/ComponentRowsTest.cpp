@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
@@ -99,60 +101,60 @@ namespace Framework::Testing
 
     struct MemberRow
     {
-      const char *type;
       const char *name;
-      const TypeInfo *memberType;
+      const TypeInfo *type;
       std::uint32_t offset;
       const char *label;
       bool hasSetter;
     };
 
+    std::uint32_t At(const void *owner, const void *field)
+    {
+      return static_cast<std::uint32_t>(static_cast<const char *>(field) - static_cast<const char *>(owner));
+    }
+
+    // In the order of writing and of the tweak bars; all tweakable, none for Lua.
     TEST_F(ComponentRowsTest, MembersHaveTheirNamesLabelsFlagsAndSetters)
     {
       BoxCollider box;
-      auto at = [](const void *owner, const void *field) {
-        return static_cast<std::uint32_t>(static_cast<const char *>(field) - static_cast<const char *>(owner));
-      };
       GamePad pad;
-      const MemberRow rows[] = {
-        {"BoxCollider", "m_width", GET_TYPE(float), at(&box, &box.m_width), "Width", true},
-        {"BoxCollider", "m_height", GET_TYPE(float), at(&box, &box.m_height), "Height", true},
-        {"BoxCollider", "m_materialName", GET_TYPE(std::string), at(&box, &box.m_materialName), "Material", false},
-        {"BoxCollider", "m_hasCollisionCallback", GET_TYPE(bool), at(&box, &box.m_hasCollisionCallback), "UsesCallback",
-         false},
-        {"BoxCollider", "m_CollisionGroup", GET_TYPE(std::string), at(&box, &box.m_CollisionGroup), "CollisionGroup",
-         false},
-        {"BoxCollider", "m_snap", GET_TYPE(bool), at(&box, &box.m_snap), "Snapple", false},
-        {"CircleCollider", "m_radius", GET_TYPE(float), at(&box, &box.m_width), "Radius", false},
-        {"CircleCollider", "m_materialName", GET_TYPE(std::string), at(&box, &box.m_materialName), "Material", false},
-        {"CircleCollider", "m_hasCollisionCallback", GET_TYPE(bool), at(&box, &box.m_hasCollisionCallback),
-         "UsesCallback", false},
-        {"CircleCollider", "m_CollisionGroup", GET_TYPE(std::string), at(&box, &box.m_CollisionGroup), "CollisionGroup",
-         false},
-        {"CircleCollider", "m_snap", GET_TYPE(bool), at(&box, &box.m_snap), "Snapple", false},
-        {"GamePad", "GamepadIndex", GET_TYPE(int), at(&pad, &pad.GamepadIndex), "PadNumber", true},
+      const std::vector<MemberRow> shared = {
+        {"m_materialName", GET_TYPE(std::string), At(&box, &box.m_materialName), "Material", false},
+        {"m_hasCollisionCallback", GET_TYPE(bool), At(&box, &box.m_hasCollisionCallback), "UsesCallback", false},
+        {"m_CollisionGroup", GET_TYPE(std::string), At(&box, &box.m_CollisionGroup), "CollisionGroup", false},
+        {"m_snap", GET_TYPE(bool), At(&box, &box.m_snap), "Snapple", false},
       };
-      std::size_t index[3] = {0, 0, 0};
-      for (const MemberRow &row : rows)
+      std::vector<MemberRow> boxRows = {
+        {"m_width", GET_TYPE(float), At(&box, &box.m_width), "Width", true},
+        {"m_height", GET_TYPE(float), At(&box, &box.m_height), "Height", true},
+      };
+      boxRows.insert(boxRows.end(), shared.begin(), shared.end());
+      std::vector<MemberRow> circleRows = {{"m_radius", GET_TYPE(float), At(&box, &box.m_width), "Radius", false}};
+      circleRows.insert(circleRows.end(), shared.begin(), shared.end());
+      const std::vector<MemberRow> padRows = {
+        {"GamepadIndex", GET_TYPE(int), At(&pad, &pad.GamepadIndex), "PadNumber", true}};
+
+      const std::pair<const char *, const std::vector<MemberRow> *> types[] = {
+        {"BoxCollider", &boxRows}, {"CircleCollider", &circleRows}, {"GamePad", &padRows}};
+      for (const auto &[typeName, rows] : types)
       {
-        SCOPED_TRACE(std::string(row.type) + "::" + row.name);
-        const TypeInfo *type = TypeRegistry::FindType(row.type);
-        ASSERT_NE(type, nullptr);
-        int which = std::string(row.type) == "BoxCollider" ? 0 : std::string(row.type) == "CircleCollider" ? 1 : 2;
-        ASSERT_LT(index[which], type->GetMembers().size());
-        // The order is the order of writing and of the tweak bars.
-        const Member &member = type->GetMembers()[index[which]++];
-        EXPECT_STREQ(member.m_name, row.name);
-        EXPECT_EQ(member.m_type, row.memberType);
-        EXPECT_EQ(member.m_offset, row.offset);
-        EXPECT_TRUE(member.m_tweakable);
-        EXPECT_FALSE(member.IsLuaExposed());
-        EXPECT_STREQ(member.m_tweakLabel, row.label);
-        EXPECT_EQ(member.Setter().IsBound(), row.hasSetter);
+        const TypeInfo *type = TypeRegistry::FindType(typeName);
+        ASSERT_NE(type, nullptr) << typeName;
+        ASSERT_EQ(type->GetMembers().size(), rows->size()) << typeName;
+        for (std::size_t i = 0; i < rows->size(); ++i)
+        {
+          const MemberRow &row = (*rows)[i];
+          const Member &member = type->GetMembers()[i];
+          SCOPED_TRACE(std::string(typeName) + "::" + row.name);
+          EXPECT_STREQ(member.m_name, row.name);
+          EXPECT_EQ(member.m_type, row.type);
+          EXPECT_EQ(member.m_offset, row.offset);
+          EXPECT_TRUE(member.m_tweakable);
+          EXPECT_FALSE(member.IsLuaExposed());
+          EXPECT_STREQ(member.m_tweakLabel, row.label);
+          EXPECT_EQ(member.Setter().IsBound(), row.hasSetter);
+        }
       }
-      EXPECT_EQ(index[0], TypeRegistry::FindType("BoxCollider")->GetMembers().size());
-      EXPECT_EQ(index[1], TypeRegistry::FindType("CircleCollider")->GetMembers().size());
-      EXPECT_EQ(index[2], TypeRegistry::FindType("GamePad")->GetMembers().size());
     }
 
     TEST_F(ComponentRowsTest, RecordsCarryTheirTweakCodesAndMetatables)
@@ -256,40 +258,34 @@ namespace Framework::Testing
       {
         const char *label;
         const char *block;
+        EComponent type;
         float width;
         float height;
-        int pad;
       };
       const Case cases[] = {
-        {"box", "BoxCollider\r\n  {\r\n    m_width float 2.500000\r\n    m_height float 7.000000\r\n  }\r\n", 2.5f, 7.0f, 0},
-        {"circle radius is the width", "CircleCollider { m_radius float 9 m_height float 3 }", 9.0f, 12.0f, 0},
-        // The circle has no "m_height" member: the word and its value are skipped.
-        {"pad", "GamePad { GamepadIndex int 2 }", 12.0f, 12.0f, 2},
-        {"member that the box does not have", "BoxCollider { m_radius float 5 m_height float 6 }", 12.0f, 6.0f, 0},
+        {"box", "BoxCollider\r\n  {\r\n    m_width float 2.500000\r\n    m_height float 7.000000\r\n  }\r\n",
+         EComponent::BoxCollider, 2.5f, 7.0f},
+        // The circle's radius is the width; it has no "m_height" member, so
+        // that word and its value are skipped.
+        {"circle", "CircleCollider { m_radius float 9 m_height float 3 }", EComponent::CircleCollider, 9.0f, 12.0f},
+        {"member the box does not have", "BoxCollider { m_radius float 5 m_height float 6 }", EComponent::BoxCollider,
+         12.0f, 6.0f},
       };
       for (const Case &c : cases)
       {
         SCOPED_TRACE(c.label);
-        std::string text = std::string("one\r\nGameObject\r\n{\r\n  name std::string \"A\"\r\n  archetype std::string \"\"\r\n") +
-                           "  Transform { Translation Vec3 { x_ float 0 y_ float 0 z_ float 0 } Rotation float 0 "
-                           "Scale Vec3 { x_ float 1 y_ float 1 z_ float 0 } }\r\n  " +
-                           c.block + "\r\n}\r\n";
-        GameSpace *space = LoadText(text);
+        GameSpace *space = LoadText(std::string("one\r\nGameObject\r\n{\r\n  name std::string \"A\"\r\n") +
+                                    "  archetype std::string \"\"\r\n  " + c.block +
+                                    "\r\n  GamePad { GamepadIndex int 2 }\r\n}\r\n");
         ASSERT_NE(space, nullptr);
         GameObject *object = Find(space, "A");
         ASSERT_NE(object, nullptr);
-        auto *collider = object->GetComponent<RigidBody>(EComponent::BoxCollider);
-        if (!collider)
-          collider = object->GetComponent<RigidBody>(EComponent::CircleCollider);
-        if (collider)
-        {
-          EXPECT_FLOAT_EQ(collider->m_width, c.width);
-          EXPECT_FLOAT_EQ(collider->m_height, c.height);
-        }
-        if (auto *pad = object->GetComponent<GamePad>(EComponent::GamePad))
-          EXPECT_EQ(pad->GamepadIndex, c.pad);
-        else
-          EXPECT_NE(collider, nullptr);
+        auto *collider = object->GetComponent<RigidBody>(c.type);
+        ASSERT_NE(collider, nullptr);
+        EXPECT_FLOAT_EQ(collider->m_width, c.width);
+        EXPECT_FLOAT_EQ(collider->m_height, c.height);
+        ASSERT_NE(object->GetComponent<GamePad>(EComponent::GamePad), nullptr);
+        EXPECT_EQ(object->GetComponent<GamePad>(EComponent::GamePad)->GamepadIndex, 2);
         m_engine->RemoveSpace(space);
       }
     }
