@@ -48,7 +48,7 @@ run_fuzz() {
   mkdir "$work/corpus" "$work/artifacts"
   cp "$root"/tests/fuzz/corpus/* "$work/corpus/"
   local status=0
-  (cd "$root" && "$root/build/fuzz/fuzz_readers" -seed=1 -runs=6000 -max_len=4096 -timeout=10 \
+  (cd "$root" && "$root/build/fuzz/fuzz_readers" -seed=1 -runs=10000 -max_len=4096 -timeout=10 \
     -dict="$root/tests/fuzz/readers.dict" -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus") >"$work/log" 2>&1 || status=$?
   grep -a -E "^(Done|stat::number_of_executed_units)" "$work/log" || true
