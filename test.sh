@@ -17,6 +17,11 @@ build() {
 
 build normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORVIK_SANITIZE=ON -DQUORVIK_BENCH=OFF
+# The file readers' libFuzzer target: a clang build of its own, every library
+# instrumented (see tests/fuzz/fuzz.cmake); only that target is built.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVIK_TESTS=OFF -DQUORVIK_BENCH=OFF -DCMAKE_PROJECT_Quorvik_INCLUDE="$root/tests/fuzz/fuzz.cmake" >/dev/null
+cmake --build "$root/build/fuzz" -j "$jobs" --target fuzz_readers
 
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -32,6 +37,30 @@ run_tests() {
     ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs"
 }
 
+# A short fixed fuzz run over a copy of the seed corpus: the same inputs on
+# every run, and what it writes (new inputs, crash files) stays outside the
+# tree. It runs from the root, so archetype names reach content/. A crash, a
+# leak or a sanitizer report fails the script.
+run_fuzz() {
+  echo "== fuzz: file readers"
+  local work
+  work="$(mktemp -d "${TMPDIR:-/tmp}/quorvik-fuzz.XXXXXX")"
+  mkdir "$work/corpus" "$work/artifacts"
+  cp "$root"/tests/fuzz/corpus/* "$work/corpus/"
+  local status=0
+  (cd "$root" && "$root/build/fuzz/fuzz_readers" -seed=1 -runs=10000 -max_len=4096 -timeout=10 \
+    -dict="$root/tests/fuzz/readers.dict" -close_fd_mask=3 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "$work/corpus") >"$work/log" 2>&1 || status=$?
+  grep -a -E "^(Done|stat::number_of_executed_units)" "$work/log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$work/log"
+    echo "Fuzzing failed (exit $status); inputs kept in $work/artifacts"
+    exit 1
+  fi
+  rm -rf "$work"
+}
+
 run_tests normal
 run_tests sanitize
+run_fuzz
 echo "All tests passed."

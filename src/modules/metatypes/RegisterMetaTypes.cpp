@@ -2,10 +2,16 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "components/audio/SoundEmitter.h"
+#include "components/audio/SoundPlayer.h"
+#include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
+#include "components/physics/BoxCollider.h"
+#include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
@@ -79,11 +85,63 @@ namespace Framework
       type->SetDeserializeHook(read);
     }
 
-    // Registering twice (each engine does) must not repeat the members.
-    void Float(TypeInfo *type, const char *name, std::uint32_t offset, bool lua, const char *label)
+    // The offset of a member inherited from a base, inside the class C that
+    // is registered (the base need not sit at the start of C).
+    template <typename C, typename B, typename M>
+    std::uint32_t OffsetIn(M B::*member)
+    {
+      static_assert(std::is_base_of_v<B, C>);
+      alignas(C) static unsigned char storage[sizeof(C)];
+      const C *object = reinterpret_cast<const C *>(storage);
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
+    }
+
+    // Registering twice (each engine does) must not repeat the members. A
+    // member with a label is tweakable.
+    void Field(TypeInfo *type, const TypeInfo *memberType, const char *name, std::uint32_t offset, bool lua,
+               const char *label, Function setter = Function())
     {
       if (!type->GetMember(name))
-        type->AddMember(GET_TYPE(float), name, offset, lua, label != nullptr, label, Function(), Function());
+        type->AddMember(memberType, name, offset, lua, label != nullptr, label, setter, Function());
+    }
+
+    void Float(TypeInfo *type, const char *name, std::uint32_t offset, bool lua, const char *label)
+    {
+      Field(type, GET_TYPE(float), name, offset, lua, label);
+    }
+
+    // A component class without a copy assignment of its own (a collider's
+    // body, a sound player's loops stay its own) is copied as every
+    // component's assignment copies: member by member through its record.
+    // Without this, archetype and object copies would silently keep defaults.
+    template <typename T>
+    void *CopyReflected(void *dest, const void *src)
+    {
+      GameComponent &target = *static_cast<T *>(dest);
+      target = *static_cast<const T *>(src);
+      return dest;
+    }
+
+    template <typename T>
+    TypeInfo *RegisterComponent(const char *name, int tweakType)
+    {
+      TypeInfo *type = Register<T>(name, false);
+      type->SetTweakType(tweakType);
+      if constexpr (!std::is_copy_assignable_v<T>)
+        type->Copy = &CopyReflected<T>;
+      return type;
+    }
+
+    // The members both colliders share after their size.
+    template <typename C>
+    void ColliderMembers(TypeInfo *type)
+    {
+      Field(type, GET_TYPE(std::string), "m_materialName", OffsetIn<C>(&RigidBody::m_materialName), false, "Material");
+      Field(type, GET_TYPE(bool), "m_hasCollisionCallback", OffsetIn<C>(&RigidBody::m_hasCollisionCallback), false,
+            "UsesCallback");
+      Field(type, GET_TYPE(std::string), "m_CollisionGroup", OffsetIn<C>(&RigidBody::m_CollisionGroup), false,
+            "CollisionGroup");
+      Field(type, GET_TYPE(bool), "m_snap", OffsetIn<C>(&RigidBody::m_snap), false, "Snapple");
     }
   }
 
@@ -176,7 +234,26 @@ namespace Framework
                       Function(), Function());
     }
 
-    // Later rows (gameplay components and records) are added here in place.
+    // The gameplay components and records of the rows between are added
+    // here, in place, as they are built.
+
+    // The tweak bars resize a box through its setters at once; a circle's
+    // radius is taken at its next initialisation.
+    type = RegisterComponent<BoxCollider>("BoxCollider", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(float), "m_width", OffsetIn<BoxCollider>(&RigidBody::m_width), false, "Width",
+          BindFunction<&RigidBody::SetWidthRef>());
+    Field(type, GET_TYPE(float), "m_height", OffsetIn<BoxCollider>(&RigidBody::m_height), false, "Height",
+          BindFunction<&RigidBody::SetHeightRef>());
+    ColliderMembers<BoxCollider>(type);
+    type = RegisterComponent<CircleCollider>("CircleCollider", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(float), "m_radius", OffsetIn<CircleCollider>(&RigidBody::m_width), false, "Radius");
+    ColliderMembers<CircleCollider>(type);
+    type = RegisterComponent<GamePad>("GamePad", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(int), "GamepadIndex", OffsetOf(&GamePad::GamepadIndex), false, "PadNumber",
+          BindFunction<&GamePad::SetGamepadIndexRef>());
+
+    RegisterComponent<SoundEmitter>("SoundEmitter", 0);
+    RegisterComponent<SoundPlayer>("SoundPlayer", 0);
     type = Register<LuaComponent>("LuaComponent", false);
     type->SetTweakType(TWEAK_LUA_COMPONENT);
     if (type->GetMembers().empty())
@@ -187,6 +264,7 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
+
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
 

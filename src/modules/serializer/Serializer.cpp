@@ -24,6 +24,23 @@ namespace Framework
       file->ReadToken(word);
       return word;
     }
+
+    // The number a value word holds (a leading '+' allowed, as scanf takes
+    // it). A word that is not wholly a number is reported and read as far
+    // as it goes (0 when nothing fits), and loading goes on.
+    template <typename T>
+    T ReadNumber(const std::string &word, const char *what)
+    {
+      T value = 0;
+      const char *begin = word.data();
+      const char *end = word.data() + word.size();
+      if (begin != end && *begin == '+')
+        ++begin;
+      auto [stop, error] = std::from_chars(begin, end, value);
+      if (error != std::errc() || stop != end || word.empty())
+        Trace(TRACE_WARNING, "Bad %s value \"%.40s\" in a file; read as 0 or its leading digits", what, word.c_str());
+      return value;
+    }
   }
 
   void Serializer::Indent(File *file, int n)
@@ -169,10 +186,7 @@ namespace Framework
 
   void DeserializeInt(File *file, Variable variable)
   {
-    std::string word = ValueWord(file);
-    int value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value);
-    variable.GetValue<int>() = value;
+    variable.GetValue<int>() = ReadNumber<int>(ValueWord(file), "int");
   }
 
   void SerializeUnsigned(File *file, Variable variable)
@@ -182,10 +196,7 @@ namespace Framework
 
   void DeserializeUnsigned(File *file, Variable variable)
   {
-    std::string word = ValueWord(file);
-    unsigned value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value);
-    variable.GetValue<unsigned>() = value;
+    variable.GetValue<unsigned>() = ReadNumber<unsigned>(ValueWord(file), "unsigned int");
   }
 
   void SerializeFloat(File *file, Variable variable)
@@ -196,13 +207,7 @@ namespace Framework
 
   void DeserializeFloat(File *file, Variable variable)
   {
-    std::string word = ValueWord(file);
-    float value = 0.0f;
-    const char *begin = word.data();
-    if (!word.empty() && word[0] == '+')
-      ++begin;
-    std::from_chars(begin, word.data() + word.size(), value);
-    variable.GetValue<float>() = value;
+    variable.GetValue<float>() = ReadNumber<float>(ValueWord(file), "float");
   }
 
   void SerializeBool(File *file, Variable variable)
@@ -275,13 +280,12 @@ namespace Framework
     auto &values = variable.GetValue<std::vector<int>>();
     std::string word;
     file->ReadToken(word);  // type word
-    int count = 0;
     // "count", "=", then the number.
     while (file->ReadToken(word) && word != "=")
     {
     }
     file->ReadToken(word);
-    std::from_chars(word.data(), word.data() + word.size(), count);
+    int count = ReadNumber<int>(word, "list count");
     if (count < 0 || count > (1 << 20))
     {
       Trace(TRACE_ERROR, "A list of %d ints cannot be read", count);

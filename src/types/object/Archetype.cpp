@@ -278,7 +278,13 @@ namespace Framework
     Handle self = object->m_self;
     g_Serializer.m_depth = 0;
     GET_TYPE(GameObject)->Deserialize(file, Variable(GET_TYPE(GameObject), object));
-    archetype.UpdateFromObject(*scratch.GetObject(self));
-    return true;
+    object = scratch.GetObject(self);
+    if (object)
+      archetype.UpdateFromObject(*object);
+    // A space frees only its component pools when it goes; its objects
+    // (and what they own) are removed first, as the engine does.
+    scratch.m_clearing = true;
+    scratch.Cleanup();
+    return object != nullptr;
   }
 }

@@ -197,6 +197,36 @@ namespace Framework::Testing
         return name;
       });
 
+    TEST_F(SerializerTest, BadNumbersAreReportedAndReadingGoesOn)
+    {
+      struct Case
+      {
+        const char *word;
+        int value;
+        bool reported;
+      };
+      const Case cases[] = {
+        {"+7", 7, false}, {"-3", -3, false}, {"abc", 0, true}, {"12abc", 12, true}, {"99999999999", 0, true},
+      };
+      for (const Case &c : cases)
+      {
+        SCOPED_TRACE(c.word);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        GameObject *object = ReadObject(std::string("GameObject { name std::string \"N\" archetype std::string \"\" "
+                                                    "Sprite { m_value int ") +
+                                        c.word + " m_text std::string \"after\" } }");
+        std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        auto *named = object->GetComponent<NamedComponent>(EComponent::Sprite);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->m_value, c.value);
+        EXPECT_EQ(named->m_text, "after");
+        EXPECT_EQ(log.find("Bad int value") != std::string::npos, c.reported) << log;
+      }
+      EXPECT_FLOAT_EQ(ReadValue<float>("float 1e99999", 4.0f), 0.0f);
+      EXPECT_FLOAT_EQ(ReadValue<float>("float +2.5"), 2.5f);
+    }
+
     TEST_F(SerializerTest, TransformValuesAreTakenByPosition)
     {
       GameObject *object = ReadObject(std::string("GameObject { name std::string \"T\" archetype std::string \"\"") +
