@@ -50,6 +50,14 @@ namespace Framework
         {"type(CurTime)", "function"},
         {"type(_R.GameObject.HasComponent)", "function"},
         {"type(_R['GameSpace*'].CreateObject)", "function"},
+        {"type(_R.SoundPlayer.PlayLoop)", "function"},
+        {"type(_R.SoundEmitter.Play)", "function"},
+        {"type(_R.GamePadInput.Rumble)", "function"},
+        {"type(_R['LuaComponent*'].SendLoadCommand)", "function"},
+        {"type(engine.SetMasterVolume)", "function"},
+        {"type(audio.PauseAll)", "function"},
+        {"type(GamePad)", "function"},
+        {"type(KeyIsPressed)", "function"},
     };
     for (const Case &c : cases)
       EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;

@@ -1,5 +1,6 @@
 #include "modules/lua/interface/LuaInterface.h"
 
+#include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
 #include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
@@ -81,6 +82,7 @@ namespace Framework
       Publish<&GameSpace::SetPaused>(L, "SetPaused", nullptr);
       Publish<&GameSpace::Clear>(L, "Clear", nullptr);
       PublishInputMethods(L);
+      Publish<&SoundEmitter::Play>(L, "Play", nullptr);
     }
   }
 }
