@@ -61,21 +61,28 @@ namespace
     member->Of(object).ToLua(g_L);
   }
 
-  // The third argument only reserves the slot: the value is read with the
-  // member's own type from stack index 3.
-  void SetVariable(BenchCounter *object, Member *member, int)
+  // What every setter below does once it has its object and member: read the
+  // value at stack index 3 with the member's type and copy it in.
+  void SetFromStack(lua_State *L, BenchCounter *object, const Member *member)
   {
-    if (!object || !member)
-      return;
     const TypeInfo *type = member->m_type;
     alignas(16) unsigned char storage[64];
     if (type->Size() > sizeof(storage))
       return;
     Variable value(type, storage);
     value.PlacementNew();
-    value.FromLua(g_L, 3);
+    value.FromLua(L, 3);
     type->Copy(member->Of(object).GetData(), storage);
     value.PlacementDelete();
+  }
+
+  // The third argument only reserves the slot: the value is read with the
+  // member's own type from stack index 3.
+  void SetVariable(BenchCounter *object, Member *member, int)
+  {
+    if (!object || !member)
+      return;
+    SetFromStack(g_L, object, member);
   }
 
   // --- The same by hand ----------------------------------------------------
@@ -107,15 +114,7 @@ namespace
   {
     BenchCounter *object = CheckPointer<BenchCounter>(L, 1, kMetatable);
     Member *member = CheckPointer<Member>(L, 2, kMemberMetatable);
-    const TypeInfo *type = member->m_type;
-    alignas(16) unsigned char storage[64];
-    if (type->Size() > sizeof(storage))
-      return 0;
-    Variable value(type, storage);
-    value.PlacementNew();
-    value.FromLua(L, 3);
-    type->Copy(member->Of(object).GetData(), storage);
-    value.PlacementDelete();
+    SetFromStack(L, object, member);
     return 0;
   }
 
@@ -155,15 +154,7 @@ namespace
   {
     BenchCounter *object = LeanPointer<BenchCounter>(L, 1, 1);
     Member *member = LeanPointer<Member>(L, 2, 2);
-    const TypeInfo *type = member->m_type;
-    alignas(16) unsigned char storage[64];
-    if (type->Size() > sizeof(storage))
-      return 0;
-    Variable value(type, storage);
-    value.PlacementNew();
-    value.FromLua(L, 3);
-    type->Copy(member->Of(object).GetData(), storage);
-    value.PlacementDelete();
+    SetFromStack(L, object, member);
     return 0;
   }
 
