@@ -111,8 +111,8 @@ namespace Framework
         file->Write("\n");
       first = false;
       // The script stores the state it wants saved before the members are written.
-      if (component->m_componentType == EComponent::LuaComponent)
-        static_cast<LuaComponent *>(component)->Serialize();
+      if (auto *lua = dynamic_cast<LuaComponent *>(component))
+        lua->Serialize();
       Serializer::Indent(file, depth + 1);
       WriteComponent(file, component, LUA_COMPONENT_TYPE);
     }

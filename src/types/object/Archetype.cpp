@@ -119,8 +119,10 @@ namespace Framework
       if (!source || !creator)
         continue;
       GameComponent *copy = creator->New();
-      if (!object.m_space->GetName().empty() && source->m_componentType == EComponent::LuaComponent)
-        static_cast<LuaComponent *>(source)->Serialize();
+      // Only a real script component has a script to ask (a test may put
+      // another class in the Lua component slot).
+      if (auto *lua = dynamic_cast<LuaComponent *>(source); lua && !object.m_space->GetName().empty())
+        lua->Serialize();
       CopyLuaMembers(copy, source);
       m_luaComponents.push_back(copy);
     }

@@ -86,4 +86,25 @@ namespace Framework::Testing
         return name;
       });
   }
+
+  // Found by the fuzzer: a class other than the script component in the Lua
+  // component slot (the test components put one there) was cast to the
+  // script component before its state was asked for when copying or writing.
+  TEST_F(SpaceTest, AnotherClassInTheLuaSlotIsNotAskedForAScriptState)
+  {
+    GameObject *object = m_space->CreateEmptyObject();
+    Handle self = object->m_self;
+    auto *named = Attach<NamedComponent>(object, EComponent::LuaComponent);
+    named->m_text = "t";
+    object = m_space->GetObject(self);
+    ASSERT_EQ(object->m_luaComponents.size(), 1u);
+    Archetype archetype;
+    archetype.UpdateFromObject(*object);
+    EXPECT_EQ(archetype.m_luaComponents.size(), 1u);
+    TextFile text;
+    std::string written = text.Write([&](File &file) {
+      GET_TYPE(GameObject)->Serialize(&file, Variable(GET_TYPE(GameObject), object));
+    });
+    EXPECT_NE(written.find("m_text std::string \"t\""), std::string::npos) << written;
+  }
 }
