@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/physics/BoxCollider.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/SurfaceLua.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/physics/VantorPhysics.h"
 #include "types/object/GameObject.h"
@@ -41,6 +44,8 @@ namespace
       char *argv[] = {program, nullptr};
       m_engine = CreateEngine(1, argv);
       InitializeEngine();
+      // The Intro screen's script draws through the surface functions.
+      PublishSurfaceFunctions(m_engine->GetLuaState());
       ASSERT_NE(GRAPHICS, nullptr);
       ASSERT_NE(GRAPHICS->GetRenderer(), nullptr);
       m_physics = static_cast<VantorPhysics *>(m_engine->FindSystem("VantorPhysics"));
@@ -90,6 +95,61 @@ namespace
       return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
     }
 
+    // Window rows of the title's and the prompt's lines: a band about each
+    // line's middle, at a fixed share of the picture's height.
+    struct Band
+    {
+      int top, bottom;
+    };
+    Band TitleBand() const { return RowsAbout(0.22f, 0.12f); }
+    Band PromptBand() const { return RowsAbout(0.78f, 0.06f); }
+    Band RowsAbout(float middle, float half) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      const float h = static_cast<float>(view.height);
+      return {static_cast<int>(view.offsetY + h * (middle - half)), static_cast<int>(view.offsetY + h * (middle + half))};
+    }
+
+    // Lit pixels of the picture that belong to neither line of text.
+    int LitOutsideTheText() const
+    {
+      const Band title = TitleBand(), prompt = PromptBand();
+      return Count(0, 0, m_width - 1, title.top - 1, Lit) + Count(0, title.bottom + 1, m_width - 1, prompt.top - 1, Lit) +
+             Count(0, prompt.bottom + 1, m_width - 1, m_height - 1, Lit);
+    }
+
+    // The lit columns of a band: first and last.
+    std::pair<int, int> LitColumns(Band band) const
+    {
+      int first = m_width, last = -1;
+      for (int y = band.top; y <= band.bottom; ++y)
+        for (int x = 0; x < m_width; ++x)
+          if (Lit(At(x, y)))
+          {
+            first = std::min(first, x);
+            last = std::max(last, x);
+          }
+      return {first, last};
+    }
+
+    // Both lines drawn, each centred across the window, and nothing else.
+    void ExpectTitleAndPromptOnly()
+    {
+      EXPECT_EQ(LitOutsideTheText(), 0);
+      const Band title = TitleBand(), prompt = PromptBand();
+      EXPECT_GT(Count(0, title.top, m_width - 1, title.bottom, White), 2000);
+      EXPECT_GT(Count(0, prompt.top, m_width - 1, prompt.bottom, Amber), 500);
+      for (Band band : {title, prompt})
+      {
+        auto [first, last] = LitColumns(band);
+        ASSERT_LT(first, last);
+        EXPECT_NEAR((first + last) / 2.0, m_width / 2.0, 4.0) << first << ".." << last;
+      }
+      // The title is the larger line.
+      EXPECT_GT(LitColumns(title).second - LitColumns(title).first,
+                LitColumns(prompt).second - LitColumns(prompt).first);
+    }
+
     // The floor's box and the title's circle as the debug drawing outlines them.
     void ExpectOutlines()
     {
@@ -128,6 +188,8 @@ namespace
     static bool Lit(Pixel p) { return !Black(p); }
     static bool Yellow(Pixel p) { return p.r > 128 && p.g > 128 && p.b < 64; }
     static bool Red(Pixel p) { return p.r > 128 && p.g < 64 && p.b < 64; }
+    static bool White(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+    static bool Amber(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 230 && p.b < 90; }
 
     GameObject *Named(GameSpace *space, const std::string &name)
     {
@@ -184,10 +246,11 @@ TEST_F(IntroLevel, LoadsAndDrawsBothSpacesEveryFrame)
   EXPECT_EQ(s_hudDraws, 3);
 }
 
-// The level's objects carry only transforms so far: nothing of it may paint
-// the picture, which stays the clear colour, and the window shows the whole
-// picture (a 16:9 desktop leaves no bars).
-TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
+// The level's objects carry only transforms so far: the picture is the clear
+// colour but for the title and the prompt the Intro script draws in the
+// interface pass, and the window shows the whole picture (a 16:9 desktop
+// leaves no bars). Without the HUD space the text goes too.
+TEST_F(IntroLevel, TheIntroScreenShowsTheTitleAndThePrompt)
 {
   Frames(4);
   ASSERT_NE(m_engine->GetSpace("Intro"), nullptr);
@@ -195,6 +258,20 @@ TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
   const DirectVantor::Viewport &viewport = GRAPHICS->GetRenderer()->GetViewport();
   EXPECT_EQ(viewport.width, m_width);
   EXPECT_EQ(viewport.height, m_height);
+  ExpectTitleAndPromptOnly();
+
+  // The same layout inside the letterbox of a window of another shape.
+  ResizeMessage resize(1600.0f, 1200.0f);
+  m_engine->SystemMessage(&resize);
+  Frames(1);
+  ReadBack();
+  ExpectTitleAndPromptOnly();
+  EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
+  EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
+
+  m_engine->RemoveSpace(m_engine->GetSpace("IntroHud"));
+  Frames(1);
+  ReadBack();
   EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
 }
 
@@ -228,9 +305,9 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
   EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
   EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
 
-  // Switched off, the outlines are gone with the next frame.
+  // Switched off, the outlines are gone with the next frame; the text stays.
   m_physics->SetDebugDraw(false);
   Frames(1);
   ReadBack();
-  EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
+  ExpectTitleAndPromptOnly();
 }
