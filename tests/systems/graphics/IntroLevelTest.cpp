@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/Surface.h"
 #include "systems/graphics/SurfaceLua.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/physics/VantorPhysics.h"
@@ -188,6 +189,7 @@ namespace
     static bool Lit(Pixel p) { return !Black(p); }
     static bool Yellow(Pixel p) { return p.r > 128 && p.g > 128 && p.b < 64; }
     static bool Red(Pixel p) { return p.r > 128 && p.g < 64 && p.b < 64; }
+    static bool Green(Pixel p) { return p.r < 64 && p.g > 128 && p.b < 64; }
     static bool White(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
     static bool Amber(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 230 && p.b < 90; }
 
@@ -310,4 +312,36 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
   Frames(1);
   ReadBack();
   ExpectTitleAndPromptOnly();
+}
+
+// A wide ray cast, as the laser makes between frames, shows each ray that hit
+// as a line from its origin to the hit over the next picture, in the current
+// surface colour, with the debug drawing off.
+TEST_F(IntroLevel, WideRayCastShowsItsHitsOnTheNextPicture)
+{
+  Frames(1);
+  GameSpace *intro = m_engine->GetSpace("Intro");
+  ASSERT_NE(intro, nullptr);
+  // The floor at (0, -8), 400 x 20: its top face at y = 2.
+  GiveCollider<BoxCollider>(intro, "Floor", EComponent::BoxCollider, 400.0f, 20.0f);
+  Frames(1);
+  ASSERT_FALSE(m_physics->GetDebugDraw());
+
+  Surface::SetColorEx(0.0f, 1.0f, 0.0f, 1.0f);
+  std::vector<VantorPhysics::RayHit> hits;
+  m_physics->WideRayCast(Vec3(0.0f, 200.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), intro, 20, 7, hits, 4);
+  ASSERT_EQ(hits.size(), 4u);
+  Frames(1);
+  ReadBack();
+  // The rays run down at x = -10, -4, 2 and 8 (the perpendicular of a downward ray points to -x).
+  for (float x : {-10.0f, -4.0f, 2.0f, 8.0f})
+    EXPECT_GT(Count(ScreenX(x) - 1, ScreenY(190.0f), ScreenX(x) + 1, ScreenY(10.0f), Green), 170) << x;
+  // Nothing between the rays, and nothing below the hits.
+  EXPECT_EQ(Count(ScreenX(-8.0f) + 1, ScreenY(190.0f), ScreenX(-6.0f) - 1, ScreenY(10.0f), Green), 0);
+  EXPECT_EQ(Count(ScreenX(-20.0f), ScreenY(-1.0f), ScreenX(20.0f), ScreenY(-100.0f), Green), 0);
+
+  // Drawn once: the picture after has no rays.
+  Frames(1);
+  ReadBack();
+  EXPECT_EQ(Count(ScreenX(-20.0f), ScreenY(190.0f), ScreenX(20.0f), ScreenY(10.0f), Green), 0);
 }
