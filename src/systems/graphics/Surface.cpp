@@ -1,7 +1,5 @@
 #include "systems/graphics/Surface.h"
 
-#include <set>
-
 #include "engine/debug/TraceLog.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/VantorGraphics.h"
@@ -14,13 +12,12 @@ namespace Framework
     VantorGraphics *Graphics() { return GRAPHICS && GRAPHICS->GetRenderer() ? GRAPHICS : nullptr; }
 
     // Texture ids come from scripts; one that names no loaded texture is
-    // reported once (a script draws it every frame) and nothing is drawn.
+    // reported once and nothing is drawn.
     bool KnownTexture(VantorGraphics &graphics, unsigned id)
     {
       if (graphics.GetRenderer()->GetTexture(DirectVantor::Handle(DirectVantor::OT_TEXTURE, id)))
         return true;
-      static std::set<unsigned> s_reported;
-      if (s_reported.insert(id).second)
+      if (Surface::State().m_reportedTextures.insert(id).second)
         Trace(TRACE_ERROR, "surface: texture id %u is not a loaded texture; nothing drawn", id);
       return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 
@@ -19,6 +21,8 @@ namespace Framework
     bool m_world = false;
     bool m_fullScreen = true;
     float m_r = 0.0f, m_g = 0.0f, m_b = 0.0f, m_a = 0.0f;
+    // Texture ids already reported as unknown: a script draws every frame.
+    std::set<unsigned> m_reportedTextures;
   };
 
   // Rectangles, lines, strings, circles and rays for scripts and engine code,

@@ -69,7 +69,8 @@ namespace
       LuaInterface::Publish<&Surface::SetTexRect>(L, "SetTexRect", "enginesurface");
       LuaInterface::Publish<&Surface::DrawRectOutlineRotated>(L, "DrawRectOutlineRotated", "enginesurface");
       LuaInterface::Publish<&Surface::DrawQuadRotated>(L, "DrawQuadRotated", "enginesurface");
-      LuaInterface::Publish<&Surface::DrawCircle>(L, "DrawCircle", "enginesurface");
+      LuaInterface::Publish<static_cast<void (*)(const char *, float, float, int)>(&Surface::DrawString)>(
+        L, "DrawString", "enginesurface");
       lua_register(L, "DrawPosition", DrawPosition);
     }
     void TearDown() override
@@ -269,6 +270,19 @@ TEST_F(SurfaceScripts, DrawingEdgeCases)
        EXPECT_GT(t.Count(400, 400, 400 + w, 400 + h, Green), w * h / 20);
        const int all = t.Count(0, 0, t.m_width - 1, t.m_height - 1, Lit);
        EXPECT_EQ(t.Count(398, 398, 402 + w, 402 + h, Lit), all);
+     }},
+    {"stretched text", "GuiDraw",
+     "surface.SetColorEx(0, 1, 0, 1) surface.SetPos(400, 400) "
+     "enginesurface.DrawString('Quorvik', 100, 50, surface.GetFontID('Arial')) "
+     "size = surface.MeasureString('Quorvik', 50, surface.GetFontID('Arial'))",
+     [](SurfaceScripts &t) {
+       // Twice as wide as the text at size 50, as high.
+       const int w = static_cast<int>(Testing::LuaNumber(t.L, "size.x"));
+       const int h = static_cast<int>(Testing::LuaNumber(t.L, "size.y"));
+       const int all = t.Count(0, 0, t.m_width - 1, t.m_height - 1, Lit);
+       EXPECT_GT(all, 0);
+       EXPECT_EQ(t.Count(398, 398, 402 + 2 * w, 402 + h, Lit), all);
+       EXPECT_GT(t.Count(400 + w * 3 / 2, 398, 402 + 2 * w, 402 + h, Lit), 0);
      }},
     {"an outline turned by a quarter turn", "GuiDraw",
      "surface.SetColorEx(1, 1, 1, 1) enginesurface.DrawRectOutlineRotated(600, 400, 200, 100, math.pi / 2)",
