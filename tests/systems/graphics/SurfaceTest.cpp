@@ -251,6 +251,13 @@ TEST_F(SurfaceScripts, DrawingEdgeCases)
        EXPECT_EQ(t.Count(0, 0, t.m_width - 1, t.m_height - 1, Lit), 0);
        EXPECT_EQ(t.m_graphics->m_spritesDrawn, 0);
      }},
+    {"rectangles without width or height draw nothing", "GuiDraw",
+     "surface.SetColorEx(1, 1, 1, 1) surface.DrawRect(100, 100, 0, 50) surface.DrawRect(100, 100, 50, 0) "
+     "surface.SetTexture(surface.GetTextureID('White.png')) surface.DrawTexturedRectRotated(300, 300, 0, 0, 1)",
+     [](SurfaceScripts &t) {
+       EXPECT_EQ(t.Count(0, 0, t.m_width - 1, t.m_height - 1, Lit), 0);
+       EXPECT_EQ(t.m_graphics->m_spritesDrawn, 0);
+     }},
     {"a screen line lands on the pixels it names", "GuiDraw",
      "surface.SetColorEx(0, 1, 0, 1) surface.DrawLine(100, 700, 300, 700)",
      [](SurfaceScripts &t) {
