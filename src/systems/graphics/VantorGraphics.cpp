@@ -10,6 +10,7 @@
 #include "modules/lua/interface/LuaInterface.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/PhysicsDebugDraw.h"
+#include "systems/graphics/Surface.h"
 #include "systems/input/InputManager.h"
 #include "systems/physics/VantorPhysics.h"
 #include "types/space/GameSpace.h"
@@ -169,7 +170,8 @@ namespace Framework
       return;
     m_renderer->ClearFrame();
 
-    SetCamState(0);
+    // Through the surface, so its world flag follows the camera.
+    Surface::SetCamState(0);
     bool noLight = g_Engine && g_Engine->m_editing && !g_Engine->m_editorLight;
     m_renderer->StartBatches(3, noLight);
     if (g_Engine)
@@ -197,17 +199,17 @@ namespace Framework
     // The physics system answers the broadcast with plain records; they belong
     // to this pass, under its camera and on its last layer.
     if (g_Physics && g_Physics->GetDebugDraw())
-      DrawPhysicsDebug(*this, g_Physics->GetDebugDrawing());
+      DrawPhysicsDebug(g_Physics->GetDebugDrawing());
     m_renderer->EndPass();
 
-    SetCamState(2);
+    Surface::SetCamState(2);
     m_renderer->StartBatches(2, true);
     m_renderer->SetCurrentLayer(0);
     Broadcast(MSG_DRAW_INTERFACE);
     m_renderer->SetCurrentLayer(1);
     Broadcast(MSG_AFTER_DRAW);
     m_renderer->EndPass();
-    SetCamState(2);
+    Surface::SetCamState(2);
 
     m_renderer->Present();
 
@@ -240,13 +242,13 @@ namespace Framework
         break;
       case MSG_WINDOW_ACTIVATED:
         if (m_renderer)
-          m_renderer->SetFullscreen(m_fullscreen);
+          m_renderer->SetFullscreen(Surface::GetFullScreen());
         break;
       case MSG_ENGINE_STARTED:
         if (g_Engine && g_Engine->m_window && g_Engine->m_window->GetHandle())
           g_Engine->m_window->GetHandle()->Show();
         if (m_renderer)
-          m_renderer->SetFullscreen(m_fullscreen);
+          m_renderer->SetFullscreen(Surface::GetFullScreen());
         break;
       default:
         break;

@@ -50,7 +50,11 @@ namespace Framework
     void SetSpriteFlip(bool flipX, bool flipY);
     void SetCamState(int state);
     void DrawSprite(DirectVantor::Handle texture);
+    // Into the current layer's light batch, or its emissive batch.
+    void DrawLightSprite(DirectVantor::Handle texture, bool emissive);
     void DrawString(const std::string &text, int font, float size);
+    // Stretched: width and height scale apart.
+    void DrawString(const std::string &text, int font, float sizeX, float sizeY);
     Vec2 MeasureString(const std::string &text, int font, float size);
 
     DirectVantor::Handle LoadTexture(const std::string &name);
@@ -68,8 +72,6 @@ namespace Framework
     DirectVantor::RenderContext *GetRenderer() const { return m_renderer; }
 
     bool m_vsync = true;
-    // The surface functions' full-screen flag, read on activation and at start.
-    bool m_fullscreen = true;
     std::unordered_map<std::string, DirectVantor::Handle> m_textures;
     std::unordered_map<std::string, DirectVantor::Handle> m_atlases;
     std::unordered_map<std::string, int> m_fonts;

@@ -93,11 +93,22 @@ namespace Framework
     ++m_spritesDrawn;
   }
 
+  void VantorGraphics::DrawLightSprite(DirectVantor::Handle texture, bool emissive)
+  {
+    if (m_renderer)
+      m_renderer->DrawLightSprite(texture, emissive);
+  }
+
   void VantorGraphics::DrawString(const std::string &text, int font, float size)
+  {
+    DrawString(text, font, size, size);
+  }
+
+  void VantorGraphics::DrawString(const std::string &text, int font, float sizeX, float sizeY)
   {
     if (!m_renderer)
       return;
-    m_renderer->DrawString(text, font, Vec2(size * 0.02f, size * 0.02f));
+    m_renderer->DrawString(text, font, Vec2(sizeX * 0.02f, sizeY * 0.02f));
     ++m_stringsDrawn;
   }
 

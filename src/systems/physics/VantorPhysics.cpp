@@ -10,6 +10,7 @@
 #include "engine/factory/Factory.h"
 #include "physicslib/CollisionGroups.h"
 #include "physicslib/PhysicsSpace.h"
+#include "systems/graphics/Surface.h"
 #include "systems/input/InputManager.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
@@ -367,6 +368,14 @@ namespace Framework
 
   void VantorPhysics::RecordRayCast(GameSpace *, VantorFizz::RayCastRecord &record)
   {
+    // A nearest hit shows at once, debug drawing or not: the laser is seen by
+    // this line, drawn over the frame in the current surface colour.
+    if (record.m_nearest)
+    {
+      const Vec3 &from = record.m_origin, &to = record.m_nearestPoint;
+      const Vec2 a = Surface::WorldToScreen(from.x, from.y, from.z), b = Surface::WorldToScreen(to.x, to.y, to.z);
+      Surface::DrawLine(a.x, a.y, b.x, b.y);
+    }
     // Only the debug pass empties these lists, so they fill only while it runs.
     if (!m_debugDraw)
       return;

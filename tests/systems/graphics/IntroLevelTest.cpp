@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/physics/BoxCollider.h"
@@ -10,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/Surface.h"
+#include "systems/graphics/SurfaceLua.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/physics/VantorPhysics.h"
 #include "types/object/GameObject.h"
@@ -41,6 +45,8 @@ namespace
       char *argv[] = {program, nullptr};
       m_engine = CreateEngine(1, argv);
       InitializeEngine();
+      // The Intro screen's script draws through the surface functions.
+      PublishSurfaceFunctions(m_engine->GetLuaState());
       ASSERT_NE(GRAPHICS, nullptr);
       ASSERT_NE(GRAPHICS->GetRenderer(), nullptr);
       m_physics = static_cast<VantorPhysics *>(m_engine->FindSystem("VantorPhysics"));
@@ -90,6 +96,61 @@ namespace
       return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
     }
 
+    // Window rows of the title's and the prompt's lines: a band about each
+    // line's middle, at a fixed share of the picture's height.
+    struct Band
+    {
+      int top, bottom;
+    };
+    Band TitleBand() const { return RowsAbout(0.22f, 0.12f); }
+    Band PromptBand() const { return RowsAbout(0.78f, 0.06f); }
+    Band RowsAbout(float middle, float half) const
+    {
+      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+      const float h = static_cast<float>(view.height);
+      return {static_cast<int>(view.offsetY + h * (middle - half)), static_cast<int>(view.offsetY + h * (middle + half))};
+    }
+
+    // Lit pixels of the picture that belong to neither line of text.
+    int LitOutsideTheText() const
+    {
+      const Band title = TitleBand(), prompt = PromptBand();
+      return Count(0, 0, m_width - 1, title.top - 1, Lit) + Count(0, title.bottom + 1, m_width - 1, prompt.top - 1, Lit) +
+             Count(0, prompt.bottom + 1, m_width - 1, m_height - 1, Lit);
+    }
+
+    // The lit columns of a band: first and last.
+    std::pair<int, int> LitColumns(Band band) const
+    {
+      int first = m_width, last = -1;
+      for (int y = band.top; y <= band.bottom; ++y)
+        for (int x = 0; x < m_width; ++x)
+          if (Lit(At(x, y)))
+          {
+            first = std::min(first, x);
+            last = std::max(last, x);
+          }
+      return {first, last};
+    }
+
+    // Both lines drawn, each centred across the window, and nothing else.
+    void ExpectTitleAndPromptOnly()
+    {
+      EXPECT_EQ(LitOutsideTheText(), 0);
+      const Band title = TitleBand(), prompt = PromptBand();
+      EXPECT_GT(Count(0, title.top, m_width - 1, title.bottom, White), 2000);
+      EXPECT_GT(Count(0, prompt.top, m_width - 1, prompt.bottom, Amber), 500);
+      for (Band band : {title, prompt})
+      {
+        auto [first, last] = LitColumns(band);
+        ASSERT_LT(first, last);
+        EXPECT_NEAR((first + last) / 2.0, m_width / 2.0, 4.0) << first << ".." << last;
+      }
+      // The title is the larger line.
+      EXPECT_GT(LitColumns(title).second - LitColumns(title).first,
+                LitColumns(prompt).second - LitColumns(prompt).first);
+    }
+
     // The floor's box and the title's circle as the debug drawing outlines them.
     void ExpectOutlines()
     {
@@ -128,6 +189,9 @@ namespace
     static bool Lit(Pixel p) { return !Black(p); }
     static bool Yellow(Pixel p) { return p.r > 128 && p.g > 128 && p.b < 64; }
     static bool Red(Pixel p) { return p.r > 128 && p.g < 64 && p.b < 64; }
+    static bool Green(Pixel p) { return p.r < 64 && p.g > 128 && p.b < 64; }
+    static bool White(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+    static bool Amber(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 230 && p.b < 90; }
 
     GameObject *Named(GameSpace *space, const std::string &name)
     {
@@ -184,10 +248,11 @@ TEST_F(IntroLevel, LoadsAndDrawsBothSpacesEveryFrame)
   EXPECT_EQ(s_hudDraws, 3);
 }
 
-// The level's objects carry only transforms so far: nothing of it may paint
-// the picture, which stays the clear colour, and the window shows the whole
-// picture (a 16:9 desktop leaves no bars).
-TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
+// The level's objects carry only transforms so far: the picture is the clear
+// colour but for the title and the prompt the Intro script draws in the
+// interface pass, and the window shows the whole picture (a 16:9 desktop
+// leaves no bars). Without the HUD space the text goes too.
+TEST_F(IntroLevel, TheIntroScreenShowsTheTitleAndThePrompt)
 {
   Frames(4);
   ASSERT_NE(m_engine->GetSpace("Intro"), nullptr);
@@ -195,6 +260,20 @@ TEST_F(IntroLevel, WithoutDrawingComponentsThePictureIsTheClearColour)
   const DirectVantor::Viewport &viewport = GRAPHICS->GetRenderer()->GetViewport();
   EXPECT_EQ(viewport.width, m_width);
   EXPECT_EQ(viewport.height, m_height);
+  ExpectTitleAndPromptOnly();
+
+  // The same layout inside the letterbox of a window of another shape.
+  ResizeMessage resize(1600.0f, 1200.0f);
+  m_engine->SystemMessage(&resize);
+  Frames(1);
+  ReadBack();
+  ExpectTitleAndPromptOnly();
+  EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
+  EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
+
+  m_engine->RemoveSpace(m_engine->GetSpace("IntroHud"));
+  Frames(1);
+  ReadBack();
   EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
 }
 
@@ -228,9 +307,41 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
   EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
   EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
 
-  // Switched off, the outlines are gone with the next frame.
+  // Switched off, the outlines are gone with the next frame; the text stays.
   m_physics->SetDebugDraw(false);
   Frames(1);
   ReadBack();
-  EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
+  ExpectTitleAndPromptOnly();
+}
+
+// A wide ray cast, as the laser makes between frames, shows each ray that hit
+// as a line from its origin to the hit over the next picture, in the current
+// surface colour, with the debug drawing off.
+TEST_F(IntroLevel, WideRayCastShowsItsHitsOnTheNextPicture)
+{
+  Frames(1);
+  GameSpace *intro = m_engine->GetSpace("Intro");
+  ASSERT_NE(intro, nullptr);
+  // The floor at (0, -8), 400 x 20: its top face at y = 2.
+  GiveCollider<BoxCollider>(intro, "Floor", EComponent::BoxCollider, 400.0f, 20.0f);
+  Frames(1);
+  ASSERT_FALSE(m_physics->GetDebugDraw());
+
+  Surface::SetColorEx(0.0f, 1.0f, 0.0f, 1.0f);
+  std::vector<VantorPhysics::RayHit> hits;
+  m_physics->WideRayCast(Vec3(0.0f, 200.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), intro, 20, 7, hits, 4);
+  ASSERT_EQ(hits.size(), 4u);
+  Frames(1);
+  ReadBack();
+  // The rays run down at x = -10, -4, 2 and 8 (the perpendicular of a downward ray points to -x).
+  for (float x : {-10.0f, -4.0f, 2.0f, 8.0f})
+    EXPECT_GT(Count(ScreenX(x) - 1, ScreenY(190.0f), ScreenX(x) + 1, ScreenY(10.0f), Green), 170) << x;
+  // Nothing between the rays, and nothing below the hits.
+  EXPECT_EQ(Count(ScreenX(-8.0f) + 1, ScreenY(190.0f), ScreenX(-6.0f) - 1, ScreenY(10.0f), Green), 0);
+  EXPECT_EQ(Count(ScreenX(-20.0f), ScreenY(-1.0f), ScreenX(20.0f), ScreenY(-100.0f), Green), 0);
+
+  // Drawn once: the picture after has no rays.
+  Frames(1);
+  ReadBack();
+  EXPECT_EQ(Count(ScreenX(-20.0f), ScreenY(190.0f), ScreenX(20.0f), ScreenY(10.0f), Green), 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "renderer/RenderContext.h"
+#include "systems/graphics/Surface.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
@@ -137,11 +138,12 @@ TEST_F(Graphics, FocusFollowsTheFullScreenFlag)
   };
   for (const Case &c : cases)
   {
-    m_graphics->m_fullscreen = c.wanted;
+    Surface::State().m_fullScreen = c.wanted;
     Message message(c.message);
     m_engine->SystemMessage(&message);
     EXPECT_EQ(renderer->IsFullscreen(), c.fullscreen) << "flag " << c.wanted << ", message " << c.message;
   }
+  Surface::State().m_fullScreen = true;
   m_graphics->Update(0.0167f);
 }
 

@@ -1,0 +1,32 @@
+-- The Intro screen: the game's title and the prompt to start, centred on the
+-- picture, drawn with the interface while the Intro level's HUD space exists.
+-- Sizes follow the picture's height, so the screen looks the same in any
+-- window.
+
+local title = "Quorvik"
+local prompt = "Press Start"
+
+-- Centres one line of text on the picture at the given height (a fraction of
+-- the picture's height, measured to the line's middle).
+local function centred(text, size, font, height)
+  local w, h = GetScrW(), GetScrH()
+  local extent = surface.MeasureString(text, size, font)
+  surface.SetPos((w - extent.x) / 2, h * height - extent.y / 2)
+  surface.DrawString(text, size, font)
+end
+
+hook.Add("GuiDraw", "IntroTitle", function()
+  if not gamespace.spaces["IntroHud"] then
+    return
+  end
+  local scale = GetScrH() / 1080
+  -- Whatever drew before may have left the draw state turned or tinted.
+  surface.SetRotation(0)
+  surface.ForceZ(false, 0)
+
+  surface.SetColorEx(1, 1, 1, 1)
+  centred(title, 100 * scale, surface.GetFontID("BN_Jinx"), 0.22)
+
+  surface.SetColorEx(1, 0.8, 0.2, 1)
+  centred(prompt, 40 * scale, surface.GetFontID("Arial"), 0.78)
+end)
