@@ -64,6 +64,12 @@ namespace Framework
 
   void PublishAudioFunctions(lua_State *L)
   {
+    PublishVolumeFunctions(L);
+    PublishPauseAll(L);
+  }
+
+  void PublishVolumeFunctions(lua_State *L)
+  {
     if (!L)
       return;
     LuaInterface::Publish<&AudioLua::GetMasterVolume>(L, "GetMasterVolume", "engine");
@@ -72,6 +78,12 @@ namespace Framework
     LuaInterface::Publish<&AudioLua::SetMasterVolume>(L, "SetMasterVolume", "engine");
     LuaInterface::Publish<&AudioLua::SetMusicVolume>(L, "SetMusicVolume", "engine");
     LuaInterface::Publish<&AudioLua::SetSFXVolume>(L, "SetSFXVolume", "engine");
+  }
+
+  void PublishPauseAll(lua_State *L)
+  {
+    if (!L)
+      return;
     LuaInterface::Publish<&AudioLua::PauseAll>(L, "PauseAll", "audio");
   }
 }

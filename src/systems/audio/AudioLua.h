@@ -21,4 +21,7 @@ namespace Framework
   // The volume functions into the table "engine" and PauseAll into "audio",
   // each table made when it is still missing.
   void PublishAudioFunctions(lua_State *L);
+  // Its two halves, for a start-up that publishes other functions between them.
+  void PublishVolumeFunctions(lua_State *L);
+  void PublishPauseAll(lua_State *L);
 }

@@ -58,6 +58,8 @@ namespace Framework
         {"type(audio.PauseAll)", "function"},
         {"type(GamePad)", "function"},
         {"type(KeyIsPressed)", "function"},
+        {"type(surface.DrawLine)", "function"},
+        {"type(GetScrW)", "function"},
     };
     for (const Case &c : cases)
       EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;

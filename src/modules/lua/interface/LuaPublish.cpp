@@ -9,6 +9,7 @@
 #include "engine/factory/FactoryLua.h"
 #include "modules/functionbinding/Function.h"
 #include "systems/audio/AudioLua.h"
+#include "systems/graphics/SurfaceLua.h"
 #include "systems/input/InputLua.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
@@ -52,9 +53,11 @@ namespace Framework
       Publish<&EngineLua::SendComponentList>(L, "SendComponentList", "engine");
       Publish<&EngineLua::DateTime>(L, "DateTime", "engine");
       Publish<&EngineLua::ChangeLevel>(L, "ChangeLevel", "engine");
-      // The volumes of "engine", then "audio".
-      PublishAudioFunctions(L);
+      PublishVolumeFunctions(L);
+      PublishSurfaceTable(L);
+      PublishPauseAll(L);
       PublishInputFunctions(L);
+      PublishScreenSizeFunctions(L);
       Publish<&CurTimeMilliseconds>(L, "CurTime", nullptr);
       Publish<&FactoryLua::CreateObjectFromType>(L, "CreateObjectFromType", "factory");
     }
