@@ -1,3 +1,4 @@
+#include "systems/graphics/WindowPicture.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "types/space/GameSpace.h"
 
 using namespace Framework;
+using Framework::Testing::Pixel;
 
 namespace
 {
@@ -28,14 +30,9 @@ namespace
   void OnIntroDraw() { ++s_introDraws; }
   void OnHudDraw() { ++s_hudDraws; }
 
-  struct Pixel
-  {
-    int r, g, b;
-  };
-
   // The program's own start-up (systems, full-screen window, Lua, the level
   // "Intro"), driven frame by frame, with the picture read back after each.
-  class IntroLevel : public testing::Test
+  class IntroLevel : public testing::Test, protected Testing::WindowPicture
   {
   protected:
     void SetUp() override
@@ -71,30 +68,12 @@ namespace
 
     void ReadBack()
     {
-      ASSERT_TRUE(GRAPHICS->GetRenderer()->ReadBackBuffer(m_pixels, m_width, m_height));
+      ASSERT_TRUE(WindowPicture::ReadBack());
       ASSERT_EQ(m_pixels.size(), static_cast<size_t>(m_width) * m_height * 4);
     }
 
-    // Rows top first, as the window shows them.
-    Pixel At(int x, int y) const
-    {
-      const uint8_t *p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
-      return {p[0], p[1], p[2]};
-    }
-
-    // The window pixel of a world point under the default game camera: one
-    // world unit is one pixel of the 1920 x 1080 picture, y grows upwards, and
-    // the picture is scaled into the letterboxed part of the window.
-    int ScreenX(float x) const
-    {
-      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
-      return static_cast<int>(view.offsetX + (960.0f + x) * static_cast<float>(view.width) / 1920.0f);
-    }
-    int ScreenY(float y) const
-    {
-      const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
-      return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
-    }
+    int ScreenX(float x) const { return WorldX(x); }
+    int ScreenY(float y) const { return WorldY(y); }
 
     // Window rows of the title's and the prompt's lines: a band about each
     // line's middle, at a fixed share of the picture's height.
@@ -173,18 +152,6 @@ namespace
       EXPECT_EQ(Count(ScreenX(-900.0f), ScreenY(500.0f), ScreenX(-600.0f), ScreenY(200.0f), Lit), 0);
     }
 
-    // Pixels of a rectangle (inclusive) that match the test.
-    template <typename Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const
-    {
-      int found = 0;
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-          if (x >= 0 && y >= 0 && x < m_width && y < m_height && test(At(x, y)))
-            ++found;
-      return found;
-    }
-
     static bool Black(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
     static bool Lit(Pixel p) { return !Black(p); }
     static bool Yellow(Pixel p) { return p.r > 128 && p.g > 128 && p.b < 64; }
@@ -219,9 +186,6 @@ namespace
 
     Engine *m_engine = nullptr;
     VantorPhysics *m_physics = nullptr;
-    std::vector<uint8_t> m_pixels;
-    int m_width = 0;
-    int m_height = 0;
   };
 }
 

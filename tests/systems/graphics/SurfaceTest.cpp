@@ -1,3 +1,4 @@
+#include "systems/graphics/WindowPicture.h"
 #include <gtest/gtest.h>
 #include "support/LuaEval.h"
 #include <lua5.2/lua.hpp>
@@ -18,15 +19,11 @@
 #include "systems/graphics/VantorGraphics.h"
 
 using namespace Framework;
+using Framework::Testing::Pixel;
 
 namespace
 {
   constexpr const char *kRedBlue = "../tests/renderer/data/RedBlue32.png";  // left half red, right half blue
-
-  struct Pixel
-  {
-    int r, g, b;
-  };
 
   bool Black(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
   bool Lit(Pixel p) { return !Black(p); }
@@ -49,7 +46,7 @@ namespace
   // graphics), the real Lua state with the surface published on it, and the
   // engine-only surface functions in a table "enginesurface" so the scripts
   // of a case can reach them too.
-  class SurfaceScripts : public testing::Test
+  class SurfaceScripts : public testing::Test, public Testing::WindowPicture
   {
   public:
     void SetUp() override
@@ -94,46 +91,16 @@ namespace
       g_WindowActive = true;
       m_engine->Update();
       std::string log = testing::internal::GetCapturedStdout();
-      EXPECT_TRUE(m_graphics->GetRenderer()->ReadBackBuffer(m_pixels, m_width, m_height));
+      EXPECT_TRUE(WindowPicture::ReadBack());
       return log;
     }
 
-    Pixel At(int x, int y) const
-    {
-      const uint8_t *p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
-      return {p[0], p[1], p[2]};
-    }
-
-    // Pixels of a rectangle (inclusive, window pixels) that pass the test.
-    int Count(int x0, int y0, int x1, int y1, bool (*test)(Pixel)) const
-    {
-      int found = 0;
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-          if (x >= 0 && y >= 0 && x < m_width && y < m_height && test(At(x, y)))
-            ++found;
-      return found;
-    }
     static int Area(int x0, int y0, int x1, int y1) { return (x1 - x0 + 1) * (y1 - y0 + 1); }
 
-    // Window pixels of a world point under the default game camera.
-    int WorldX(float x) const
-    {
-      const DirectVantor::Viewport &view = m_graphics->GetRenderer()->GetViewport();
-      return static_cast<int>(view.offsetX + (960.0f + x) * static_cast<float>(view.width) / 1920.0f);
-    }
-    int WorldY(float y) const
-    {
-      const DirectVantor::Viewport &view = m_graphics->GetRenderer()->GetViewport();
-      return static_cast<int>(view.offsetY + (540.0f - y) * static_cast<float>(view.height) / 1080.0f);
-    }
 
     Engine *m_engine = nullptr;
     VantorGraphics *m_graphics = nullptr;
     lua_State *L = nullptr;
-    std::vector<uint8_t> m_pixels;
-    int m_width = 0;
-    int m_height = 0;
   };
 }
 
