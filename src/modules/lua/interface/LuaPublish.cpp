@@ -22,15 +22,6 @@ namespace Framework
   {
     namespace
     {
-      // Quit and Wipe carry the signature of a function without arguments or result.
-      template <auto F>
-      void PublishPlain(lua_State *L, const char *name, const char *table)
-      {
-        static Function s_function(static_cast<void (*)()>(nullptr), Framework::ThunkOf<F>());
-        CreateGlobalTable(L, table);
-        BindFunction(L, &s_function, name, table);
-      }
-
       unsigned int CurTimeMilliseconds() { return static_cast<unsigned int>(CurTime()); }
     }
 
@@ -41,11 +32,11 @@ namespace Framework
       for (const char *table : {"engine", "surface", "audio", "factory"})
         CreateGlobalTable(L, table);
       Publish<&EngineLua::Error>(L, "Error", "engine");
-      PublishPlain<&EngineLua::Quit>(L, "Quit", "engine");
+      Publish<&EngineLua::Quit>(L, "Quit", "engine");
       Publish<&EngineLua::GetSpace>(L, "GetSpace", "engine");
       Publish<&EngineLua::CreateSpace>(L, "CreateSpace", "engine");
       Publish<&EngineLua::RemoveSpace>(L, "RemoveSpace", "engine");
-      PublishPlain<&EngineLua::Wipe>(L, "Wipe", "engine");
+      Publish<&EngineLua::Wipe>(L, "Wipe", "engine");
       Publish<&EngineLua::GetComponent>(L, "GetComponent", "engine");
       Publish<&EngineLua::DestroyObject>(L, "DestroyObject", "engine");
       Publish<&EngineLua::SetVariable>(L, "SetVariable", "engine");
