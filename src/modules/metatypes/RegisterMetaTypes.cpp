@@ -212,9 +212,9 @@ namespace Framework
     type = Register<Archetype>("Archetype", false);
     if (type->GetMembers().empty())
     {
-      type->AddMember(GET_TYPE(std::string), "name", offsetof(Archetype, m_name), false, false, nullptr, Function(),
+      type->AddMember(GET_TYPE(std::string), "name", offsetof(Archetype, m_name), true, false, nullptr, Function(),
                       Function());
-      type->AddMember(GET_TYPE(std::string), "archetype", offsetof(Archetype, m_archetype), false, false, nullptr,
+      type->AddMember(GET_TYPE(std::string), "archetype", offsetof(Archetype, m_archetype), true, false, nullptr,
                       Function(), Function());
     }
     type = Register<GameSpace>("GameSpace", false);

@@ -41,6 +41,8 @@ namespace Framework
         {"next(_R.GameObject.__members)", "nil"},
         {"type(_R.Transform.__members.m_translation)", "userdata"},
         {"type(_R.Transform.__members.m_rotation)", "userdata"},
+        {"type(_R.Archetype.__members.archetype)", "userdata"},
+        {"next(_R.Vec3.__members)", "nil"},
         {"ComponentDB.Transform", "0"},
         {"ComponentDB.div_Physics", "17"},
         {"ComponentDB.LuaComponent", "71"},
