@@ -66,6 +66,13 @@ namespace Framework
       return space->GetObject(self);
     }
 
+    // A handle as the script global of the name, in Lua's integer form.
+    void SetHandle(const char *name, Handle handle)
+    {
+      lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(handle)));
+      lua_setglobal(L, name);
+    }
+
     void Frame() { m_engine->Update(); }
 
     Engine *m_engine = nullptr;

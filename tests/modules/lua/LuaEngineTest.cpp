@@ -72,8 +72,7 @@ namespace Framework
     GameSpace *space = m_engine->CreateSpace("world");
     GameObject *first = MakeObject(space);
     Handle firstHandle = first->m_self;
-    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(firstHandle)));
-    lua_setglobal(L, "firstHandle");
+    SetHandle("firstHandle", firstHandle);
     Run("keep = engine.GetSpace('world'):GetObject(firstHandle)\n"
         "kept = keep:HasComponent(ComponentDB.Transform)");
     EXPECT_EQ(Eval("kept"), "true");
@@ -133,8 +132,7 @@ namespace Framework
     GameSpace *space = m_engine->CreateSpace("world");
     GameObject *object = MakeObject(space);
     Handle handle = object->m_self;
-    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(handle)));
-    lua_setglobal(L, "h");
+    SetHandle("h", handle);
 
     EXPECT_EQ(Eval("getmetatable(engine.GetComponent('world', h, 'Transform')) == _R.GameComponent"), "true");
     EXPECT_EQ(Eval("engine.GetComponent('world', h, 'NoSuchComponent')"), "nil");
@@ -162,8 +160,7 @@ namespace Framework
     GameSpace *space = m_engine->CreateSpace("world");
     GameObject *object = MakeObject(space);
     Handle handle = object->m_self;
-    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(handle)));
-    lua_setglobal(L, "h");
+    SetHandle("h", handle);
     Run("o = engine.GetSpace('world'):GetObject(h)\n"
         "t = o:GetComponent(ComponentDB.Transform)\n"
         "engine.SetVariable(t, _R.Transform.__members.m_rotation, 1.5)");
@@ -288,10 +285,8 @@ namespace Framework
     space->GetObject(handle)->Initialize();
     EXPECT_EQ(Events(), "attach Counter");
 
-    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(handle)));
-    lua_setglobal(L, "h");
-    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(luaHandle)));
-    lua_setglobal(L, "lh");
+    SetHandle("h", handle);
+    SetHandle("lh", luaHandle);
     Run("components.Get('world', h, lh).count = 41");
 
     ASSERT_TRUE(g_Factory->SaveSpace(space, "lua_component_test", true));

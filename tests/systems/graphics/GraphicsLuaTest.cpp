@@ -1,3 +1,4 @@
+#include "systems/graphics/GraphicsEngineFixture.h"
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
 
@@ -43,40 +44,18 @@ namespace
 
   // The engine with its real Lua state (the interface script of content/lua),
   // the game-logic system and the graphics system, in their program order.
-  class GraphicsLua : public testing::Test
+  class GraphicsLua : public Testing::GraphicsEngineTest
   {
   protected:
     void SetUp() override
     {
       s_log.clear();
-      g_WindowActive = true;
-      m_engine = new Engine();
-      m_engine->AddSystem(new GameLogic());
-      m_graphics = new VantorGraphics(nullptr);
-      m_engine->AddSystem(m_graphics);
-      m_engine->MakeWindow(nullptr, 1, false);
-      m_engine->Initialize();
-      ASSERT_NE(m_graphics->GetRenderer(), nullptr);
-      L = m_engine->GetLuaState();
-      ASSERT_NE(L, nullptr);
+      GraphicsEngineTest::SetUp();
+      if (HasFatalFailure())
+        return;
       lua_register(L, "Record", Record);
       lua_register(L, "DrawState", DrawState);
     }
-    void TearDown() override
-    {
-      m_engine->Shutdown();
-      delete m_engine;
-    }
-
-    void Run(const char *code)
-    {
-      ASSERT_EQ(luaL_dostring(L, code), LUA_OK) << lua_tostring(L, -1);
-      lua_settop(L, 0);
-    }
-
-    Engine *m_engine = nullptr;
-    VantorGraphics *m_graphics = nullptr;
-    lua_State *L = nullptr;
   };
 }
 

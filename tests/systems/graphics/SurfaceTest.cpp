@@ -1,3 +1,4 @@
+#include "systems/graphics/GraphicsEngineFixture.h"
 #include "systems/graphics/WindowPicture.h"
 #include <gtest/gtest.h>
 #include "support/LuaEval.h"
@@ -46,22 +47,15 @@ namespace
   // graphics), the real Lua state with the surface published on it, and the
   // engine-only surface functions in a table "enginesurface" so the scripts
   // of a case can reach them too.
-  class SurfaceScripts : public testing::Test, public Testing::WindowPicture
+  class SurfaceScripts : public Testing::GraphicsEngineTest, public Testing::WindowPicture
   {
   public:
     void SetUp() override
     {
       Surface::State() = SurfaceState();
-      g_WindowActive = true;
-      m_engine = new Engine();
-      m_engine->AddSystem(new GameLogic());
-      m_graphics = new VantorGraphics(nullptr);
-      m_engine->AddSystem(m_graphics);
-      m_engine->MakeWindow(nullptr, 1, false);
-      m_engine->Initialize();
-      ASSERT_NE(m_graphics->GetRenderer(), nullptr);
-      L = m_engine->GetLuaState();
-      ASSERT_NE(L, nullptr);
+      GraphicsEngineTest::SetUp();
+      if (HasFatalFailure())
+        return;
       PublishSurfaceFunctions(L);
       LuaInterface::Publish<&Surface::SetTexRect>(L, "SetTexRect", "enginesurface");
       LuaInterface::Publish<&Surface::DrawRectOutlineRotated>(L, "DrawRectOutlineRotated", "enginesurface");
@@ -72,15 +66,8 @@ namespace
     }
     void TearDown() override
     {
-      m_engine->Shutdown();
-      delete m_engine;
+      GraphicsEngineTest::TearDown();
       Surface::State() = SurfaceState();
-    }
-
-    void Run(const std::string &code)
-    {
-      ASSERT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-      lua_settop(L, 0);
     }
     std::string Eval(const std::string &expression) { return Testing::LuaEval(L, expression); }
 
@@ -96,11 +83,6 @@ namespace
     }
 
     static int Area(int x0, int y0, int x1, int y1) { return (x1 - x0 + 1) * (y1 - y0 + 1); }
-
-
-    Engine *m_engine = nullptr;
-    VantorGraphics *m_graphics = nullptr;
-    lua_State *L = nullptr;
   };
 }
 
