@@ -123,7 +123,7 @@ namespace Framework
     }
     if (!m_space || m_components[type] == Handle::null)
       return nullptr;
-    return m_space->GetHandles().GetAs<GameComponent>(m_components[type]);
+    return m_space->GetComponentByHandle(m_components[type]);
   }
 
   GameComponent *GameObject::GetComponentOfType(EComponent type) const
