@@ -62,9 +62,10 @@ namespace Framework
       Publish<&Transform::SetTranslation>(L, "SetTranslation", nullptr);
       Publish<&Transform::SetRotation>(L, "SetRotation", nullptr);
       Publish<&Transform::SetScale>(L, "SetScale", nullptr);
-      Publish<&Transform::GetTranslation>(L, "GetTranslation", nullptr);
-      Publish<&Transform::GetRotation>(L, "GetRotation", nullptr);
-      Publish<&Transform::GetScale>(L, "GetScale", nullptr);
+      // The flag is not used; scripts mostly leave it out.
+      Publish<&Transform::GetTranslation>(L, "GetTranslation", nullptr, 1);
+      Publish<&Transform::GetRotation>(L, "GetRotation", nullptr, 1);
+      Publish<&Transform::GetScale>(L, "GetScale", nullptr, 1);
       Publish<&SoundPlayer::PlayLoop>(L, "PlayLoop", nullptr);
       Publish<&SoundPlayer::StopLoop>(L, "StopLoop", nullptr);
       Publish<&LuaComponent::SendLoadCommand>(L, "SendLoadCommand", nullptr);
