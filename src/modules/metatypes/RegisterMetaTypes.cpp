@@ -10,6 +10,9 @@
 #include "components/audio/SoundPlayer.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
+#include "components/match/ChipController.h"
+#include "components/match/Level1_Logic.h"
+#include "components/match/RoundController.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -236,6 +239,15 @@ namespace Framework
 
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
+
+    // Tweak bar only: the level file sets both, scripts do not.
+    type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
+    Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
+          BindFunction<&Level1_Logic::SetNumOfPlayers>());
+
+    RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
+    RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
