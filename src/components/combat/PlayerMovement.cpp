@@ -45,8 +45,9 @@ namespace Framework
         m_dashed = false;
       }
     }
-    // Grounded may have ended just now (a jump, a lost surface).
-    if (!m_grounded)
+    // Only a player already in the air dashes: the A press that jumps off a
+    // surface must not turn into a dash in the same frame.
+    else
     {
       bool leftShoulder = pad->ButtonPressed(PAD_BUTTON_LEFT_SHOULDER);
       bool request = leftShoulder || pad->ButtonPressed(PAD_BUTTON_RIGHT_SHOULDER) ||
