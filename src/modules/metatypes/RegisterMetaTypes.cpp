@@ -1,4 +1,5 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "modules/metatypes/RegisterGraphicsTypes.h"
 
 #include <cstddef>
 #include <string>
@@ -205,6 +206,7 @@ namespace Framework
     const char *lightLabels[] = {"Red", "Green", "Blue", "Intensity"};
     for (int i = 0; i < 4; ++i)
       Float(type, rgba[i], static_cast<std::uint32_t>(i * sizeof(float)), false, lightLabels[i]);
+    RegisterLightVec3Type();
 
     Register<GameComponent>("GameComponent", false)->SetTweakType(TWEAK_COMPONENT);
     RegisterPointer<GameComponent>("GameComponent*");
@@ -282,6 +284,7 @@ namespace Framework
     type = RegisterComponent<GamePad>("GamePad", TWEAK_COMPONENT);
     Field(type, GET_TYPE(int), "GamepadIndex", OffsetOf(&GamePad::GamepadIndex), false, "PadNumber",
           BindFunction<&GamePad::SetGamepadIndexRef>());
+    RegisterGraphicsTypes();
 
     RegisterComponent<SoundEmitter>("SoundEmitter", 0);
     RegisterComponent<SoundPlayer>("SoundPlayer", 0);

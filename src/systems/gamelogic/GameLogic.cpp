@@ -2,6 +2,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/combat/PlayerController.h"
+#include "components/graphics/SpineLight.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -46,6 +47,8 @@ namespace Framework
     g_Factory->AddComponentCreator(&roundControllerCreator, GET_TYPE(RoundController));
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
+    static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
+    g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
   }
 
   void GameLogic::Update(float dt)
