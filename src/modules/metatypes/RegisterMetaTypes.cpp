@@ -9,6 +9,13 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/Automatic.h"
+#include "components/combat/CombatController.h"
+#include "components/combat/Missile.h"
+#include "components/combat/Pistol.h"
+#include "components/combat/PlayerController.h"
+#include "components/combat/Shotgun.h"
+#include "components/combat/WLaser.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -242,6 +249,11 @@ namespace Framework
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
 
+    Register<CombatController>("CombatController", false);
+    // The player number is the level designer's: tweak bar only.
+    type = RegisterComponent<PlayerController>("PlayerController", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(int), "playerNum", OffsetOf(&PlayerController::playerNum), false, "Player Number");
+
     // Tweak bar only: the level file sets both, scripts do not.
     type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
@@ -250,6 +262,13 @@ namespace Framework
 
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
+
+    // The weapons have no members: they are made by name (a pickup's kind).
+    Register<Pistol>("Pistol", false);
+    Register<Shotgun>("Shotgun", false);
+    Register<Automatic>("Automatic", false);
+    Register<Missile>("Missile", false);
+    Register<WLaser>("WLaser", false);
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
