@@ -8,6 +8,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/physics/BoxCollider.h"
@@ -236,6 +237,11 @@ namespace Framework
 
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
+    CombatTypes::RegisterProjectileRows();
+    CombatTypes::RegisterHazardRows();
+    CombatTypes::RegisterEffectRows();
+    CombatTypes::RegisterFollowTargetRow();
+    CombatTypes::RegisterPowerUpRows();
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
@@ -264,6 +270,9 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
+
+    CombatTypes::RegisterAreaRows();
+    CombatTypes::RegisterPulserRow();
 
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");

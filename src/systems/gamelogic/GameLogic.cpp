@@ -1,6 +1,7 @@
 #include "systems/gamelogic/GameLogic.h"
 
 #include "components/audio/SoundEmitter.h"
+#include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "engine/core/Engine.h"
@@ -34,6 +35,7 @@ namespace Framework
     g_Factory->AddComponentCreator(&soundEmitterCreator, GET_TYPE(SoundEmitter));
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
+    CombatTypes::RegisterCreators(*g_Factory);
   }
 
   void GameLogic::Update(float dt)
