@@ -10,6 +10,7 @@
 #include "systems/gamelogic/GameLogic.h"
 #include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
+#include "systems/metrics/MetricController.h"
 
 namespace Framework
 {
@@ -25,6 +26,7 @@ namespace Framework
       engine.AddSystem(new GameLogic());
       engine.AddSystem(new VantorPhysics());
       engine.AddSystem(new VantorAudio());
+      engine.AddSystem(new MetricController());
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;
       engine.AddSystem(graphics);

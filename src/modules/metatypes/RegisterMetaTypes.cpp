@@ -1,4 +1,5 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "modules/metatypes/RegisterGraphicsTypes.h"
 
 #include <cstddef>
 #include <string>
@@ -11,6 +12,9 @@
 #include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
+#include "components/match/ChipController.h"
+#include "components/match/Level1_Logic.h"
+#include "components/match/RoundController.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -196,6 +200,7 @@ namespace Framework
     const char *lightLabels[] = {"Red", "Green", "Blue", "Intensity"};
     for (int i = 0; i < 4; ++i)
       Float(type, rgba[i], static_cast<std::uint32_t>(i * sizeof(float)), false, lightLabels[i]);
+    RegisterLightVec3Type();
 
     Register<GameComponent>("GameComponent", false)->SetTweakType(TWEAK_COMPONENT);
     RegisterPointer<GameComponent>("GameComponent*");
@@ -243,6 +248,15 @@ namespace Framework
     CombatTypes::RegisterFollowTargetRow();
     CombatTypes::RegisterPowerUpRows();
 
+    // Tweak bar only: the level file sets both, scripts do not.
+    type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
+    Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
+          BindFunction<&Level1_Logic::SetNumOfPlayers>());
+
+    RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
+    RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
+
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
     type = RegisterComponent<BoxCollider>("BoxCollider", TWEAK_COMPONENT);
@@ -257,6 +271,7 @@ namespace Framework
     type = RegisterComponent<GamePad>("GamePad", TWEAK_COMPONENT);
     Field(type, GET_TYPE(int), "GamepadIndex", OffsetOf(&GamePad::GamepadIndex), false, "PadNumber",
           BindFunction<&GamePad::SetGamepadIndexRef>());
+    RegisterGraphicsTypes();
 
     RegisterComponent<SoundEmitter>("SoundEmitter", 0);
     RegisterComponent<SoundPlayer>("SoundPlayer", 0);

@@ -51,8 +51,25 @@ namespace Framework
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
       if (!(m_components[i] == Handle::null))
         RemoveComponent(static_cast<EComponent>(i));
-    while (!m_luaComponents.empty())
-      RemoveLuaComponent(0);
+    // Scripts hear of their components' removal in the order they were
+    // attached; removing by index would swap the last one forward first.
+    // A script's removal handler may make objects and move this one, so the
+    // list and the space are taken out first.
+    GameSpace *space = m_space;
+    std::vector<Handle> scripts = std::move(m_luaComponents);
+    m_luaComponents.clear();
+    for (Handle handle : scripts)
+    {
+      GameComponent *component = space->GetHandles().GetAs<GameComponent>(handle);
+      if (!component)
+        continue;
+      if (!component->m_removed)
+      {
+        component->Remove();
+        component->m_removed = true;
+      }
+      space->DestroyComponent(component);
+    }
   }
 
   void GameObject::Initialize()
@@ -106,7 +123,7 @@ namespace Framework
     }
     if (!m_space || m_components[type] == Handle::null)
       return nullptr;
-    return m_space->GetHandles().GetAs<GameComponent>(m_components[type]);
+    return m_space->GetComponentByHandle(m_components[type]);
   }
 
   GameComponent *GameObject::GetComponentOfType(EComponent type) const

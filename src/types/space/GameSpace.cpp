@@ -143,7 +143,29 @@ namespace Framework
     return owner ? owner->GetComponentOfType(type) : nullptr;
   }
 
-  GameObject *GameSpace::GetObject(Handle object) { return m_handles->GetAs<GameObject>(object); }
+  namespace
+  {
+    Generic *ResolveKind(const HandleManager &handles, Handle handle, EGenerics kind)
+    {
+      Generic *found = handles.GetAs<Generic>(handle);
+      if (!found || found->m_kind == kind)
+        return found;
+      AssertPrint("m_kind == kind", s_source, __LINE__, "Handle %u names a %s, not a %s",
+                  static_cast<unsigned>(handle), kind == EGenerics::GameObject ? "component" : "object",
+                  kind == EGenerics::GameObject ? "object" : "component");
+      return nullptr;
+    }
+  }
+
+  GameObject *GameSpace::GetObject(Handle object)
+  {
+    return static_cast<GameObject *>(ResolveKind(*m_handles, object, EGenerics::GameObject));
+  }
+
+  GameComponent *GameSpace::GetComponentByHandle(Handle component)
+  {
+    return static_cast<GameComponent *>(ResolveKind(*m_handles, component, EGenerics::GameComponent));
+  }
 
   ObjectPool *GameSpace::GetComponentPool(EComponent type)
   {
