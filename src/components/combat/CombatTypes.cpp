@@ -166,5 +166,6 @@ namespace Framework::CombatTypes
     QUORVIK_COMBAT_CREATOR(Pulser);
     QUORVIK_COMBAT_CREATOR(FollowTarget);
 #undef QUORVIK_COMBAT_CREATOR
+    InstallMatchSeams();
   }
 }

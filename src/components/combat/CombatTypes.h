@@ -24,5 +24,7 @@ namespace Framework
 
     // The creators of the combat components.
     void RegisterCreators(Factory &factory);
+    // The level's hooks into the level events and the followers.
+    void InstallMatchSeams();
   }
 }
