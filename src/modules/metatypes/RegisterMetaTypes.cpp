@@ -16,6 +16,7 @@
 #include "components/combat/PlayerController.h"
 #include "components/combat/Shotgun.h"
 #include "components/combat/WLaser.h"
+#include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -248,6 +249,11 @@ namespace Framework
 
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
+    CombatTypes::RegisterProjectileRows();
+    CombatTypes::RegisterHazardRows();
+    CombatTypes::RegisterEffectRows();
+    CombatTypes::RegisterFollowTargetRow();
+    CombatTypes::RegisterPowerUpRows();
 
     Register<CombatController>("CombatController", false);
     // The player number is the level designer's: tweak bar only.
@@ -298,6 +304,9 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
+
+    CombatTypes::RegisterAreaRows();
+    CombatTypes::RegisterPulserRow();
 
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
