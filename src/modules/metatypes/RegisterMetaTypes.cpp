@@ -1,4 +1,6 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "systems/anttweak/TBar.h"
+#include "systems/editor/EditorBar.h"
 
 #include <cstddef>
 #include <string>
@@ -277,10 +279,17 @@ namespace Framework
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
 
+    Register<AntTweak::TBar>("AntTweak::TBar", false);
+    RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
+
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
 
     // The enumerations come last.
     RegisterEnumTypes();
+
+    // The tweak hooks of the rows above: the fallback walk, text, transform,
+    // object and space bars.
+    RegisterEditorTweakHooks();
   }
 }
