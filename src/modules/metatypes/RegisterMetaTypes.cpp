@@ -1,5 +1,7 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "modules/metatypes/RegisterGraphicsTypes.h"
+#include "systems/anttweak/TBar.h"
+#include "systems/editor/EditorBar.h"
 
 #include <cstddef>
 #include <string>
@@ -307,11 +309,17 @@ namespace Framework
 
     CombatTypes::RegisterAreaRows();
     CombatTypes::RegisterPulserRow();
+    Register<AntTweak::TBar>("AntTweak::TBar", false);
+    RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
 
     // The enumerations come last.
     RegisterEnumTypes();
+
+    // The tweak hooks of the rows above: the fallback walk, text, transform,
+    // object and space bars.
+    RegisterEditorTweakHooks();
   }
 }
