@@ -11,6 +11,9 @@
 #include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/metrics/MetricController.h"
+#include "systems/anttweak/AntTweakModule.h"
+#include "systems/editor/EditorBar.h"
+#include "systems/editor/GizmoEditor.h"
 
 namespace Framework
 {
@@ -23,7 +26,7 @@ namespace Framework
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
-    void AddSystems(Engine &engine, bool /*editor*/)
+    void AddSystems(Engine &engine, bool editor)
     {
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
@@ -34,6 +37,11 @@ namespace Framework
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;
       engine.AddSystem(graphics);
+      if (editor)
+      {
+        engine.AddSystem(new AntTweakModule());
+        engine.AddSystem(new GizmoEditor());
+      }
     }
   }
 
@@ -59,6 +67,8 @@ namespace Framework
   void InitializeEngine()
   {
     g_Engine->Initialize();
+    if (g_EditorMode)
+      CreateEditorBar();
     Message started(MSG_ENGINE_STARTED);
     g_Engine->SystemMessage(&started);
     // The graphics system shows the window when the engine starts; without it
