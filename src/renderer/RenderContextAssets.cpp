@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
@@ -88,7 +89,9 @@ namespace DirectVantor
   {
     if (!m_device)
       return -1;
-    auto font = Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str());
+    auto font = Framework::CheckContentFile(NormalizePath(path), "font") == Framework::ContentFileState::Readable
+                    ? Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str())
+                    : nullptr;
     if (!font)
     {
       Trace(TRACE_ERROR, "Renderer: font %s cannot be loaded", path.c_str());
@@ -102,8 +105,11 @@ namespace DirectVantor
   {
     out = Handle::Invalid();
     const std::string path = m_contentPrefix + name;
-    std::ifstream file(NormalizePath(path), std::ios::binary);
-    if (!file.good())
+    const Framework::ContentFileState state = Framework::CheckContentFile(NormalizePath(path), "atlas");
+    std::ifstream file;
+    if (state == Framework::ContentFileState::Readable)
+      file.open(NormalizePath(path), std::ios::binary);
+    if (!file.is_open() || !file.good())
     {
       Trace(TRACE_ERROR, "Renderer: atlas %s cannot be opened", path.c_str());
       return false;
