@@ -29,6 +29,10 @@ namespace Platform
   using GpuMessageHandler = void (*)(const char *message);
   void SetGpuMessageHandler(GpuMessageHandler handler);
   void GpuReport(const char *format, ...) __attribute__((format(printf, 1, 2)));
+  // Where things the program goes on without are told (a display that keeps
+  // vertical sync on); standard error until set.
+  void SetGpuWarningHandler(GpuMessageHandler handler);
+  void GpuWarn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
   // Sets the GL context attributes (3.3 core, double-buffered). Harmless to call
   // more than once; called again before the context is made.
