@@ -178,11 +178,26 @@ namespace Framework
         return;
       std::vector<std::string> &list = g_Engine->GetComponentList();
       list.clear();
-      if (lua_istable(L, 2))
+      if (lua_istable(L, 2) && count > 0)
       {
-        for (int i = 1; i <= count; ++i)
+        // The count comes from the script: it is bounded by the highest
+        // index the table really holds, so a huge one ends at the list's end.
+        lua_Integer last = 0;
+        lua_pushnil(L);
+        while (lua_next(L, 2))
         {
-          lua_rawgeti(L, 2, i);
+          lua_pop(L, 1);
+          if (lua_type(L, -1) == LUA_TNUMBER)
+          {
+            lua_Number key = lua_tonumber(L, -1);
+            if (key >= 1 && key <= static_cast<lua_Number>(count) && key > static_cast<lua_Number>(last) &&
+                key == static_cast<lua_Number>(static_cast<lua_Integer>(key)))
+              last = static_cast<lua_Integer>(key);
+          }
+        }
+        for (lua_Integer i = 1; i <= last; ++i)
+        {
+          lua_rawgeti(L, 2, static_cast<int>(i));
           // Only texts enter the list; a hole or another value is skipped.
           if (lua_type(L, -1) == LUA_TSTRING)
             list.emplace_back(lua_tostring(L, -1));

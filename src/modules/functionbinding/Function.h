@@ -26,20 +26,27 @@ namespace Framework
     Function(const FunctionSignature &signature, CallThunk thunk) : m_sig(signature), m_thunk(thunk) {}
 
     // A copy starts without a context: the context belongs to whoever calls.
-    Function(const Function &other) : m_sig(other.m_sig), m_thunk(other.m_thunk) {}
+    Function(const Function &other) : m_sig(other.m_sig), m_thunk(other.m_thunk), m_optional(other.m_optional) {}
     // Assignment keeps the target's own context.
     Function &operator=(const Function &other)
     {
       m_sig = other.m_sig;
       m_thunk = other.m_thunk;
+      m_optional = other.m_optional;
       return *this;
     }
+
+    // How many trailing arguments a script may leave out: they read as nil
+    // (0, false or "") without a report, as a default argument would.
+    void SetOptionalCount(std::uint32_t count) { m_optional = count < m_sig.ArgCount() ? count : m_sig.ArgCount(); }
+    std::uint32_t OptionalCount() const { return m_optional; }
 
     void Clear()
     {
       m_thunk = nullptr;
       m_sig = FunctionSignature();
       m_context = Variable();
+      m_optional = 0;
     }
 
     Variable &Context() { return m_context; }
@@ -104,6 +111,7 @@ namespace Framework
 
     Variable m_context;
     CallThunk m_thunk = nullptr;
+    std::uint32_t m_optional = 0;
   };
 
   namespace Detail

@@ -60,6 +60,6 @@ namespace Framework
   {
     if (!m_space)
       return nullptr;
-    return m_space->GetHandles().GetAs<GameObject>(m_owner);
+    return m_space->GetObject(m_owner);
   }
 }

@@ -1,4 +1,5 @@
 #include "types/space/GameSpace.h"
+#include "systems/editor/ObjectEditorState.h"
 
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,7 @@ namespace Framework
 
   GameSpace::~GameSpace()
   {
+    CloseSpaceTweakBar(*this);
     LiveSpaces().erase(m_serial);
     // Components that were never attached (or were replaced in their slot)
     // outlive every object; destroy them so what they own is freed too.
@@ -143,7 +145,29 @@ namespace Framework
     return owner ? owner->GetComponentOfType(type) : nullptr;
   }
 
-  GameObject *GameSpace::GetObject(Handle object) { return m_handles->GetAs<GameObject>(object); }
+  namespace
+  {
+    Generic *ResolveKind(const HandleManager &handles, Handle handle, EGenerics kind)
+    {
+      Generic *found = handles.GetAs<Generic>(handle);
+      if (!found || found->m_kind == kind)
+        return found;
+      AssertPrint("m_kind == kind", s_source, __LINE__, "Handle %u names a %s, not a %s",
+                  static_cast<unsigned>(handle), kind == EGenerics::GameObject ? "component" : "object",
+                  kind == EGenerics::GameObject ? "object" : "component");
+      return nullptr;
+    }
+  }
+
+  GameObject *GameSpace::GetObject(Handle object)
+  {
+    return static_cast<GameObject *>(ResolveKind(*m_handles, object, EGenerics::GameObject));
+  }
+
+  GameComponent *GameSpace::GetComponentByHandle(Handle component)
+  {
+    return static_cast<GameComponent *>(ResolveKind(*m_handles, component, EGenerics::GameComponent));
+  }
 
   ObjectPool *GameSpace::GetComponentPool(EComponent type)
   {
@@ -199,6 +223,8 @@ namespace Framework
     object->~GameObject();
     m_handles->Remove(self);
     FreeSlot(m_objects, object);
+    if (!m_clearing && g_Engine && !g_Engine->InPIE())
+      RefreshTweakBar();
   }
 
   int GameSpace::Clear()

@@ -39,7 +39,12 @@ namespace Framework
     // nothing; null for a type without a creator.
     GameComponent *CreateComponent(EComponent type);
     GameComponent *GetComponent(EComponent type, Handle object);
+    // Objects and components share one handle table, and handles come from
+    // scripts and files: each lookup answers only an entry of its own kind,
+    // so a component's handle never passes for an object (or the reverse).
+    // The other kind answers null with a log line.
     GameObject *GetObject(Handle object);
+    GameComponent *GetComponentByHandle(Handle component);
     ObjectPool *GetComponentPool(EComponent type);
     ObjectPool &GetObjectPool() { return m_objects; }
     HandleManager &GetHandles() { return *m_handles; }
@@ -72,6 +77,10 @@ namespace Framework
     // memory or a newer space at the same address.
     std::uint64_t GetSerial() const { return m_serial; }
     static GameSpace *FindBySerial(std::uint64_t serial);
+
+    // The editor's space bar: opened on demand, refilled when objects change.
+    void OpenTweakBar();
+    void RefreshTweakBar();
 
     int ObjectCount() const { return static_cast<int>(m_objects.Count()); }
     int ComponentCount() const;

@@ -457,10 +457,9 @@ namespace Framework
       int argCount = lua_gettop(L);
       std::uint32_t count = sig->ArgCount();
       bool method = fn->IsMethod();
-      if (method)
-        QUORVIK_ASSERT(static_cast<int>(count) + 1 == argCount, kSource, "Argument count wrong!");
-      else
-        QUORVIK_ASSERT(static_cast<int>(count) == argCount, kSource, "Argument count wrong!");
+      int given = argCount - (method ? 1 : 0);
+      int fewest = static_cast<int>(count - fn->OptionalCount());
+      QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
 
       if (count > kMaxArgs)
       {
@@ -526,19 +525,17 @@ namespace Framework
       }
       if (callable)
         fn->Call(ret ? &result : nullptr, args, count);
+      // A reader may re-type a Variable (a userdata of a related class, a
+      // refused one): the slots are destroyed as the types they were built as.
       for (std::uint32_t i = 0; i < count; ++i)
-      {
-        args[i].SetData(argSlots[i].bytes);
-        args[i].PlacementDelete();
-      }
+        Variable(sig->GetArg(i), argSlots[i].bytes).PlacementDelete();
       if (ret)
       {
         if (callable && result.GetData())
           result.ToLua(L);
         else
           lua_pushnil(L);
-        result.SetData(resultSlot.bytes);
-        result.PlacementDelete();
+        Variable(ret, resultSlot.bytes).PlacementDelete();
       }
       else if (!callable)
         lua_pushnil(L);
@@ -567,12 +564,16 @@ namespace Framework
       }
       const TypeInfo *stored = record->m_variable.GetTypeInfo();
       // A userdata of another type is refused: its bytes mean something else.
+      // Only a type and its pointer type share a metatable; an expected type
+      // without one (never registered) matches nothing but itself.
       const TypeInfo *expected = out->GetTypeInfo();
-      if (expected && stored && stored != expected && expected->GetMetatableName() && stored->GetMetatableName() &&
-          std::strcmp(expected->GetMetatableName(), stored->GetMetatableName()) != 0)
+      bool related = !expected || stored == expected ||
+                     (stored && expected->GetMetatableName() && stored->GetMetatableName() &&
+                      std::strcmp(expected->GetMetatableName(), stored->GetMetatableName()) == 0);
+      if (!related)
       {
-        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected", stored->Name(),
-                    expected->Name());
+        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                    stored ? stored->Name() : "?", expected->Name());
         *out = Variable(expected, nullptr);
         return;
       }

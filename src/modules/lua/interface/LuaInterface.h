@@ -67,11 +67,13 @@ namespace Framework
     // Publishes F under the name: in the global table when one is named
     // (made when absent), else as a method of its class or as a global.
     // Lua keeps the address of the Function, so each is a function-local
-    // static that outlives every state.
+    // static that outlives every state. The last `optional` arguments may be
+    // left out by a script.
     template <auto F>
-    void Publish(lua_State *L, const char *name, const char *table = nullptr)
+    void Publish(lua_State *L, const char *name, const char *table = nullptr, std::uint32_t optional = 0)
     {
       static Function s_function = Framework::BindFunction<F>();
+      s_function.SetOptionalCount(optional);
       if (table)
         CreateGlobalTable(L, table);
       BindFunction(L, &s_function, name, table);

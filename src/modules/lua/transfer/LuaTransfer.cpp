@@ -228,7 +228,12 @@ namespace Framework
       case LuaUserdata::Object:
       {
         GameSpace *space = GameSpace::FindBySerial(record.m_space);
-        return space ? space->GetHandles().Get(record.m_handle) : nullptr;
+        return space ? space->GetObject(record.m_handle) : nullptr;
+      }
+      case LuaUserdata::Component:
+      {
+        GameSpace *space = GameSpace::FindBySerial(record.m_space);
+        return space ? space->GetComponentByHandle(record.m_handle) : nullptr;
       }
       case LuaUserdata::Space:
         return GameSpace::FindBySerial(record.m_space);
@@ -272,7 +277,7 @@ namespace Framework
       record.m_variable = *var;
       if (object->m_space && object->m_self != Handle::null)
       {
-        record.m_kind = LuaUserdata::Object;
+        record.m_kind = object->m_kind == EGenerics::GameObject ? LuaUserdata::Object : LuaUserdata::Component;
         record.m_space = object->m_space->GetSerial();
         record.m_handle = object->m_self;
       }

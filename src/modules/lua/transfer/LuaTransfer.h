@@ -20,6 +20,7 @@ namespace Framework
       Plain = 0,
       Object = 1,
       Space = 2,
+      Component = 3,
     };
     static constexpr std::uint32_t s_magic = 0x51564B55u;
 
