@@ -268,6 +268,14 @@ namespace Platform
     SDL_PushEvent(&event);
   }
 
+  bool QuitRequested()
+  {
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+      return false;
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+  }
+
   void PushQuitEvent()
   {
     SDL_Event event{};
