@@ -135,6 +135,13 @@ namespace Framework
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
   {
+    // A folder of the level's name opens but reads nothing.
+    std::error_code kind;
+    if (std::filesystem::is_directory(path, kind))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file", path.c_str());
+      return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
@@ -142,14 +149,19 @@ namespace Framework
       return;
     }
     std::string line;
+    bool named = false;
     while (ReadLine(in, line))
     {
       if (line.empty())
         continue;
+      named = true;
       GameSpace *space = LoadSpaceFile(std::string(SPACE_FOLDER) + line + SPACE_EXTENSION);
       if (callback)
         callback(space);
     }
+    // A level that names no space loads nothing and the screen stays empty.
+    if (!named)
+      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", path.c_str());
   }
 
   GameSpace *Factory::LoadSpace(const char *name)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/ISystem.h"
 #include "engine/math/Vec2.h"
@@ -75,6 +76,7 @@ namespace Framework
     std::unordered_map<std::string, DirectVantor::Handle> m_textures;
     std::unordered_map<std::string, DirectVantor::Handle> m_atlases;
     std::unordered_map<std::string, int> m_fonts;
+    std::unordered_set<std::string> m_unknownFonts;
     DirectVantor::Handle m_vertexBuffer;
     DirectVantor::Handle m_constantBuffer;
     int m_spritesDrawn = 0;
