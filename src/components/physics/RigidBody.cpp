@@ -18,9 +18,11 @@ namespace Framework
     GameObject *owner = GetOwner();
     if (!owner || !m_space || !g_Physics)
       return;
-    // A second initialisation must not leave the first body behind.
+    // A second initialisation must not leave the first body behind, nor the
+    // object at the origin: the pose lives in the old body until it goes.
     if (HasBody())
     {
+      KeepPoseInTransform(owner);
       g_Physics->RemoveBody(m_space, m_body);
       m_body = Handle::null;
     }
@@ -54,23 +56,29 @@ namespace Framework
     GameObject *owner = GetOwner();
     if (owner)
     {
-      // The pose lives in the body; put it back in the Transform before the
-      // body goes, so an object that outlives its collider keeps its place.
-      Transform *transform = owner->GetComponent<Transform>(EComponent::Transform);
-      if (transform && transform->HasBody() && transform->GetBody() == m_body)
-      {
-        Vec3 translation = transform->GetTranslation();
-        float rotation = transform->GetRotation();
-        transform->SetPhysicsBody(Handle::null);
-        transform->m_translation = translation;
-        transform->m_rotation = rotation;
-      }
+      // An object that outlives its collider keeps its place.
+      KeepPoseInTransform(owner);
       owner->GetHooks().Disconnect(Events::OnCollision, m_self);
     }
     if (g_Physics && HasBody())
       g_Physics->RemoveBody(m_space, m_body);
     m_body = Handle::null;
     m_contacts.clear();
+  }
+
+  void RigidBody::KeepPoseInTransform(GameObject *owner)
+  {
+    // The pose lives in the body; put it back in the Transform before the
+    // body goes.
+    Transform *transform = owner ? owner->GetComponent<Transform>(EComponent::Transform) : nullptr;
+    if (transform && transform->HasBody() && transform->GetBody() == m_body)
+    {
+      Vec3 translation = transform->GetTranslation();
+      float rotation = transform->GetRotation();
+      transform->SetPhysicsBody(Handle::null);
+      transform->m_translation = translation;
+      transform->m_rotation = rotation;
+    }
   }
 
   void RigidBody::OnCollision(Handle other, void *manifold)

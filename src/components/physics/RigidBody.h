@@ -91,5 +91,6 @@ namespace Framework
 
   private:
     void Resize();
+    void KeepPoseInTransform(GameObject *owner);
   };
 }

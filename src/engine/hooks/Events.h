@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/match/MatchTypes.h"
 #include "engine/math/Vec3.h"
 #include "modules/meta/Handle.h"
 
@@ -48,6 +49,13 @@ namespace Framework
     inline constexpr Event<> FFAAwards{"FFAAwards"};
     inline constexpr Event<> JuggAwards{"JuggAwards"};
     inline constexpr Event<> SDAwards{"SDAwards"};
+    // The match flow's own value types, so no int-bound handler meets them.
+    inline constexpr Event<GameMode> SlotFinished{"SlotFinished"};
+    inline constexpr Event<GameMod, GameMod> SetMods{"SetMods"};
+    // player, item bits
+    inline constexpr Event<int, LoadoutItem> GivePlayerItem{"GivePlayerItem"};
+    // pattern
+    inline constexpr Event<int> SetLightPattern{"SetLightPattern"};
     // damage, player
     inline constexpr Event<float, int> DealDamageToPlayer{"DealDamageToPlayer"};
 
@@ -63,5 +71,7 @@ namespace Framework
     inline constexpr Event<int> BulletImpact{"BulletImpact"};
     inline constexpr Event<> ShieldsRecharging{"ShieldsRecharging"};
     inline constexpr Event<> ShieldsRecharged{"ShieldsRecharged"};
+    // pad button number (2..7: X, Y and the d-pad)
+    inline constexpr Event<int> ButtonPressed{"ButtonPressed"};
   }
 }

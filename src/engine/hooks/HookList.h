@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Framework
@@ -16,10 +17,13 @@ namespace Framework
   // resolved at every call through the owner's handle table; an entry whose
   // component is gone is skipped and kept.
   //
-  // The entries are one sorted array, walked in order at every call (many
-  // times per frame); connections change rarely. While a call is running the
-  // array keeps its shape: a disconnect only marks its entry, and a new
-  // connection waits beside the array; both are applied when the outermost
+  // The entries are one sorted array of stable records, walked in order at
+  // every call (many times per frame); connections change rarely. A walk
+  // keeps its place as an index that a connection made under it moves along,
+  // so an entry connected during a call runs in that call when it sorts
+  // after the entry being invoked (a component made during "LogicUpdate"
+  // starts in that frame), and from the next call otherwise. A disconnect
+  // during a call only marks its entry; marked entries go when the outermost
   // call ends. So handlers may connect and disconnect, themselves included.
   class HookList
   {
@@ -46,27 +50,26 @@ namespace Framework
         hook->m_connected = true;
         return;
       }
-      Hook hook;
-      hook.m_function = function;
-      hook.m_owner = owner;
-      if (m_walking > 0)
-        m_waiting.push_back(hook);
-      else
-        m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), owner, OwnerBefore()), hook);
+      auto hook = std::make_unique<Hook>();
+      hook->m_function = function;
+      hook->m_owner = owner;
+      auto place = std::upper_bound(m_entries.begin(), m_entries.end(), owner, OwnerBefore());
+      const std::size_t index = static_cast<std::size_t>(place - m_entries.begin());
+      m_entries.insert(place, std::move(hook));
+      // A walk standing at or past the new place has passed it.
+      for (std::size_t &cursor : m_cursors)
+        if (index <= cursor)
+          ++cursor;
     }
 
     void Disconnect(Handle owner)
     {
-      auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                  [owner](const Hook &hook) { return hook.m_owner == owner; });
-      if (waiting != m_waiting.end())
-        m_waiting.erase(waiting);
       auto found = Position(owner);
       if (found == m_entries.end())
         return;
-      if (m_walking > 0)
+      if (!m_cursors.empty())
       {
-        found->m_connected = false;
+        (*found)->m_connected = false;
         m_pendingErase = true;
       }
       else
@@ -82,7 +85,7 @@ namespace Framework
     }
 
     // Entries kept, stale ones included.
-    std::size_t Size() const { return m_entries.size() + m_waiting.size(); }
+    std::size_t Size() const { return m_entries.size(); }
 
     // Runs every connected function in ascending handle order with the
     // resolved component as its context. The bound functions check the
@@ -95,11 +98,13 @@ namespace Framework
       // The arguments are wrapped once; every handler gets the same Variables.
       Variable wrapped[sizeof...(A) + 1] = {Variable(args)...};
       const TypeInfo *contextType = GET_TYPE(void *);
-      ++m_walking;
-      const std::size_t count = m_entries.size();
-      for (std::size_t i = 0; i < count; ++i)
+      // Nested calls of this list each keep their own place.
+      const std::size_t depth = m_cursors.size();
+      m_cursors.push_back(0);
+      for (; m_cursors[depth] < m_entries.size(); ++m_cursors[depth])
       {
-        Hook &hook = m_entries[i];
+        // Records stay where they are when the array grows under a handler.
+        Hook &hook = *m_entries[m_cursors[depth]];
         if (!hook.m_connected)
           continue;
         void *component = m_handles->Get(hook.m_owner);
@@ -111,52 +116,42 @@ namespace Framework
         else
           hook.m_function.CallChecked(wrapped, sizeof...(A));
       }
-      if (--m_walking == 0)
-        ApplyChanges();
+      m_cursors.pop_back();
+      if (m_cursors.empty() && m_pendingErase)
+        EraseDisconnected();
     }
 
   private:
     struct OwnerBefore
     {
-      bool operator()(Handle owner, const Hook &hook) const { return owner < hook.m_owner; }
-      bool operator()(const Hook &hook, Handle owner) const { return hook.m_owner < owner; }
+      bool operator()(Handle owner, const std::unique_ptr<Hook> &hook) const { return owner < hook->m_owner; }
+      bool operator()(const std::unique_ptr<Hook> &hook, Handle owner) const { return hook->m_owner < owner; }
     };
 
-    std::vector<Hook>::iterator Position(Handle owner)
+    std::vector<std::unique_ptr<Hook>>::iterator Position(Handle owner)
     {
       auto found = std::lower_bound(m_entries.begin(), m_entries.end(), owner, OwnerBefore());
-      return found != m_entries.end() && found->m_owner == owner ? found : m_entries.end();
+      return found != m_entries.end() && (*found)->m_owner == owner ? found : m_entries.end();
     }
 
     Hook *Find(Handle owner)
     {
       auto found = Position(owner);
-      if (found != m_entries.end())
-        return &*found;
-      for (Hook &hook : m_waiting)
-        if (hook.m_owner == owner)
-          return &hook;
-      return nullptr;
+      return found != m_entries.end() ? found->get() : nullptr;
     }
 
-    void ApplyChanges()
+    void EraseDisconnected()
     {
-      if (m_pendingErase)
-      {
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                       [](const Hook &hook) { return !hook.m_connected; }),
-                        m_entries.end());
-        m_pendingErase = false;
-      }
-      for (const Hook &hook : m_waiting)
-        m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), hook.m_owner, OwnerBefore()), hook);
-      m_waiting.clear();
+      m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                     [](const std::unique_ptr<Hook> &hook) { return !hook->m_connected; }),
+                      m_entries.end());
+      m_pendingErase = false;
     }
 
     const HandleManager *m_handles;
-    std::vector<Hook> m_entries;
-    std::vector<Hook> m_waiting;
-    int m_walking = 0;
+    std::vector<std::unique_ptr<Hook>> m_entries;
+    // The place of every walk of this list now running, outermost first.
+    std::vector<std::size_t> m_cursors;
     bool m_pendingErase = false;
   };
 }

@@ -30,6 +30,11 @@ namespace Platform
   void SetGpuMessageHandler(GpuMessageHandler handler);
   void GpuReport(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+  // Drawn straight into the window after the frame's picture, before the swap
+  // (the editor's bars); given the window's drawable size. Null: none.
+  using PresentOverlay = void (*)(int width, int height);
+  void SetPresentOverlay(PresentOverlay overlay);
+
   // Sets the GL context attributes (3.3 core, double-buffered). Harmless to call
   // more than once; called again before the context is made.
   void PrepareGpuAttributes();

@@ -6,6 +6,13 @@
 
 namespace Platform
 {
+  namespace
+  {
+    PresentOverlay s_overlay = nullptr;
+  }
+
+  void SetPresentOverlay(PresentOverlay overlay) { s_overlay = overlay; }
+
   GpuSwapChain::~GpuSwapChain()
   {
     if (m_framebuffer && GpuInternal::ContextAlive())
@@ -65,6 +72,14 @@ namespace Platform
     glBlitFramebuffer(0, 0, static_cast<GLint>(m_desc.width), static_cast<GLint>(m_desc.height), 0, h, w, 0,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (s_overlay)
+    {
+      GLint viewport[4] = {0, 0, 0, 0};
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      glViewport(0, 0, w, h);
+      s_overlay(w, h);
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
     SDL_GL_SwapWindow(static_cast<SDL_Window *>(m_window));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
     return true;

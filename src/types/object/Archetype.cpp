@@ -190,7 +190,8 @@ namespace Framework
       type->Copy(component, m_components[slot]);
     }
     const TypeInfo *luaType = TypeOf(LUA_COMPONENT_TYPE);
-    const Member *script = luaType ? luaType->GetMember("m_scriptName") : nullptr;
+    // The script component registers its script type's name as "name".
+    const Member *script = luaType ? luaType->GetMember("name") : nullptr;
     for (const GameComponent *lua : m_luaComponents)
     {
       GameObject *object = space->GetObject(self);

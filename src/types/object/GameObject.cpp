@@ -6,6 +6,7 @@
 #include "modules/meta/TypeInfo.h"
 #include "types/object/GameComponent.h"
 #include "types/space/GameSpace.h"
+#include "systems/editor/ObjectEditorState.h"
 
 #include <lua5.2/lua.hpp>
 
@@ -27,6 +28,8 @@ namespace Framework
       m_archetype(std::move(other.m_archetype)),
       m_hooks(std::move(other.m_hooks)),
       m_tweakHandle(other.m_tweakHandle),
+      m_editor(std::move(other.m_editor)),
+      m_selected(other.m_selected),
       m_alive(other.m_alive),
       m_luaComponents(std::move(other.m_luaComponents))
   {
@@ -43,6 +46,7 @@ namespace Framework
   {
     if (!m_space)
       return;
+    CloseObjectTweakBar(*this);
     // Every component's Remove runs before any is destroyed, so removal
     // handlers still find their siblings.
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
@@ -51,8 +55,32 @@ namespace Framework
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
       if (!(m_components[i] == Handle::null))
         RemoveComponent(static_cast<EComponent>(i));
-    while (!m_luaComponents.empty())
-      RemoveLuaComponent(0);
+    // Scripts hear of their components' removal in the order they were
+    // attached; removing by index would swap the last one forward first.
+    // A script's removal handler may make objects and move this one, so the
+    // list and the space are taken out first.
+    GameSpace *space = m_space;
+    std::vector<Handle> scripts = std::move(m_luaComponents);
+    m_luaComponents.clear();
+    for (Handle handle : scripts)
+    {
+      GameComponent *component = space->GetHandles().GetAs<GameComponent>(handle);
+      if (!component)
+        continue;
+      if (!component->m_removed)
+      {
+        component->Remove();
+        component->m_removed = true;
+      }
+      space->DestroyComponent(component);
+    }
+  }
+
+  void GameObject::SetName(const std::string &name)
+  {
+    m_name = name;
+    if (m_space)
+      m_space->RefreshTweakBar();
   }
 
   void GameObject::Initialize()

@@ -2,6 +2,7 @@
 
 #include "engine/core/Message.h"
 #include "physicslib/PhysicsSpace.h"
+#include "types/object/Archetype.h"
 
 #include <cmath>
 
@@ -197,4 +198,31 @@ TEST_F(PhysicsTest, DebugDrawingRecordsContactsAndEmptiesThem)
   m_physics->SetDebugDraw(false);
   m_physics->ReceiveMessage(&drawn);
   EXPECT_TRUE(m_physics->GetDebugDrawing().m_lines.empty());
+}
+
+// Initializing a collider again (directly, or through an archetype pushed onto
+// the object) rebuilds its body where the object stands.
+TEST_F(PhysicsTest, ReinitializedColliderKeepsTheObjectsPlace)
+{
+  for (EComponent type : {EComponent::BoxCollider, EComponent::CircleCollider})
+  {
+    Handle h = MakeBody(type, Vec3(100, 50, 0));
+    Collider(h, type)->SetRotation(0.25f);
+    Object(h)->Initialize();
+    ExpectNear(TransformOf(h)->GetTranslation(), Vec3(100, 50, 0));
+    ExpectNear(Collider(h, type)->GetPosition(), Vec3(100, 50, 0));
+    EXPECT_NEAR(TransformOf(h)->GetRotation(), 0.25f, 1e-5f);
+    Object(h)->Initialize();
+    ExpectNear(TransformOf(h)->GetTranslation(), Vec3(100, 50, 0));
+  }
+  EXPECT_EQ(m_space->m_physicsSpace->GetBodyCount(), 2u);
+
+  Handle model = MakeBody(EComponent::BoxCollider, Vec3(-30, 0, 0));
+  Archetype archetype;
+  archetype.UpdateFromObject(*Object(model));
+  Handle target = MakeBody(EComponent::BoxCollider, Vec3(100, 50, 0));
+  archetype.ApplyToObject(*Object(target));
+  ExpectNear(TransformOf(target)->GetTranslation(), Vec3(100, 50, 0));
+  ExpectNear(Collider(target)->GetPosition(), Vec3(100, 50, 0));
+  EXPECT_EQ(m_space->m_physicsSpace->GetBodyCount(), 4u);
 }

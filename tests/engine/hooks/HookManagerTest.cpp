@@ -31,6 +31,7 @@ namespace Framework
       Handle m_handle;
       HookManager *m_hooks = nullptr;
       Handle m_other;
+      int m_depth = 0;
 
       void OnNone() { g_calls.push_back(m_name); }
       void OnFloat(float dt) { g_calls.push_back(m_name + ":" + std::to_string(static_cast<int>(dt * 100))); }
@@ -63,6 +64,20 @@ namespace Framework
       {
         g_calls.push_back(m_name + ":connects");
         m_hooks->Connect("Grow", m_other, BindFunction<&Listener::OnNone>());
+      }
+      // Calls "Grow" again from inside until its depth is spent, then connects the other.
+      void GrowNested()
+      {
+        g_calls.push_back(m_name + ":" + std::to_string(m_depth));
+        if (m_depth > 0)
+        {
+          --m_depth;
+          m_hooks->Call("Grow");
+        }
+        else
+        {
+          m_hooks->Connect("Grow", m_other, BindFunction<&Listener::OnNone>());
+        }
       }
       void DisconnectSelf()
       {
@@ -204,6 +219,36 @@ namespace Framework
     hooks.Call("Grow");
     EXPECT_EQ(Calls(), (Strings{"a", "b:connects"}));
     EXPECT_EQ(hooks.Find("Grow")->Size(), 2u);
+  }
+
+  // A component made during "LogicUpdate" runs in that update when the walk
+  // has not yet passed its place; the walk's own place is kept.
+  TEST_F(HookManagerTest, AConnectionMadeDuringTheCallAfterTheWalksPlaceRunsInThatCall)
+  {
+    Listener &a = Make("a");
+    Listener &b = Make("b");
+    Listener &c = Make("c");
+    Listener &d = Make("d");
+    a.m_other = c.m_handle;
+    Connect<&Listener::ConnectOther>("Grow", a);
+    Connect<&Listener::OnNone>("Grow", b);
+    hooks.Call("Grow");
+    EXPECT_EQ(Calls(), (Strings{"a:connects", "b", "c"}));
+
+    // Made from inside a nested call of the same name: both walks reach it.
+    g_calls.clear();
+    hooks.Disconnect("Grow", a.m_handle);
+    hooks.Disconnect("Grow", c.m_handle);
+    Listener &e = Make("e");
+    d.m_other = e.m_handle;
+    d.m_depth = 1;
+    Connect<&Listener::GrowNested>("Grow", d);
+    hooks.Call("Grow");
+    EXPECT_EQ(Calls(), (Strings{"b", "d:1", "b", "d:0", "e", "e"}));
+    g_calls.clear();
+    hooks.Call("Grow");
+    EXPECT_EQ(Calls(), (Strings{"b", "d:0", "e"}));
+    EXPECT_EQ(hooks.Find("Grow")->Size(), 3u);
   }
 
   TEST_F(HookManagerTest, UnknownNamesAndOwnersChangeNothing)

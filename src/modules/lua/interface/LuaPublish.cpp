@@ -2,7 +2,10 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/PlayerController.h"
 #include "components/lua/LuaComponent.h"
+#include "components/match/ChipController.h"
+#include "components/match/Level1_Logic.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLua.h"
@@ -78,6 +81,13 @@ namespace Framework
       Publish<&GameSpace::Clear>(L, "Clear", nullptr);
       PublishInputMethods(L);
       Publish<&SoundEmitter::Play>(L, "Play", nullptr);
+      Publish<&PlayerController::CurrentHealth>(L, "CurrentHealth", nullptr);
+      Publish<&Level1_Logic::GetPlayerHealth>(L, "GetPlayerHealth", nullptr);
+      Publish<&Level1_Logic::GetPlayerLives>(L, "GetPlayerLives", nullptr);
+      Publish<&Level1_Logic::GetPlayerCoins>(L, "GetPlayerCoins", nullptr);
+      Publish<&Level1_Logic::GetWinner>(L, "GetWinner", nullptr);
+      Publish<&Level1_Logic::EndMatch>(L, "EndMatch", nullptr);
+      Publish<&ChipController::GetPlayerChips>(L, "GetPlayerChips", nullptr);
     }
   }
 }

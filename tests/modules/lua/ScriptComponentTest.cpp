@@ -1,0 +1,79 @@
+#include "modules/lua/LuaEngineFixture.h"
+
+#include "components/lua/LuaComponent.h"
+#include "types/object/Archetype.h"
+
+namespace Framework
+{
+  namespace
+  {
+    // Script component types that write their life events into one list.
+    class ScriptComponentTest : public LuaEngineTest
+    {
+    protected:
+      void SetUp() override
+      {
+        LuaEngineTest::SetUp();
+        Run(R"(
+          events = {}
+          for _, name in ipairs({ "A", "B", "C" }) do
+            components.Register(name, {
+              Attach = function(self) events[#events + 1] = "attach " .. self.name end,
+              Remove = function(self) events[#events + 1] = "remove " .. self.name end,
+            })
+          end
+        )");
+        m_world = m_engine->CreateSpace("world");
+      }
+
+      std::string Events() { return Eval("table.concat(events, ',')"); }
+
+      // An object of the space with a script component of each name, initialized.
+      Handle MakeScripted(std::initializer_list<const char *> names)
+      {
+        Handle self = MakeObject(m_world)->m_self;
+        for (const char *name : names)
+        {
+          auto *lua = static_cast<LuaComponent *>(m_world->CreateComponent(EComponent::LuaComponent));
+          lua->m_name = name;
+          m_world->GetObject(self)->AddComponent(lua);
+        }
+        m_world->GetObject(self)->Initialize();
+        Run("events = {}");
+        return self;
+      }
+
+      GameSpace *m_world = nullptr;
+    };
+
+    TEST_F(ScriptComponentTest, ApplyingAnArchetypeReusesTheScriptComponentOfTheSameName)
+    {
+      Handle self = MakeScripted({"A"});
+      Archetype archetype;
+      archetype.UpdateFromObject(*m_world->GetObject(self));
+      archetype.ApplyToObject(*m_world->GetObject(self));
+      GameObject *object = m_world->GetObject(self);
+      ASSERT_EQ(object->m_luaComponents.size(), 1u);
+      EXPECT_EQ(m_world->GetHandles().GetAs<LuaComponent>(object->m_luaComponents[0])->m_name, "A");
+
+      // Another name is added beside it, and applying again adds nothing more.
+      Handle other = MakeScripted({"B", "A"});
+      archetype.ApplyToObject(*m_world->GetObject(other));
+      archetype.ApplyToObject(*m_world->GetObject(other));
+      EXPECT_EQ(m_world->GetObject(other)->m_luaComponents.size(), 2u);
+      Handle bare = MakeScripted({"C"});
+      archetype.ApplyToObject(*m_world->GetObject(bare));
+      EXPECT_EQ(m_world->GetObject(bare)->m_luaComponents.size(), 2u);
+    }
+
+    TEST_F(ScriptComponentTest, DestroyedObjectRemovesItsScriptComponentsInListOrder)
+    {
+      Handle self = MakeScripted({"A", "B", "C"});
+      m_world->GetObject(self)->Destroy();
+      m_world->Cleanup();
+      EXPECT_EQ(m_world->GetObject(self), nullptr);
+      EXPECT_EQ(Events(), "remove A,remove B,remove C");
+      EXPECT_EQ(m_world->GetComponentPool(EComponent::LuaComponent)->Count(), 0u);
+    }
+  }
+}
