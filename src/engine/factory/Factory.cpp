@@ -136,6 +136,13 @@ namespace Framework
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
   {
+    // A folder of the level's name opens but reads nothing.
+    std::error_code kind;
+    if (std::filesystem::is_directory(path, kind))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file", path.c_str());
+      return;
+    }
     // A level is a short list of space names; the file's size bounds the
     // longest line, and the handle table's size bounds how many are read.
     std::ifstream in;
@@ -149,6 +156,7 @@ namespace Framework
     std::string line;
     int names = 0;
     bool longNames = false;
+    bool named = false;
     while (ReadLine(in, line))
     {
       if (g_Engine && g_Engine->QuitSeenWhileLoading())
@@ -169,10 +177,14 @@ namespace Framework
               s_levelSpaceLimit);
         return;
       }
+      named = true;
       GameSpace *space = LoadSpaceFile(std::string(SPACE_FOLDER) + line + SPACE_EXTENSION);
       if (callback)
         callback(space);
     }
+    // A level that names no space loads nothing and the screen stays empty.
+    if (!named)
+      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", path.c_str());
   }
 
   GameSpace *Factory::LoadSpace(const char *name)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -241,6 +242,37 @@ namespace Framework::Testing
       fs::create_directories("content/data/spaces/test.space.tmp");  // the temporary cannot be created
       EXPECT_FALSE(factory().SaveSpace(m_space, "test"));
       EXPECT_EQ(Get("content/data/spaces/test.space"), "old");
+    }
+
+    // A level that loads nothing says why, once: a folder of its name, or a
+    // file that names no space.
+    TEST_F(FactoryFilesTest, LevelThatLoadsNothingSaysWhy)
+    {
+      fs::create_directories("content/data/levels/Folder.level");
+      Put("content/data/levels/Empty.level", "");
+      Put("content/data/levels/Blank.level", "\r\n  \r\n\n");
+      struct Case
+      {
+        const char *level;
+        const char *message;
+      };
+      const Case cases[] = {
+          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder, not a file"},
+          {"Empty", "Level content/data/levels/Empty.level names no spaces"},
+          {"Blank", "Level content/data/levels/Blank.level names no spaces"},
+          {"Absent", "Invalid level: content/data/levels/Absent.level"},
+      };
+      for (const Case &c : cases)
+      {
+        int calls = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        factory().LoadLevel(c.level, [&](GameSpace *) { ++calls; });
+        std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(calls, 0) << c.level;
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.level << "\n" << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.level << "\n" << log;
+      }
     }
 
     // A full disk: the temporary opens, but its writes fail, often only when
