@@ -34,7 +34,7 @@ namespace VantorFizz
     // least one dynamic body take part, as in the plain walk.
     void Solve(std::vector<PhysicsManifold> &manifolds, PhysicsBody *bodies, std::uint32_t count, int iterations);
 
-    static constexpr unsigned Lanes = 4;
+    static constexpr unsigned Lanes = 4; // one SSE register of floats
 
   private:
     // One lane per manifold, structure of arrays.
