@@ -30,8 +30,9 @@ namespace VantorFizz
       StepAndCompare(300);
     }
 
-    // Depth along z, signed zeros on moving and static bodies, bodies of negative mass and contacts whose
-    // effective mass cancels: every lane must still follow the plain walk.
+    // Depth along z, signed zeros on moving and static bodies, bodies of
+    // negative mass and contacts whose effective mass cancels: every lane
+    // must still follow the plain walk.
     TEST_F(EquivalenceFixture, OddBodiesSolveLikeOneManifoldAtATimeBitForBit)
     {
       Scene scene = WithCallbacks(MakeMixedScene(17));
