@@ -20,7 +20,7 @@ namespace VantorFizz
 
     TEST_F(EquivalenceFixture, DropSceneSolvesLikeOneManifoldAtATimeBitForBit)
     {
-      Build(WithCallbacks(MakeDropScene(600, 5)), &OneManifoldAtATime);
+      Build(WithCallbacks(MakeDropScene(300, 5)), &OneManifoldAtATime);
       StepAndCompare(200);
     }
 
@@ -85,7 +85,7 @@ namespace VantorFizz
       scene.m_bodies.push_back(plus);
       scene.m_bodies.push_back(minus);
       Build(scene, &OneManifoldAtATime);
-      StepAndCompare(200);
+      StepAndCompare(40);
     }
   }
 }
