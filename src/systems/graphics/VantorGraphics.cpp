@@ -274,13 +274,13 @@ namespace Framework
         break;
       case MSG_WINDOW_ACTIVATED:
         if (m_renderer)
-          m_renderer->SetFullscreen(Surface::GetFullScreen());
+          m_renderer->SetFullscreen(Surface::GetFullScreen() && !g_EditorMode);
         break;
       case MSG_ENGINE_STARTED:
         if (g_Engine && g_Engine->m_window && g_Engine->m_window->GetHandle())
           g_Engine->m_window->GetHandle()->Show();
         if (m_renderer)
-          m_renderer->SetFullscreen(Surface::GetFullScreen());
+          m_renderer->SetFullscreen(Surface::GetFullScreen() && !g_EditorMode);
         break;
       default:
         break;
