@@ -346,13 +346,14 @@ namespace Framework::Testing
       ASSERT_NE(loaded[0], nullptr);
       ASSERT_NE(loaded[1], nullptr);
       EXPECT_EQ(loaded[0]->GetName(), "Intro");
-      ASSERT_EQ(loaded[0]->ObjectCount(), 4);
-      GameObject *ledge = loaded[0]->GetObjectPool().GetAs<GameObject>(3);
+      // Floor, two walls, two lights and the ledge.
+      ASSERT_EQ(loaded[0]->ObjectCount(), 6);
+      GameObject *ledge = loaded[0]->GetObjectPool().GetAs<GameObject>(5);
       EXPECT_EQ(ledge->m_name, "Ledge");
       EXPECT_EQ(ledge->m_archetype, "Platform");
       auto *transform = ledge->GetComponent<Transform>(EComponent::Transform);
       ASSERT_NE(transform, nullptr);
-      EXPECT_FLOAT_EQ(transform->GetTranslation().x, -6.0f);
+      EXPECT_FLOAT_EQ(transform->GetTranslation().x, -520.0f);
       EXPECT_FLOAT_EQ(transform->GetScale().x, 6.0f);
     }
   }
