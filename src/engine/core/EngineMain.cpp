@@ -16,6 +16,10 @@ namespace Framework
 {
   namespace
   {
+    // "-testarena" starts in the players' test arena: four robots on pads,
+    // the keyboard (pad 0 without a pad) or the pad bot (F8).
+    bool g_StartInTestArena = false;
+
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
@@ -44,6 +48,8 @@ namespace Framework
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)
         g_VSync = false;
+      if (std::strcmp(argv[i], "-testarena") == 0)
+        g_StartInTestArena = true;
     }
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
@@ -60,7 +66,9 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode)
+    if (!g_EditorMode && g_StartInTestArena)
+      g_Engine->ChangeLevel("TestArena");
+    else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
 
