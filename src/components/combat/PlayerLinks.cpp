@@ -7,6 +7,19 @@
 #include "systems/audio/SoundInstance.h"
 #include "types/object/GameObject.h"
 
+// The projectile, effect and power-up components arrive in their own files;
+// until they are part of the build the players only skip those touches.
+#if __has_include("components/combat/Bullet_Default.h") && __has_include("components/combat/PowerUp.h") && \
+  __has_include("components/combat/AimingArrow.h") && __has_include("components/combat/FollowTarget.h") && \
+  __has_include("components/combat/EffectVisuals.h")
+#define PLAYERS_HAVE_COMBAT_EFFECTS 1
+#include "components/combat/AimingArrow.h"
+#include "components/combat/Bullet_Default.h"
+#include "components/combat/EffectVisuals.h"
+#include "components/combat/FollowTarget.h"
+#include "components/combat/PowerUp.h"
+#endif
+
 namespace Framework::PlayerLinks
 {
   void PlayOneShot(GameObject *object, const std::string &name, float volume)
@@ -58,19 +71,77 @@ namespace Framework::PlayerLinks
     light->SetOn(on);
   }
 
-  void LinkAimingArrow(GameObject *arrow, Handle, Handle, Handle, const Vec4 &color)
+  void LinkAimingArrow(GameObject *arrow, Handle pad, Handle playerTransform, Handle player, const Vec4 &color)
   {
-    if (auto *sprite = arrow ? arrow->GetComponent<Sprite>(EComponent::Sprite) : nullptr)
+    if (!arrow)
+      return;
+    if (auto *sprite = arrow->GetComponent<Sprite>(EComponent::Sprite))
       sprite->Color = color;
+#ifdef PLAYERS_HAVE_COMBAT_EFFECTS
+    if (auto *aiming = arrow->GetComponent<AimingArrow>(EComponent::AimingArrow))
+    {
+      aiming->m_pad = pad;
+      aiming->m_playerTransform = playerTransform;
+      aiming->m_player = player;
+      aiming->arrowColor = color;
+    }
+#else
+    (void)pad;
+    (void)playerTransform;
+    (void)player;
+#endif
   }
 
-  // The projectile, effect and power-up families land with their own components.
-  void ArmProjectile(GameObject *, int, int, bool) {}
+  // The projectiles' trails are the particle system's direction range; the
+  // shipped projectiles carry a light and a sprite instead, so there is
+  // nothing to turn for them.
   void AimProjectileTrail(GameObject *, float) {}
   void TurnProjectileTrail(GameObject *, float) {}
+
+#ifdef PLAYERS_HAVE_COMBAT_EFFECTS
+  void ArmProjectile(GameObject *projectile, int damage, int owner, bool explosive)
+  {
+    if (auto *bullet = projectile ? projectile->GetComponent<Bullet_Default>(EComponent::Bullet_Default) : nullptr)
+    {
+      bullet->m_damage = damage;
+      bullet->m_ownerPlayer = owner;
+      bullet->m_explosive = explosive;
+    }
+  }
+
+  bool ReadProjectile(GameObject *object, int &damage, int &owner)
+  {
+    auto *bullet = object ? object->GetComponent<Bullet_Default>(EComponent::Bullet_Default) : nullptr;
+    if (!bullet)
+      return false;
+    damage = bullet->m_damage;
+    owner = bullet->m_ownerPlayer;
+    return true;
+  }
+
+  void LinkDashEffect(GameObject *effect, Handle playerTransform)
+  {
+    if (auto *dash = effect ? effect->GetComponent<DashEffect>(EComponent::DashEffect) : nullptr)
+      dash->m_target = playerTransform;
+  }
+
+  void StopSpawnEffect(GameObject *effect) { EffectVisuals::SetCircleEmitterSpawning(effect, false); }
+
+  bool UpdatePowerUp(PowerUp *powerUp, float dt)
+  {
+    if (!powerUp || !powerUp->m_active)
+      return false;
+    powerUp->Update(dt);
+    return true;
+  }
+
+  void DeletePowerUp(PowerUp *powerUp) { delete powerUp; }
+#else
+  void ArmProjectile(GameObject *, int, int, bool) {}
   bool ReadProjectile(GameObject *, int &, int &) { return false; }
   void LinkDashEffect(GameObject *, Handle) {}
   void StopSpawnEffect(GameObject *) {}
   bool UpdatePowerUp(PowerUp *, float) { return false; }
   void DeletePowerUp(PowerUp *) {}
+#endif
 }
