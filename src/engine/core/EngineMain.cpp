@@ -11,11 +11,17 @@
 #include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/metrics/MetricController.h"
+#include "systems/anttweak/AntTweakModule.h"
+#include "systems/editor/EditorBar.h"
+#include "systems/editor/GizmoEditor.h"
 
 namespace Framework
 {
   namespace
   {
+    // "-arena" starts a match in the arena straight away, with the pad bot
+    // playing the pads nobody holds, until the lobby leads there.
+    bool g_StartInArena = false;
     // "-testarena" starts in the players' test arena: four robots on pads,
     // the keyboard (pad 0 without a pad) or the pad bot (F8).
     bool g_StartInTestArena = false;
@@ -23,7 +29,7 @@ namespace Framework
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
-    void AddSystems(Engine &engine, bool /*editor*/)
+    void AddSystems(Engine &engine, bool editor)
     {
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
@@ -34,6 +40,11 @@ namespace Framework
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;
       engine.AddSystem(graphics);
+      if (editor)
+      {
+        engine.AddSystem(new AntTweakModule());
+        engine.AddSystem(new GizmoEditor());
+      }
     }
   }
 
@@ -48,6 +59,8 @@ namespace Framework
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)
         g_VSync = false;
+      if (std::strcmp(argv[i], "-arena") == 0)
+        g_StartInArena = true;
       if (std::strcmp(argv[i], "-testarena") == 0)
         g_StartInTestArena = true;
     }
@@ -59,6 +72,8 @@ namespace Framework
   void InitializeEngine()
   {
     g_Engine->Initialize();
+    if (g_EditorMode)
+      CreateEditorBar();
     Message started(MSG_ENGINE_STARTED);
     g_Engine->SystemMessage(&started);
     // The graphics system shows the window when the engine starts; without it
@@ -66,7 +81,13 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode && g_StartInTestArena)
+    if (!g_EditorMode && g_StartInArena)
+    {
+      g_Engine->ChangeLevel("Asteroid");
+      if (g_Skynet)
+        g_Skynet->m_on = 1;
+    }
+    else if (!g_EditorMode && g_StartInTestArena)
       g_Engine->ChangeLevel("TestArena");
     else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");

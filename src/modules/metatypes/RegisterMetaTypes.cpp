@@ -1,5 +1,7 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "modules/metatypes/RegisterGraphicsTypes.h"
+#include "systems/anttweak/TBar.h"
+#include "systems/editor/EditorBar.h"
 
 #include <cstddef>
 #include <string>
@@ -16,6 +18,7 @@
 #include "components/combat/PlayerController.h"
 #include "components/combat/Shotgun.h"
 #include "components/combat/WLaser.h"
+#include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -248,6 +251,11 @@ namespace Framework
 
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
+    CombatTypes::RegisterProjectileRows();
+    CombatTypes::RegisterHazardRows();
+    CombatTypes::RegisterEffectRows();
+    CombatTypes::RegisterFollowTargetRow();
+    CombatTypes::RegisterPowerUpRows();
 
     Register<CombatController>("CombatController", false);
     // The player number is the level designer's: tweak bar only.
@@ -299,10 +307,19 @@ namespace Framework
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
 
+    CombatTypes::RegisterAreaRows();
+    CombatTypes::RegisterPulserRow();
+    Register<AntTweak::TBar>("AntTweak::TBar", false);
+    RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
+
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
 
     // The enumerations come last.
     RegisterEnumTypes();
+
+    // The tweak hooks of the rows above: the fallback walk, text, transform,
+    // object and space bars.
+    RegisterEditorTweakHooks();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/combat/PlayerController.h"
+#include "components/combat/CombatTypes.h"
 #include "components/graphics/SpineLight.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
@@ -47,6 +48,7 @@ namespace Framework
     g_Factory->AddComponentCreator(&roundControllerCreator, GET_TYPE(RoundController));
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
+    CombatTypes::RegisterCreators(*g_Factory);
     static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
     g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
   }
