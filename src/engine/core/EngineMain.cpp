@@ -23,6 +23,9 @@ namespace Framework
     // "-arena" starts a match in the arena straight away, with the pad bot
     // playing the pads nobody holds, until the lobby leads there.
     bool g_StartInArena = false;
+    // "-testarena" starts in the players' test arena: four robots on pads,
+    // the keyboard (pad 0 without a pad) or the pad bot (F8).
+    bool g_StartInTestArena = false;
 
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
@@ -59,6 +62,8 @@ namespace Framework
         g_VSync = false;
       if (std::strcmp(argv[i], "-arena") == 0)
         g_StartInArena = true;
+      if (std::strcmp(argv[i], "-testarena") == 0)
+        g_StartInTestArena = true;
     }
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
@@ -83,6 +88,8 @@ namespace Framework
       if (g_Skynet)
         g_Skynet->m_on = 1;
     }
+    else if (!g_EditorMode && g_StartInTestArena)
+      g_Engine->ChangeLevel("TestArena");
     else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
