@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "platform/dialog/Dialog.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/window/Window.h"
 
@@ -243,6 +244,7 @@ namespace Platform::Tweak
       SetPresentOverlay(nullptr);
       ImGui_ImplOpenGL3_Shutdown();
     }
+    Dialog::Cancel();
     ImGui::DestroyContext();
     state.m_bars.clear();
     state.m_actions.clear();

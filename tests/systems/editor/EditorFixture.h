@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "platform/tweak/Tweak.h"
 #include "platform/window/Window.h"
@@ -82,6 +83,32 @@ namespace Framework::Testing
       Frames(1);
       Platform::PushMouseButtonEvent(0, false, x, y);
       Frames(2);
+    }
+
+    // A button that may lie below the bar's visible rows, pressed as a click would.
+    void Press(AntTweak::TBar *bar, const std::string &name)
+    {
+      ASSERT_TRUE(Platform::Tweak::PressItem(bar ? bar->m_bar : nullptr, name.c_str())) << name;
+      Frames(1);
+    }
+
+    // A space of `count` objects, each with a Transform at x = its index.
+    GameSpace *MakeSpace(const char *name, int count)
+    {
+      GameSpace *space = m_engine->CreateSpace(name);
+      space->SetPaused(true);
+      for (int i = 0; i < count; ++i)
+      {
+        GameObject *object = space->CreateEmptyObject();
+        Handle self = object->m_self;
+        object->m_name = "Object" + std::to_string(i);
+        GameComponent *transform = space->CreateComponent(EComponent::Transform);
+        object = space->GetObject(self);
+        object->AddComponent(transform);
+        object->Initialize();
+        object->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(static_cast<float>(i), 0, 0));
+      }
+      return space;
     }
 
     void Key(int virtualKey)
