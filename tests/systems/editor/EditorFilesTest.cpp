@@ -45,8 +45,10 @@ TEST_F(EditorTest, LevelSavedAndLoadedThroughThePicker)
   Key(0x28);
   Key(0x28);
   EXPECT_EQ(Platform::Dialog::CurrentName(), "mylevel.level");
+  Frames(3);
   Key(VK_RETURN);
   Frames(1);
+  EXPECT_FALSE(Platform::Dialog::IsOpen()) << Platform::Dialog::LastError() << " " << Platform::Dialog::CurrentName();
   GameSpace *loaded = m_engine->GetSpace("Alpha");
   ASSERT_NE(loaded, nullptr);
   ASSERT_EQ(loaded->ObjectCount(), 3);
