@@ -19,6 +19,10 @@ namespace Framework
 {
   namespace
   {
+    // "-arena" starts a match in the arena straight away, with the pad bot
+    // playing the pads nobody holds, until the lobby leads there.
+    bool g_StartInArena = false;
+
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
@@ -52,6 +56,8 @@ namespace Framework
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)
         g_VSync = false;
+      if (std::strcmp(argv[i], "-arena") == 0)
+        g_StartInArena = true;
     }
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
@@ -70,7 +76,13 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode)
+    if (!g_EditorMode && g_StartInArena)
+    {
+      g_Engine->ChangeLevel("Asteroid");
+      if (g_Skynet)
+        g_Skynet->m_on = 1;
+    }
+    else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
 

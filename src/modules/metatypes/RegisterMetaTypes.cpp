@@ -1,4 +1,5 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "modules/metatypes/RegisterGraphicsTypes.h"
 #include "systems/anttweak/TBar.h"
 #include "systems/editor/EditorBar.h"
 
@@ -10,6 +11,14 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/Automatic.h"
+#include "components/combat/CombatController.h"
+#include "components/combat/Missile.h"
+#include "components/combat/Pistol.h"
+#include "components/combat/PlayerController.h"
+#include "components/combat/Shotgun.h"
+#include "components/combat/WLaser.h"
+#include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -200,6 +209,7 @@ namespace Framework
     const char *lightLabels[] = {"Red", "Green", "Blue", "Intensity"};
     for (int i = 0; i < 4; ++i)
       Float(type, rgba[i], static_cast<std::uint32_t>(i * sizeof(float)), false, lightLabels[i]);
+    RegisterLightVec3Type();
 
     Register<GameComponent>("GameComponent", false)->SetTweakType(TWEAK_COMPONENT);
     RegisterPointer<GameComponent>("GameComponent*");
@@ -241,6 +251,16 @@ namespace Framework
 
     // The gameplay components and records of the rows between are added
     // here, in place, as they are built.
+    CombatTypes::RegisterProjectileRows();
+    CombatTypes::RegisterHazardRows();
+    CombatTypes::RegisterEffectRows();
+    CombatTypes::RegisterFollowTargetRow();
+    CombatTypes::RegisterPowerUpRows();
+
+    Register<CombatController>("CombatController", false);
+    // The player number is the level designer's: tweak bar only.
+    type = RegisterComponent<PlayerController>("PlayerController", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(int), "playerNum", OffsetOf(&PlayerController::playerNum), false, "Player Number");
 
     // Tweak bar only: the level file sets both, scripts do not.
     type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
@@ -250,6 +270,13 @@ namespace Framework
 
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
+
+    // The weapons have no members: they are made by name (a pickup's kind).
+    Register<Pistol>("Pistol", false);
+    Register<Shotgun>("Shotgun", false);
+    Register<Automatic>("Automatic", false);
+    Register<Missile>("Missile", false);
+    Register<WLaser>("WLaser", false);
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
@@ -265,6 +292,7 @@ namespace Framework
     type = RegisterComponent<GamePad>("GamePad", TWEAK_COMPONENT);
     Field(type, GET_TYPE(int), "GamepadIndex", OffsetOf(&GamePad::GamepadIndex), false, "PadNumber",
           BindFunction<&GamePad::SetGamepadIndexRef>());
+    RegisterGraphicsTypes();
 
     RegisterComponent<SoundEmitter>("SoundEmitter", 0);
     RegisterComponent<SoundPlayer>("SoundPlayer", 0);
@@ -279,6 +307,8 @@ namespace Framework
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
 
+    CombatTypes::RegisterAreaRows();
+    CombatTypes::RegisterPulserRow();
     Register<AntTweak::TBar>("AntTweak::TBar", false);
     RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 

@@ -1,6 +1,9 @@
 #include "systems/gamelogic/GameLogic.h"
 
 #include "components/audio/SoundEmitter.h"
+#include "components/combat/PlayerController.h"
+#include "components/combat/CombatTypes.h"
+#include "components/graphics/SpineLight.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
@@ -32,6 +35,8 @@ namespace Framework
       return;
     static ComponentCreatorType<GamePad> gamePadCreator(EComponent::GamePad);
     g_Factory->AddComponentCreator(&gamePadCreator, GET_TYPE(GamePad));
+    static ComponentCreatorType<PlayerController> playerControllerCreator(EComponent::PlayerController);
+    g_Factory->AddComponentCreator(&playerControllerCreator, GET_TYPE(PlayerController));
     static ComponentCreatorType<Level1_Logic> levelLogicCreator(EComponent::Level1_Logic);
     g_Factory->AddComponentCreator(&levelLogicCreator, GET_TYPE(Level1_Logic));
     // The audio system registers the emitter again; the later registration wins.
@@ -43,6 +48,9 @@ namespace Framework
     g_Factory->AddComponentCreator(&roundControllerCreator, GET_TYPE(RoundController));
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
+    CombatTypes::RegisterCreators(*g_Factory);
+    static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
+    g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
   }
 
   void GameLogic::Update(float dt)

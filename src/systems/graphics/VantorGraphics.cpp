@@ -4,7 +4,18 @@
 #include <boost/filesystem.hpp>
 #include <vector>
 
+#include "components/graphics/AniSprite.h"
+#include "components/graphics/BasicParticleSystem.h"
+#include "components/graphics/Camera.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
+#include "components/graphics/PointLight.h"
+#include "components/graphics/SpineSprite.h"
+#include "components/graphics/Sprite.h"
+#include "components/graphics/SpriteLight.h"
 #include "engine/core/Engine.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
 #include "modules/lua/interface/LuaInterface.h"
@@ -63,7 +74,28 @@ namespace Framework
 
   void VantorGraphics::RegisterComponents()
   {
-    // The graphics components register here, in their fixed order, as each is built.
+    if (!g_Factory)
+      return;
+    static ComponentCreatorType<Sprite> spriteCreator(EComponent::Sprite);
+    g_Factory->AddComponentCreator(&spriteCreator, GET_TYPE(Sprite));
+    static ComponentCreatorType<Camera> cameraCreator(EComponent::Camera);
+    g_Factory->AddComponentCreator(&cameraCreator, GET_TYPE(Camera));
+    static ComponentCreatorType<AniSprite> aniSpriteCreator(EComponent::AniSprite);
+    g_Factory->AddComponentCreator(&aniSpriteCreator, GET_TYPE(AniSprite));
+    static ComponentCreatorType<PointLight> pointLightCreator(EComponent::PointLight);
+    g_Factory->AddComponentCreator(&pointLightCreator, GET_TYPE(PointLight));
+    static ComponentCreatorType<SpriteLight> spriteLightCreator(EComponent::SpriteLight);
+    g_Factory->AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
+    static ComponentCreatorType<BasicParticleSystem> basicParticlesCreator(EComponent::BasicParticleSystem);
+    g_Factory->AddComponentCreator(&basicParticlesCreator, GET_TYPE(BasicParticleSystem));
+    static ComponentCreatorType<ParticleSystem> particlesCreator(EComponent::ParticleSystem);
+    g_Factory->AddComponentCreator(&particlesCreator, GET_TYPE(ParticleSystem));
+    static ComponentCreatorType<ParticleCircleEmitter> circleEmitterCreator(EComponent::ParticleCircleEmitter);
+    g_Factory->AddComponentCreator(&circleEmitterCreator, GET_TYPE(ParticleCircleEmitter));
+    static ComponentCreatorType<ParticleBoxEmitter> boxEmitterCreator(EComponent::ParticleBoxEmitter);
+    g_Factory->AddComponentCreator(&boxEmitterCreator, GET_TYPE(ParticleBoxEmitter));
+    static ComponentCreatorType<SpineSprite> spineSpriteCreator(EComponent::SpineSprite);
+    g_Factory->AddComponentCreator(&spineSpriteCreator, GET_TYPE(SpineSprite));
   }
 
   void VantorGraphics::Initialize()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/ISystem.h"
 #include "engine/math/Vec2.h"
@@ -67,6 +69,10 @@ namespace Framework
     DirectVantor::Camera *GetCamera(DirectVantor::Handle camera) const;
     void SetActiveCamera(DirectVantor::Handle camera);
     void ResetActiveCamera();
+    // Renderer cameras for Camera components: one left by a removed
+    // component is handed out again before a new one is made.
+    DirectVantor::Handle AcquireCamera();
+    void ReleaseCamera(DirectVantor::Handle camera);
 
     Platform::GpuDevice *GetDevice() const;
     DirectVantor::RenderContext *GetRenderer() const { return m_renderer; }
@@ -81,6 +87,9 @@ namespace Framework
     int m_stringsDrawn = 0;
     int m_otherDrawn = 0;
     Handle m_activeCamera = Handle::null;
+    // The serial of the space the recorded camera handle belongs to.
+    std::uint64_t m_activeCameraSpace = 0;
+    std::vector<DirectVantor::Handle> m_freeCameras;
     int m_windowWidth = 0;
     int m_windowHeight = 0;
 

@@ -1,0 +1,171 @@
+#include "components/combat/CombatTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "components/combat/AOEDamage.h"
+#include "components/combat/AimingArrow.h"
+#include "components/combat/Asteroid.h"
+#include "components/combat/BackgroundPan.h"
+#include "components/combat/Bullet_Default.h"
+#include "components/combat/ElevatorPlat.h"
+#include "components/combat/Explosion.h"
+#include "components/combat/FollowTarget.h"
+#include "components/combat/GiantKillBox.h"
+#include "components/combat/Grinder.h"
+#include "components/combat/ImpactEffect.h"
+#include "components/combat/Pinwheel.h"
+#include "components/combat/PowerUp.h"
+#include "components/combat/PowerupPickup.h"
+#include "components/combat/Pulser.h"
+#include "components/combat/Saucer.h"
+#include "components/combat/WarningText.h"
+#include "components/combat/WeaponPickup.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec4.h"
+#include "modules/meta/TypeRegistry.h"
+
+namespace Framework::CombatTypes
+{
+  namespace
+  {
+    constexpr int TWEAK_COMPONENT = 26;
+
+    const char *MetatableName(const char *name)
+    {
+      static std::unordered_map<std::string, std::string> s_names;
+      std::string &text = s_names[name];
+      if (text.empty())
+        text = "__" + std::string(name) + "_MT";
+      return text.c_str();
+    }
+
+    template <typename T>
+    TypeInfo *Register(const char *name, int tweakType)
+    {
+      TypeInfo *type =
+          TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), false);
+      type->SetTweakType(tweakType);
+      return type;
+    }
+
+    template <typename C, typename M>
+    std::uint32_t OffsetOf(M C::*member)
+    {
+      alignas(C) static unsigned char storage[sizeof(C)];
+      const C *object = reinterpret_cast<const C *>(storage);
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
+    }
+
+    // Tweakable, not published to Lua; registering twice adds nothing.
+    template <typename C, typename M>
+    void Member(TypeInfo *type, const char *name, M C::*member, const char *label)
+    {
+      if (!type->GetMember(name))
+        type->AddMember(GET_TYPE(M), name, OffsetOf(member), false, true, label, Function(), Function());
+    }
+  }
+
+  void RegisterProjectileRows()
+  {
+    TypeInfo *type = Register<Bullet_Default>("Bullet_Default", TWEAK_COMPONENT);
+    Member(type, "limitedLife", &Bullet_Default::limitedLife, "Limited Life");
+    Member(type, "ttl", &Bullet_Default::ttl, "Lifespan");
+    Member(type, "fadeTime", &Bullet_Default::fadeTime, "Object Despawn Timer");
+    Member(type, "lightFade", &Bullet_Default::lightFade, "Light Fade Time");
+    type = Register<ElevatorPlat>("ElevatorPlat", TWEAK_COMPONENT);
+    Member(type, "direction", &ElevatorPlat::direction, "Elevator Direction");
+  }
+
+  void RegisterHazardRows()
+  {
+    Register<GiantKillBox>("GiantKillBox", TWEAK_COMPONENT);
+    Register<Grinder>("Grinder", TWEAK_COMPONENT);
+    Register<Pinwheel>("Pinwheel", TWEAK_COMPONENT);
+    Register<Saucer>("Saucer", TWEAK_COMPONENT);
+    Register<SaucerMissile>("SaucerMissile", TWEAK_COMPONENT);
+    TypeInfo *type = Register<Explosion>("Explosion", TWEAK_COMPONENT);
+    Member(type, "timer", &Explosion::timer, "Show Time");
+    Member(type, "lightFadeTime", &Explosion::lightFadeTime, "Light Fade Time");
+    Member(type, "waitForAnim", &Explosion::waitForAnim, "Wait for Anim");
+    Register<WarningText>("WarningText", TWEAK_COMPONENT);
+    type = Register<BackgroundPan>("BackgroundPan", TWEAK_COMPONENT);
+    Member(type, "rate", &BackgroundPan::rate, "Pan Speed");
+    type = Register<WeaponPickup>("WeaponPickup", TWEAK_COMPONENT);
+    Member(type, "weaponID", &WeaponPickup::weaponID, "Weapon Type");
+    Member(type, "weaponNum", &WeaponPickup::weaponNum, "Weapon Num");
+    type = Register<PowerupPickup>("PowerupPickup", TWEAK_COMPONENT);
+    Member(type, "powerNum", &PowerupPickup::powerNum, "Power Number");
+  }
+
+  void RegisterEffectRows()
+  {
+    TypeInfo *type = Register<AimingArrow>("AimingArrow", TWEAK_COMPONENT);
+    Member(type, "arrowColor", &AimingArrow::arrowColor, "Color");
+    Register<DashEffect>("DashEffect", TWEAK_COMPONENT);
+    Register<JuggernautEffect>("JuggernautEffect", TWEAK_COMPONENT);
+    Register<Asteroid>("Asteroid", TWEAK_COMPONENT);
+  }
+
+  void RegisterFollowTargetRow() { Register<FollowTarget>("FollowTarget", TWEAK_COMPONENT); }
+
+  void RegisterPowerUpRows()
+  {
+    Register<DamageBoost>("DamageBoost", 0);
+    Register<Shield>("Shield", 0);
+    Register<Coin>("Coin", 0);
+    Register<Explosive>("Explosive", 0);
+  }
+
+  void RegisterAreaRows()
+  {
+    TypeInfo *type = Register<AOEDamage>("AOEDamage", 0);
+    Member(type, "m_radius", &AOEDamage::m_radius, "Radius");
+    Member(type, "m_damagePerSecond", &AOEDamage::m_damagePerSecond, "DPS");
+    Member(type, "m_shrinks", &AOEDamage::m_shrinks, "Shrinks");
+    Member(type, "m_shrinkTime", &AOEDamage::m_shrinkTime, "Shrink Time");
+    Member(type, "m_shrinkDelay", &AOEDamage::m_shrinkDelay, "Shrink Delay");
+    type = Register<ImpactEffect>("ImpactEffect", 0);
+    Member(type, "m_effect", &ImpactEffect::m_effect, "Effect Archetype");
+  }
+
+  void RegisterPulserRow()
+  {
+    TypeInfo *type = Register<Pulser>("Pulser", 0);
+    Member(type, "m_amount", &Pulser::m_amount, "Pulse_Amount");
+    Member(type, "m_time", &Pulser::m_time, "Pulse Time");
+  }
+
+  void RegisterCreators(Factory &factory)
+  {
+#define QUORVIK_COMBAT_CREATOR(T)                                                                                     \
+  static ComponentCreatorType<T> T##Creator(EComponent::T);                                                           \
+  factory.AddComponentCreator(&T##Creator, GET_TYPE(T))
+    // In the order the gameplay system registers them.
+    QUORVIK_COMBAT_CREATOR(Bullet_Default);
+    QUORVIK_COMBAT_CREATOR(ElevatorPlat);
+    QUORVIK_COMBAT_CREATOR(GiantKillBox);
+    QUORVIK_COMBAT_CREATOR(Saucer);
+    QUORVIK_COMBAT_CREATOR(SaucerMissile);
+    QUORVIK_COMBAT_CREATOR(Grinder);
+    QUORVIK_COMBAT_CREATOR(Pinwheel);
+    QUORVIK_COMBAT_CREATOR(Explosion);
+    QUORVIK_COMBAT_CREATOR(WeaponPickup);
+    QUORVIK_COMBAT_CREATOR(WarningText);
+    QUORVIK_COMBAT_CREATOR(BackgroundPan);
+    QUORVIK_COMBAT_CREATOR(AimingArrow);
+    QUORVIK_COMBAT_CREATOR(DashEffect);
+    QUORVIK_COMBAT_CREATOR(JuggernautEffect);
+    QUORVIK_COMBAT_CREATOR(Asteroid);
+    QUORVIK_COMBAT_CREATOR(PowerupPickup);
+    QUORVIK_COMBAT_CREATOR(ImpactEffect);
+    QUORVIK_COMBAT_CREATOR(AOEDamage);
+    QUORVIK_COMBAT_CREATOR(Pulser);
+    QUORVIK_COMBAT_CREATOR(FollowTarget);
+#undef QUORVIK_COMBAT_CREATOR
+    InstallMatchSeams();
+  }
+}

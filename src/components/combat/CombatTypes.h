@@ -1,0 +1,30 @@
+#pragma once
+
+namespace Framework
+{
+  class Factory;
+
+  // The combat components' and power-ups' type records, each group called
+  // at its place in the registration table.
+  namespace CombatTypes
+  {
+    // Bullet_Default, ElevatorPlat.
+    void RegisterProjectileRows();
+    // GiantKillBox, Grinder, Pinwheel, Saucer, SaucerMissile, Explosion,
+    // WarningText, BackgroundPan, WeaponPickup, PowerupPickup.
+    void RegisterHazardRows();
+    // AimingArrow, DashEffect, JuggernautEffect, Asteroid.
+    void RegisterEffectRows();
+    void RegisterFollowTargetRow();
+    // DamageBoost, Shield, Coin, Explosive.
+    void RegisterPowerUpRows();
+    // AOEDamage, ImpactEffect.
+    void RegisterAreaRows();
+    void RegisterPulserRow();
+
+    // The creators of the combat components.
+    void RegisterCreators(Factory &factory);
+    // The level's hooks into the level events and the followers.
+    void InstallMatchSeams();
+  }
+}

@@ -1,0 +1,138 @@
+#include "components/match/MatchFixture.h"
+
+using namespace Framework;
+using namespace Framework::Testing;
+
+namespace
+{
+  struct AwardCase
+  {
+    int kills[4];
+    float itTime[4];
+    int ffaChips[4];
+    int juggChips[4];
+  };
+
+  const AwardCase AWARD_CASES[] = {
+      // Ties all win.
+      {{3, 3, 1, 0}, {0.0f, 12.5f, 12.5f, 3.0f}, {2, 2, 0, 0}, {0, 2, 2, 0}},
+      // Nobody scored: nobody wins.
+      {{0, 0, 0, 0}, {0.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {{0, 0, 0, 1}, {4.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 2}, {2, 0, 0, 0}},
+      {{2, 2, 2, 2}, {1.0f, 1.0f, 1.0f, 1.0f}, {2, 2, 2, 2}, {2, 2, 2, 2}},
+  };
+}
+
+TEST_F(MatchTest, AwardsGoToEveryLeaderAndNeverForZero)
+{
+  for (const AwardCase &c : AWARD_CASES)
+  {
+    ChipController *chips = Chips();
+    for (int i = 0; i < 4; ++i)
+    {
+      chips->m_chips[i] = 0;
+      chips->m_roundKills[i] = c.kills[i];
+      chips->m_roundItTime[i] = c.itTime[i];
+    }
+    chips->FFAAwards();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(chips->m_chips[i], c.ffaChips[i]) << "kills, player " << i;
+    for (int &n : chips->m_chips)
+      n = 0;
+    m_space->GetHooks().Call(Events::JuggAwards);
+    chips = Chips();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(chips->m_chips[i], c.juggChips[i]) << "time, player " << i;
+  }
+}
+
+TEST_F(MatchTest, SuddenDeathAwardsOnlyARecordedWinner)
+{
+  ChipController *chips = Chips();
+  chips->SDAwards();
+  for (int n : chips->m_chips)
+    EXPECT_EQ(n, 0);
+  chips->m_suddenDeathWinner = 2;
+  chips->SDAwards();
+  EXPECT_EQ(chips->m_chips[2], 2);
+  EXPECT_EQ(chips->m_suddenDeathWinner, -1);
+}
+
+TEST_F(MatchTest, ChipsFromEventsAndOutOfRangePlayersIgnored)
+{
+  m_space->GetHooks().Call(Events::GivePlayerChip, 2, 3);
+  m_space->GetHooks().Call(Events::GivePlayerChip, -1, 5);
+  m_space->GetHooks().Call(Events::GivePlayerChip, 4, 5);
+  EXPECT_EQ(Chips()->m_chips[2], 3);
+  EXPECT_EQ(Chips()->m_chips[0] + Chips()->m_chips[1] + Chips()->m_chips[3], 0);
+}
+
+TEST_F(MatchTest, DeathsCountOnlyInsideARound)
+{
+  Died(1, 0);  // intro: nothing
+  EXPECT_EQ(Chips()->m_totalDeaths[1], 0);
+  StartRound(GameMode::FreeForAll);
+  Died(1, 0);
+  Died(2, -1);  // no killer
+  Died(3, 3);   // a self-kill is his own kill
+  Died(0, 7);   // a killer number from nowhere counts no kill
+  Died(-1, 2);  // a player number from nowhere counts nothing
+  ChipController *chips = Chips();
+  EXPECT_EQ(chips->m_roundDeaths[1], 1);
+  EXPECT_EQ(chips->m_roundDeaths[2], 1);
+  EXPECT_EQ(chips->m_roundDeaths[3], 1);
+  EXPECT_EQ(chips->m_roundDeaths[0], 1);
+  EXPECT_EQ(chips->m_roundKills[0], 1);
+  EXPECT_EQ(chips->m_roundKills[3], 1);
+  EXPECT_EQ(chips->m_totalKills[2], 0);
+  EXPECT_EQ(chips->m_totalKills[0] + chips->m_totalKills[1] + chips->m_totalKills[2] + chips->m_totalKills[3], 2);
+  Round()->m_state = RoundController::STATE_ROUND_OVER;
+  Died(1, 0);
+  EXPECT_EQ(Chips()->m_roundDeaths[1], 1);
+  m_space->GetHooks().Call(Events::RoundStart);
+  EXPECT_EQ(Chips()->m_roundDeaths[1], 0);
+  EXPECT_EQ(Chips()->m_totalDeaths[1], 1);
+}
+
+TEST_F(MatchTest, AFreeForAllRoundPaysItsTopKillerAtRoundOver)
+{
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.5f);
+  Died(1, 0);
+  Died(2, 0);
+  Died(0, 3);
+  Round()->m_timer = 0.0f;
+  StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_START; });
+  EXPECT_EQ(Chips()->m_chips[0], 2);
+  EXPECT_EQ(Chips()->m_chips[3], 0);
+  // Kills in a round pay 200 coins each to the killer.
+  EXPECT_EQ(Logic()->coins[0], 400);
+  EXPECT_EQ(Logic()->coins[3], 200);
+  EXPECT_EQ(Logic()->totalCoins[0], 0);
+}
+
+TEST_F(MatchTest, EveryJuggernautsTimeReachesTheMatchTotal)
+{
+  StartRound(GameMode::DeathTag);
+  StepSeconds(4.0f);
+  int first = -1;
+  for (int i = 0; i < 4; ++i)
+    if (Logic()->juggernaut[i])
+      first = i;
+  ASSERT_GE(first, 0);
+  StepSeconds(2.0f);
+  float firstTime = Chips()->m_roundItTime[first];
+  EXPECT_GT(firstTime, 2.0f);
+  int killer = (first + 1) % 4;
+  Died(first, killer);
+  EXPECT_TRUE(Logic()->juggernaut[killer]);
+  StepSeconds(3.0f);
+  // The mode's time runs out: the flags go before "RoundOver" arrives.
+  Logic()->roundTimer = 0.0f;
+  Round()->m_timer = 0.0f;
+  StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_START; });
+  ChipController *chips = Chips();
+  EXPECT_FLOAT_EQ(chips->m_totalItTime[first], firstTime);
+  EXPECT_NEAR(chips->m_totalItTime[killer], 3.0f, 0.1f);
+  EXPECT_EQ(chips->m_chips[killer], 2);
+}

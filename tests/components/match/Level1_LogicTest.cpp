@@ -1,0 +1,223 @@
+#include "components/match/MatchFixture.h"
+
+using namespace Framework;
+using namespace Framework::Testing;
+
+namespace
+{
+  constexpr float STEP = 0.0167f;
+}
+
+TEST_F(MatchTest, TheCountdownShowsThreeTwoOneThenSpawnsOnTheFixedPoints)
+{
+  StartRound(GameMode::FreeForAll);
+  m_numbers.clear();
+  StepSeconds(3.0f);
+  EXPECT_TRUE(Logic()->roundStarted);
+  EXPECT_EQ(m_numbers, (std::vector<int>{3, 2, 1}));
+  Step(1);
+  for (int i = 0; i < 4; ++i)
+  {
+    GameObject *player = m_space->GetObject(Logic()->players[i]);
+    ASSERT_NE(player, nullptr) << i;
+    Vec3 at = player->GetComponent<Transform>(EComponent::Transform)->GetTranslation();
+    EXPECT_EQ(at.x, Logic()->spawnPoints[i].x);
+    EXPECT_EQ(at.y, Logic()->spawnPoints[i].y);
+  }
+  // The round's modifiers reach every new player.
+  ASSERT_EQ(m_applied.size(), 4u);
+  EXPECT_EQ(m_applied[0], (std::pair<int, int>{1, 2}));
+}
+
+TEST_F(MatchTest, ADeadPlayerRespawnsTwoSecondsLaterOnASpawnPoint)
+{
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Died(2, 1);
+  EXPECT_EQ(Logic()->players[2], Handle::null);
+  int frames = StepUntil([&] { return Logic()->players[2] != Handle::null; });
+  EXPECT_NEAR(frames * STEP, 2.0f, 3 * STEP);
+  Vec3 at = m_space->GetObject(Logic()->players[2])->GetComponent<Transform>(EComponent::Transform)->GetTranslation();
+  bool onPoint = false;
+  for (const Vec3 &point : Logic()->spawnPoints)
+    onPoint = onPoint || (point.x == at.x && point.y == at.y);
+  EXPECT_TRUE(onPoint);
+}
+
+TEST_F(MatchTest, PickupsFallEveryThreeSecondsWithTheirCoins)
+{
+  // Both modifiers "coins": every pickup brings eight coin pickups.
+  StartRound(GameMode::FreeForAll, GameMod::Coins, GameMod::Coins);
+  StepSeconds(3.0f + 0.1f);
+  int before = CountObjects("CoinPickup");
+  Logic()->itemTimer = STEP / 2;
+  Logic()->eventTimer = 100.0f;
+  Step(1);
+  // The pickup itself may be a coin too.
+  int coins = CountObjects("CoinPickup") - before;
+  EXPECT_TRUE(coins == 8 || coins == 9) << coins;
+  EXPECT_FLOAT_EQ(Logic()->itemTimer, 3.0f);
+}
+
+TEST_F(MatchTest, DeathTagPaysTheJuggernautAndTheRolePassesToItsKiller)
+{
+  StartRound(GameMode::DeathTag);
+  StepSeconds(3.1f);
+  Step(2);
+  int jugg = -1;
+  for (int i = 0; i < 4; ++i)
+    if (Logic()->juggernaut[i])
+      jugg = i;
+  ASSERT_GE(jugg, 0);
+  EXPECT_EQ(m_empowered.size(), 1u);
+  EXPECT_EQ(CountObjects("jugg_effect"), 1);
+  int coins = Logic()->coins[jugg];
+  StepSeconds(3.0f);
+  // 25 a second (the first payout comes half a second in).
+  EXPECT_GE(Logic()->coins[jugg] - coins, 75);
+  EXPECT_LE(Logic()->coins[jugg] - coins, 100);
+  int other = (jugg + 1) % 4;
+  int victim = (jugg + 2) % 4;
+  // A kill as juggernaut raises the income by 10 a second.
+  Died(victim, jugg);
+  EXPECT_EQ(Level1_Logic::juggernautKills[jugg], 1);
+  int otherCoins = Logic()->coins[other];
+  Died(jugg, other);
+  EXPECT_FALSE(Logic()->juggernaut[jugg]);
+  EXPECT_TRUE(Logic()->juggernaut[other]);
+  EXPECT_EQ(Logic()->coins[other] - otherCoins, 750 + 200);
+  EXPECT_EQ(Logic()->totalCoins[other], 750);
+  EXPECT_EQ(m_empowered.size(), 2u);
+}
+
+TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
+{
+  StartRound(GameMode::DeathTag);
+  StepSeconds(3.1f);
+  Step(2);
+  int jugg = -1;
+  for (int i = 0; i < 4; ++i)
+    if (Logic()->juggernaut[i])
+      jugg = i;
+  ASSERT_GE(jugg, 0);
+  int coins = Logic()->coins[jugg];
+  Died(jugg, jugg);
+  EXPECT_EQ(Logic()->coins[jugg], coins);
+  EXPECT_FALSE(Logic()->juggernaut[jugg]);
+  EXPECT_EQ(Chips()->m_roundKills[jugg], 1);
+  // Someone still living takes the role in the next update.
+  Step(1);
+  int next = -1;
+  for (int i = 0; i < 4; ++i)
+    if (Logic()->juggernaut[i])
+      next = i;
+  EXPECT_GE(next, 0);
+  EXPECT_NE(next, jugg);
+}
+
+TEST_F(MatchTest, MakeJuggernautEndsWhenNoListedPlayerExists)
+{
+  StartRound(GameMode::DeathTag);
+  StepSeconds(3.1f);
+  for (int i = 0; i < 4; ++i)
+  {
+    Logic()->juggernaut[i] = false;
+    // Handles that name nothing any more.
+    Logic()->players[i] = Handle(static_cast<std::uint16_t>(900 + i), 77);
+  }
+  Logic()->MakeJuggernaut();
+  for (bool flag : Logic()->juggernaut)
+    EXPECT_FALSE(flag);
+}
+
+TEST_F(MatchTest, SuddenDeathEndsAtTheThirdDeathWithTheSurvivorAsWinner)
+{
+  StartRound(GameMode::SuddenDeath);
+  StepSeconds(3.0f);
+  Step(1);
+  ASSERT_NE(Logic()->players[3], Handle::null);
+  Died(0, 3);
+  Died(1, 3);
+  Step(1);
+  EXPECT_GT(Round()->m_timer, 1.0f);
+  Died(2, -1);
+  Step(2);
+  EXPECT_EQ(Round()->m_state, RoundController::STATE_ROUND_OVER);
+  EXPECT_EQ(Chips()->m_suddenDeathWinner, 3);
+  // Nobody respawns in sudden death.
+  EXPECT_EQ(Logic()->players[0], Handle::null);
+  StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_START; });
+  EXPECT_EQ(Chips()->m_chips[3], 2);
+}
+
+TEST_F(MatchTest, LoadoutItemsLastUntilRoundOver)
+{
+  m_space->GetHooks().Call(Events::GivePlayerItem, 1, LoadoutItem::DoubleDamage);
+  m_space->GetHooks().Call(Events::GivePlayerItem, 1, LoadoutItem::BonusShields);
+  m_space->GetHooks().Call(Events::GivePlayerItem, 5, LoadoutItem::BonusShields);
+  EXPECT_EQ(Logic()->loadout[1], 5);
+  m_space->GetHooks().Call(Events::RoundOver);
+  EXPECT_EQ(Logic()->loadout[1], 0);
+}
+
+TEST_F(MatchTest, UncheckedNumbersAreClampedOrIgnored)
+{
+  EXPECT_EQ(Logic()->modA, 0);
+  EXPECT_EQ(Logic()->SetNumOfPlayers(9), 4);
+  m_space->GetHooks().Call(Events::GivePlayerCoins, 4, 100);
+  m_space->GetHooks().Call(Events::GivePlayerCoins, -1, 100);
+  for (int n : Logic()->coins)
+    EXPECT_EQ(n, 0);
+  Died(4, 0);
+  Died(-3, -1);
+}
+
+TEST_F(MatchTest, ARunningLevelEventGoesWithTheComponent)
+{
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Logic()->eventTimer = STEP / 2;
+  Step(1);
+  EXPECT_EQ(m_eventsMade, 1);
+  EXPECT_TRUE(Logic()->shaking);
+  m_space->GetObject(m_match)->RemoveComponent(EComponent::Level1_Logic);
+  EXPECT_EQ(m_eventsDeleted, 1);
+}
+
+TEST_F(MatchTest, LevelEventsAreAnnouncedTwoSecondsAheadAndEndWithTheRound)
+{
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Logic()->eventTimer = 1.9f;
+  Step(1);
+  EXPECT_TRUE(Level1_Logic::warningShown);
+  StepSeconds(2.0f);
+  EXPECT_EQ(m_eventsMade, 1);
+  EXPECT_GE(Logic()->eventTimer, 19.0f);
+  EXPECT_LE(Logic()->eventTimer, 30.0f);
+  m_space->GetHooks().Call(Events::RoundOver);
+  EXPECT_EQ(m_eventsDeleted, 1);
+}
+
+TEST_F(MatchTest, WithoutAMachineThatChoosesTheLevelLogicPicksTheRound)
+{
+  ASSERT_GE(StepUntil([&] { return Logic()->slotRequested; }), 0);
+  int frames = StepUntil([&] { return Round()->m_roundRunning; });
+  EXPECT_NEAR(frames * 0.0167f, Level1_Logic::SLOT_WAIT, 3 * 0.0167f);
+  int mode = Logic()->mode;
+  EXPECT_TRUE(mode >= 2 && mode <= 4) << mode;
+  EXPECT_EQ(Round()->m_mode, mode);
+  EXPECT_TRUE(Logic()->modB == 1 || Logic()->modB == 3 || Logic()->modB == 4);
+  Step(1);
+  EXPECT_EQ(CountObjects("LevelSlotMachine"), 0);
+  // The next round never repeats the mode.
+  for (int round = 0; round < 20; ++round)
+  {
+    int last = Logic()->mode;
+    Logic()->mode = static_cast<int>(GameMode::SlotPhase);
+    Logic()->slotRequested = true;
+    Logic()->slotAllowed = true;
+    Logic()->ChooseRoundWithoutMachine();
+    EXPECT_NE(Logic()->mode, last);
+  }
+}

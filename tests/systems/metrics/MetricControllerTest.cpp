@@ -1,0 +1,168 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Message.h"
+#include "systems/metrics/MetricController.h"
+#include "systems/metrics/MetricsData.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace Framework;
+
+namespace
+{
+  class Metrics : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      m_root = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("metrics-%%%%%%%%");
+      boost::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { boost::filesystem::remove_all(m_root); }
+
+    // A controller whose file goes under the temporary folder at a fixed time.
+    std::unique_ptr<MetricController> Make()
+    {
+      auto metrics = std::make_unique<MetricController>();
+      metrics->m_root = m_root.string();
+      metrics->m_clock = [] {
+        std::tm t{};
+        t.tm_mday = 5;
+        t.tm_mon = 2;
+        t.tm_year = 126;
+        t.tm_hour = 14;
+        t.tm_min = 7;
+        t.tm_sec = 9;
+        return t;
+      };
+      metrics->Initialize();
+      return metrics;
+    }
+
+    std::string Read(const std::string &name)
+    {
+      std::ifstream in((m_root / name).string(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }
+
+    static void Send(MetricController &metrics, int player, int kind, int a = 0, int b = 0)
+    {
+      MetricsData data;
+      data.player = player;
+      data.kind = kind;
+      data.a = a;
+      data.b = b;
+      MetricsMessage message(&data);
+      metrics.ReceiveMessage(&message);
+    }
+
+    boost::filesystem::path m_root;
+  };
+}
+
+TEST_F(Metrics, AKnownRunWritesItsTextIntoANewMetricsFolder)
+{
+  {
+    auto metrics = Make();
+    EXPECT_EQ(metrics->GetName(), "VantorMetrics");
+    for (int i = 0; i < 600; ++i)
+      metrics->Update(0.0167f);
+    Send(*metrics, 1, MetricsData::KIND_KILL);
+    Send(*metrics, 1, MetricsData::KIND_KILL);
+    Send(*metrics, 2, MetricsData::KIND_DEATH);
+    Send(*metrics, 0, MetricsData::KIND_PICKUP, 0, 1);
+    Send(*metrics, 3, MetricsData::KIND_PICKUP, 0, 2);
+    // Pistol and missile pickups are counted but not written.
+    Send(*metrics, 3, MetricsData::KIND_PICKUP, 0, 4);
+    EXPECT_NEAR(metrics->m_totalTime, 10.02f, 0.001f);
+    // The sum of 600 steps prints as 10.0199; the text is checked for a round figure.
+    metrics->m_totalTime = 10.02f;
+  }
+  std::string expected = "Total Round Time: 10.02\r\n";
+  const int kills[4] = {0, 2, 0, 0}, deaths[4] = {0, 0, 1, 0}, autos[4] = {1, 0, 0, 0}, shotguns[4] = {0, 0, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    expected += "********************************\r\nPlayer " + std::to_string(i + 1) + "\r\nKills: " +
+                std::to_string(kills[i]) + "\r\nDeaths: " + std::to_string(deaths[i]) +
+                "\r\nAuto-Gun pickups: " + std::to_string(autos[i]) +
+                "\r\nShotgun pickups: " + std::to_string(shotguns[i]) + "\r\n";
+  EXPECT_EQ(Read("metrics/05_03_2026_02_07_09.txt"), expected);
+}
+
+TEST_F(Metrics, TwoRunsInOneSecondAppendToOneFile)
+{
+  Make().reset();
+  Make().reset();
+  std::string text = Read("metrics/05_03_2026_02_07_09.txt");
+  std::size_t lines = 0;
+  for (char c : text)
+    lines += c == '\n';
+  EXPECT_EQ(lines, 2u * (1 + 4 * 6));
+}
+
+TEST_F(Metrics, RecordsOutsideTheirTablesTouchNothing)
+{
+  auto metrics = Make();
+  struct Case
+  {
+    int player, kind, a, b;
+  };
+  const Case cases[] = {
+      {-1, MetricsData::KIND_KILL, 15, 0},    // a death without a killer
+      {4, MetricsData::KIND_DEATH, 0, 0},     // past the fourth player
+      {0, MetricsData::KIND_PICKUP, 0, 9},    // not a weapon kind
+      {0, MetricsData::KIND_PICKUP, 0, -1},
+      {1, MetricsData::KIND_BUTTON, 15, 0},   // no button
+      {1, MetricsData::KIND_BUTTON, -2, 0},
+      {2, 42, 0, 0},                          // no such kind
+  };
+  for (const Case &c : cases)
+    Send(*metrics, c.player, c.kind, c.a, c.b);
+  MetricController fresh;
+  EXPECT_EQ(std::memcmp(metrics->m_kills, fresh.m_kills, sizeof(fresh.m_kills)), 0);
+  EXPECT_EQ(std::memcmp(metrics->m_deaths, fresh.m_deaths, sizeof(fresh.m_deaths)), 0);
+  EXPECT_EQ(std::memcmp(metrics->m_pickups, fresh.m_pickups, sizeof(fresh.m_pickups)), 0);
+  EXPECT_EQ(std::memcmp(metrics->m_buttonPresses, fresh.m_buttonPresses, sizeof(fresh.m_buttonPresses)), 0);
+  fresh.m_root = m_root.string();
+  // The low byte names the player: 0x103 is player 3.
+  Send(*metrics, 0x103, MetricsData::KIND_KILL);
+  EXPECT_EQ(metrics->m_kills[3], 1);
+  Send(*metrics, 1, MetricsData::KIND_BUTTON, 13);
+  EXPECT_EQ(metrics->m_buttonPresses[1][13], 1);
+  Send(*metrics, 2, MetricsData::KIND_TALLY_ALL);
+  EXPECT_EQ(metrics->m_tallies[2][0] + metrics->m_tallies[2][1] + metrics->m_tallies[2][2], 3);
+  Send(*metrics, -3, MetricsData::KIND_MARK_PLAYER);
+  EXPECT_EQ(metrics->m_markPlayer, -3);
+}
+
+TEST_F(Metrics, AFileThatCannotBeOpenedIsReported)
+{
+  auto metrics = Make();
+  // "metrics" is a plain file here, so no folder can be made under it.
+  std::ofstream((m_root / "metrics").string()) << "x";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(metrics->WriteFile());
+  std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("statistics file"), std::string::npos) << log;
+  boost::filesystem::remove(m_root / "metrics");
+}
+
+TEST_F(Metrics, TheEngineBroadcastReachesTheController)
+{
+  Engine engine;
+  auto *metrics = new MetricController();
+  metrics->m_root = m_root.string();
+  engine.AddSystem(metrics);
+  MetricsData data;
+  data.player = 2;
+  data.kind = MetricsData::KIND_KILL;
+  SendMetric(data);
+  EXPECT_EQ(metrics->m_kills[2], 1);
+  engine.Shutdown();
+}
