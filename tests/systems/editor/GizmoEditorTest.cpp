@@ -116,3 +116,53 @@ TEST_F(EditorTest, SingleObjectWindowClosesOtherObjectBars)
   Frames(1);
   EXPECT_EQ(m_tweak->BarCount(), 2);  // the editor bar and b's bar: a's is gone
 }
+
+#include "components/graphics/Sprite.h"
+
+namespace
+{
+  GameObject *SpriteAt(Framework::Testing::EditorTest &test, GameSpace *space, float x, float z)
+  {
+    GameObject *object = space->CreateEmptyObject();
+    Handle self = object->m_self;
+    GameComponent *transform = space->CreateComponent(EComponent::Transform);
+    space->GetObject(self)->AddComponent(transform);
+    GameComponent *sprite = space->CreateComponent(EComponent::Sprite);
+    space->GetObject(self)->AddComponent(sprite);
+    object = space->GetObject(self);
+    object->Initialize();
+    object->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(x, 0, z));
+    (void)test;
+    return object;
+  }
+}
+
+TEST_F(EditorTest, RightClickPicksTheFrontmostSprite)
+{
+  GameSpace *space = m_engine->CreateSpace("Arena");
+  space->SetPaused(true);
+  Handle back = SpriteAt(*this, space, 0, 5)->m_self;
+  Handle front = SpriteAt(*this, space, 10, 1)->m_self;
+  Handle far = SpriteAt(*this, space, 400, 1000)->m_self;
+  Frames(2);
+  Sprite *sprite = space->GetObject(front)->GetComponent<Sprite>(EComponent::Sprite);
+  ASSERT_GT(sprite->m_textureSize.x, 0.0f);
+  // Where the two overlap the smaller z wins.
+  Vec2 p = Surface::WorldToScreen(5, 0, 1);
+  Platform::PushMouseMotionEvent(static_cast<int>(p.x), static_cast<int>(p.y));
+  Platform::PushMouseButtonEvent(1, true, static_cast<int>(p.x), static_cast<int>(p.y));
+  Frames(1);
+  Platform::PushMouseButtonEvent(1, false, static_cast<int>(p.x), static_cast<int>(p.y));
+  Frames(1);
+  EXPECT_EQ(m_gizmo->GetSelected(), space->GetObject(front));
+  EXPECT_NE(m_tweak->GetBar(space->GetObject(front)->m_tweakHandle), nullptr);
+  EXPECT_FALSE(space->GetObject(back)->m_selected);
+  // A sprite at z 1000 or more is never picked.
+  p = Surface::WorldToScreen(400, 0, 1000);
+  Platform::PushMouseMotionEvent(static_cast<int>(p.x), static_cast<int>(p.y));
+  Platform::PushMouseButtonEvent(1, true, static_cast<int>(p.x), static_cast<int>(p.y));
+  Frames(1);
+  Platform::PushMouseButtonEvent(1, false, static_cast<int>(p.x), static_cast<int>(p.y));
+  Frames(1);
+  EXPECT_NE(m_gizmo->GetSelected(), space->GetObject(far));
+}
