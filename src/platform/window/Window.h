@@ -94,6 +94,7 @@ namespace Platform
   // Pushes a synthetic event through SDL's own queue, so tests drive the real pump.
   void PushKeyEvent(int virtualKey, bool down, bool repeat = false);
   void PushMouseButtonEvent(int button, bool down, int x, int y);
+  void PushTextEvent(const char *text);
   void PushMouseMotionEvent(int x, int y);
   void PushQuitEvent();
   // Whether a quit (SIGTERM, the window closed) waits in the queue. Takes in
