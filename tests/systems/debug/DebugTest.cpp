@@ -261,3 +261,16 @@ TEST_F(DebugOverlay, WithTheSwitchOffTheKeysLeaveTheDisplayDark)
   EXPECT_EQ(BarPixels(), 0);
   EXPECT_EQ(m_debug->m_page, Debug::PAGE_NONE);
 }
+
+TEST_F(DebugOverlay, TheFrameRateTextIsDrawnOnlyWhileSwitchedOn)
+{
+  auto textPixels = [this] { return Count(X(190), Y(390), X(520), Y(440), Lit); };
+  Frame();
+  EXPECT_EQ(textPixels(), 0);
+  m_debug->m_showFrameRate = true;
+  Frame();
+  EXPECT_GT(textPixels(), 0);
+  m_debug->m_showFrameRate = false;
+  Frame();
+  EXPECT_EQ(textPixels(), 0);
+}
