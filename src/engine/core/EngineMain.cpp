@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstring>
 
 #include "engine/core/Engine.h"
@@ -95,6 +96,9 @@ namespace Framework
 
   int RunProgram(int argc, char **argv)
   {
+    // The log goes to standard output; when its reader goes away (a pipe
+    // into `head`) a write must fail quietly instead of ending the game.
+    std::signal(SIGPIPE, SIG_IGN);
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
     while (g_Engine->IsRunning())

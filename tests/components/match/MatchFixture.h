@@ -42,14 +42,17 @@ namespace Framework::Testing
       m_space->GetObject(m_match)->m_name = "LevelLogic";
       Logic()->numOfPlayers = 4;
       m_space->GetObject(m_match)->Initialize();
+      m_installed = GetMatchSeams();
       InstallSeams();
     }
 
     void TearDown() override
     {
-      GetMatchSeams() = MatchSeams();
-      s_test = nullptr;
+      // The engine goes first: its level logic still owns a test event.
       LuaEngineTest::TearDown();
+      // Back to what the engine's registration installed.
+      GetMatchSeams() = m_installed;
+      s_test = nullptr;
     }
 
     // A Transform-only model object cached under the name.
@@ -85,6 +88,9 @@ namespace Framework::Testing
         ++s_test->m_eventsMade;
         return new int(kind);
       };
+      // The fixture's events are plain markers: starting and stepping them does nothing.
+      seams.startEvent = [](void *, GameObject *) {};
+      seams.updateEvent = [](void *, float) {};
       seams.destroyEvent = [](void *event) {
         ++s_test->m_eventsDeleted;
         delete static_cast<int *>(event);
@@ -159,6 +165,7 @@ namespace Framework::Testing
 
     void Died(int player, int killer) { m_space->GetHooks().Call(Events::PlayerDied, player, killer); }
 
+    MatchSeams m_installed;
     GameSpace *m_space = nullptr;
     Handle m_match = Handle::null;
     std::vector<Handle> m_killed;
