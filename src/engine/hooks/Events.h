@@ -6,6 +6,8 @@
 
 namespace Framework
 {
+  struct LightingEventArgs;
+
   // A named event with the one argument list its senders pass and its
   // handlers take. Sending or connecting through it (HookManager::Call and
   // HookManager::Connect) fixes the types at compile time on the sending side
@@ -56,6 +58,8 @@ namespace Framework
     inline constexpr Event<int, LoadoutItem> GivePlayerItem{"GivePlayerItem"};
     // pattern
     inline constexpr Event<int> SetLightPattern{"SetLightPattern"};
+    // light-group mask, the settings (they may live on the sender's stack)
+    inline constexpr Event<unsigned, LightingEventArgs &> LightingEvent{"LightingEvent"};
     // damage, player
     inline constexpr Event<float, int> DealDamageToPlayer{"DealDamageToPlayer"};
 
@@ -73,5 +77,7 @@ namespace Framework
     inline constexpr Event<> ShieldsRecharged{"ShieldsRecharged"};
     // pad button number (2..7: X, Y and the d-pad)
     inline constexpr Event<int> ButtonPressed{"ButtonPressed"};
+    // The same name on one light's own object: the settings, whatever its group.
+    inline constexpr Event<LightingEventArgs &> ObjectLightingEvent{"LightingEvent"};
   }
 }

@@ -23,6 +23,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
 #include "components/match/Level1_Logic.h"
+#include "components/match/LightTypes.h"
 #include "components/match/RoundController.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
@@ -308,6 +309,7 @@ namespace Framework
     RegisterPointer<LuaComponent>("LuaComponent*");
 
     CombatTypes::RegisterAreaRows();
+    LightTypes::RegisterLightRows();
     CombatTypes::RegisterPulserRow();
     Register<AntTweak::TBar>("AntTweak::TBar", false);
     RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");

@@ -8,6 +8,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
 #include "components/match/Level1_Logic.h"
+#include "components/match/LightTypes.h"
 #include "components/match/MatchWiring.h"
 #include "components/match/RoundController.h"
 #include "engine/core/Engine.h"
@@ -53,6 +54,7 @@ namespace Framework
     InstallMatchPlayerSeams();
     static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
     g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
+    LightTypes::RegisterCreators(*g_Factory);
   }
 
   void GameLogic::Update(float dt)

@@ -1,0 +1,70 @@
+#include "components/match/LightTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "components/match/BlockLights.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "modules/meta/TypeRegistry.h"
+
+namespace Framework::LightTypes
+{
+  namespace
+  {
+    const char *MetatableName(const char *name)
+    {
+      static std::unordered_map<std::string, std::string> s_names;
+      std::string &text = s_names[name];
+      if (text.empty())
+        text = "__" + std::string(name) + "_MT";
+      return text.c_str();
+    }
+
+    template <typename T>
+    TypeInfo *Register(const char *name)
+    {
+      TypeInfo *type =
+          TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), false);
+      type->SetTweakType(0);
+      return type;
+    }
+
+    template <typename C, typename M>
+    std::uint32_t OffsetOf(M C::*member)
+    {
+      alignas(C) static unsigned char storage[sizeof(C)];
+      const C *object = reinterpret_cast<const C *>(storage);
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
+    }
+
+    // Tweakable, not published to Lua; registering twice adds nothing.
+    template <typename C, typename M>
+    void Member(TypeInfo *type, const char *name, M C::*member, const char *label)
+    {
+      if (!type->GetMember(name))
+        type->AddMember(GET_TYPE(M), name, OffsetOf(member), false, true, label, Function(), Function());
+    }
+  }
+
+  void RegisterLightRows()
+  {
+    using Settings = BlockLights::LightSettings;
+    TypeInfo *type = Register<Settings>("BlockLights::LightSettings");
+    Member(type, "fx", &Settings::fx, "Effect");
+    Member(type, "ease", &Settings::ease, "Ease");
+    Member(type, "isOn", &Settings::isOn, "Activated");
+    Member(type, "useColor", &Settings::useColor, "Use Color");
+    Member(type, "color", &Settings::color, "Color");
+    type = Register<BlockLights>("BlockLights");
+    Member(type, "m_group", &BlockLights::m_group, "Trigger Group");
+    Member(type, "m_defaultSettings", &BlockLights::m_defaultSettings, "Defaults");
+  }
+
+  void RegisterCreators(Factory &factory)
+  {
+    static ComponentCreatorType<BlockLights> blockLightsCreator(EComponent::BlockLights);
+    factory.AddComponentCreator(&blockLightsCreator, GET_TYPE(BlockLights));
+  }
+}

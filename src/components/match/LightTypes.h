@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Framework
+{
+  class Factory;
+
+  namespace LightTypes
+  {
+    // The reflected rows of the light settings and the light-group component.
+    void RegisterLightRows();
+    // The creators of the lighting components the gameplay system owns.
+    void RegisterCreators(Factory &factory);
+  }
+}
