@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "components/debug/Tester.h"
 #include "components/match/BlockLights.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
@@ -50,6 +51,7 @@ namespace Framework::LightTypes
 
   void RegisterLightRows()
   {
+    Register<Tester>("Tester");
     using Settings = BlockLights::LightSettings;
     TypeInfo *type = Register<Settings>("BlockLights::LightSettings");
     Member(type, "fx", &Settings::fx, "Effect");
@@ -66,5 +68,7 @@ namespace Framework::LightTypes
   {
     static ComponentCreatorType<BlockLights> blockLightsCreator(EComponent::BlockLights);
     factory.AddComponentCreator(&blockLightsCreator, GET_TYPE(BlockLights));
+    static ComponentCreatorType<Tester> testerCreator(EComponent::Tester);
+    factory.AddComponentCreator(&testerCreator, GET_TYPE(Tester));
   }
 }

@@ -6,7 +6,8 @@ namespace Framework
 
   namespace LightTypes
   {
-    // The reflected rows of the light settings and the light-group component.
+    // The reflected rows of the light tester, the light settings and the
+    // light-group component, in that order.
     void RegisterLightRows();
     // The creators of the lighting components the gameplay system owns.
     void RegisterCreators(Factory &factory);

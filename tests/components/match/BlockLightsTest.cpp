@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "components/debug/Tester.h"
 #include "components/graphics/SpriteLight.h"
 #include "components/match/BlockLights.h"
 #include "engine/factory/ComponentCreator.h"
@@ -297,4 +298,46 @@ TEST_F(BlockLightsTest, WithoutASpriteLightEventsAndEffectsDoNothing)
   Step(0.5f);
   EXPECT_TRUE(Lights(bare)->m_overrideActive);
   EXPECT_EQ(Lights(bare)->m_overrideTimer, 0.0f);
+}
+
+TEST_F(BlockLightsTest, TheTesterSendsItsThreeEventsOnce)
+{
+  Handle all = MakeLight(1 << 5);
+  Handle one = MakeLight(1);
+  GameObject *object = MakeObject(m_space);
+  Handle testerObject = object->m_self;
+  object->AddComponent(m_space->CreateComponent(EComponent::Tester));
+  m_space->GetObject(testerObject)->Initialize();
+  Frame(kStep);
+  auto *tester = m_space->GetObject(testerObject)->GetComponent<Tester>(EComponent::Tester);
+  EXPECT_EQ(tester->m_eventsSent, 3);
+  EXPECT_EQ(tester->m_done, 1.0f);
+  // Every group takes the green sweep as its default; bit 1 shows the
+  // second red pattern with the first one saved beneath it.
+  EXPECT_EQ(Lights(all)->m_defaultSettings.pattern, "jklmnopqrstuvwxyzyxwvutsrqponmlkj");
+  EXPECT_FALSE(Lights(all)->m_overrideActive);
+  EXPECT_EQ(Lights(one)->m_current.pattern, "nmonqnmomnmomomno");
+  ASSERT_EQ(Lights(one)->m_saved.size(), 1u);
+  EXPECT_EQ(Lights(one)->m_saved[0].settings.pattern, "zzmzmzzzz");
+  EXPECT_EQ(Red(one), 1.0f);
+  Frame(kStep);
+  EXPECT_EQ(tester->m_eventsSent, 3);
+  // The second pattern ends after 1 s; the first resumes for 2.8 - 1.0 s.
+  Frame(1.0f);
+  EXPECT_EQ(Lights(one)->m_current.pattern, "zzmzmzzzz");
+  EXPECT_NEAR(Lights(one)->m_overrideTimer, 1.8f, 1e-4f);
+}
+
+TEST_F(BlockLightsTest, AFinishedTesterSendsNothing)
+{
+  Handle one = MakeLight(1);
+  GameObject *object = MakeObject(m_space);
+  Handle testerObject = object->m_self;
+  auto *tester = static_cast<Tester *>(m_space->CreateComponent(EComponent::Tester));
+  tester->m_done = 1.0f;
+  m_space->GetObject(testerObject)->AddComponent(tester);
+  m_space->GetObject(testerObject)->Initialize();
+  Frame(kStep);
+  EXPECT_FALSE(Lights(one)->m_overrideActive);
+  EXPECT_EQ(m_space->GetObject(testerObject)->GetComponent<Tester>(EComponent::Tester)->m_eventsSent, 0);
 }
