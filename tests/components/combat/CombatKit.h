@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "components/GameplayFixture.h"
+#include "components/transform/Transform.h"
 #include "engine/math/Vec3.h"
 
 namespace Framework::Testing
@@ -69,6 +70,13 @@ namespace Framework::Testing
   class DrawnCombatTest : public CombatTest
   {
   protected:
+    // The test space is not drawn: the components are what is under test,
+    // and a software-rendered frame costs much more than a logic frame.
+    void SetUp() override
+    {
+      CombatTest::SetUp();
+      Space()->m_hidden = true;
+    }
     GameplayOptions Options() const override
     {
       GameplayOptions options;
