@@ -8,12 +8,6 @@ namespace VantorFizz
 {
   namespace
   {
-    // Restitution above 1 makes the iterated impulse overshoot further on each
-    // pass, so the ten passes end with the pair still closing ("Bounce" against
-    // "Bounce" passed straight through). At 1 and below every pass shrinks the
-    // closing speed, so the cap keeps every other material pair as it was.
-    constexpr float MaxRestitution = 1.0f;
-
     [[gnu::always_inline]] inline float CrossZ(const Vec3 &a, const Vec3 &b) { return a.x * b.y - a.y * b.x; }
 
     // omega x r for omega = (0, 0, w).

@@ -12,6 +12,12 @@ namespace VantorFizz
   struct PhysicsManifold
   {
     static constexpr unsigned MaxContacts = 2;
+    // Restitution above 1 makes the iterated impulse overshoot further on
+    // each pass, so the ten passes end with the pair still closing ("Bounce"
+    // against "Bounce" passed straight through). At 1 and below every pass
+    // shrinks the closing speed, so the cap keeps every other material pair
+    // as it was.
+    static constexpr float MaxRestitution = 1.0f;
 
     PhysicsManifold() = default;
     // Mixes the materials of the pair: each coefficient is the smaller one.

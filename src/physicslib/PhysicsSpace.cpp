@@ -407,10 +407,14 @@ namespace VantorFizz
 
     FindContacts();
 
-    for (int iteration = 0; iteration < SolverIterations; ++iteration)
-      for (PhysicsManifold &m : m_manifolds)
-        if (m.m_response == RESPONSE_RESOLVE)
-          m.ApplyImpulse();
+    if (m_useBatchedSolver)
+      m_contactSolver.Solve(m_manifolds, m_bodies.Count() > 0 ? BodyAt(0) : nullptr, m_bodies.Count(),
+                            SolverIterations);
+    else
+      for (int iteration = 0; iteration < SolverIterations; ++iteration)
+        for (PhysicsManifold &m : m_manifolds)
+          if (m.m_response == RESPONSE_RESOLVE)
+            m.ApplyImpulse();
 
     for (PhysicsManifold &m : m_manifolds)
       if (m.m_response == RESPONSE_RESOLVE)

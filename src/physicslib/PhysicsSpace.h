@@ -5,6 +5,7 @@
 #include "engine/memory/ObjectPool.h"
 #include "modules/meta/Handle.h"
 #include "physicslib/BroadPhase.h"
+#include "physicslib/ContactSolver.h"
 #include "physicslib/PhysicsBody.h"
 #include "physicslib/PhysicsManifold.h"
 #include "physicslib/PhysicsMaterial.h"
@@ -114,6 +115,11 @@ namespace VantorFizz
     // bounds touch. Both find the same contacts in the same order.
     void SetBroadPhase(bool on) { m_useBroadPhase = on; }
     bool GetBroadPhase() const { return m_useBroadPhase; }
+    // On (the default) the impulse iterations run several independent
+    // manifolds side by side; off they walk the list one manifold at a time.
+    // Both give the same results to the bit.
+    void SetBatchedSolver(bool on) { m_useBatchedSolver = on; }
+    bool GetBatchedSolver() const { return m_useBatchedSolver; }
 
   private:
     PhysicsBody *BodyAt(std::uint32_t i) { return m_bodies.GetAs<PhysicsBody>(i); }
@@ -137,6 +143,8 @@ namespace VantorFizz
     bool m_useBroadPhase = true;
     BroadPhase m_broadPhase;
     std::vector<BroadPhase::Pair> m_pairs;
+    bool m_useBatchedSolver = true;
+    ContactSolver m_contactSolver;
     std::uint32_t m_pendingRemovals = 0;
   };
 }

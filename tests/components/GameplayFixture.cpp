@@ -9,6 +9,7 @@
 
 #include "components/transform/Transform.h"
 #include "engine/core/FramerateController.h"
+#include "types/object/Archetype.h"
 #include "modules/meta/TypeInfo.h"
 #include "platform/window/Window.h"
 #include "support/LuaEval.h"
@@ -143,6 +144,17 @@ namespace Framework::Testing
       out << text;
     }
     LoadArchetypes(folder.string());
+  }
+
+  void GameplayTest::DefineArchetype(const std::string &name, Handle model, GameSpace *space)
+  {
+    GameObject *object = Object(model, space);
+    ASSERT_NE(object, nullptr) << "no model object for " << name;
+    object->m_archetype = name;
+    Archetype &archetype = m_engine->m_factory.CacheArchetype(name);
+    archetype.UpdateFromObject(*object);
+    archetype.m_archetype = name;
+    object->Destroy();
   }
 
   Handle GameplayTest::Spawn(const std::string &archetype, const Vec3 &position, GameSpace *space)

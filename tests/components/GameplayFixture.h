@@ -79,6 +79,10 @@ namespace Framework::Testing
     // An archetype from text in the stored format, cached under the name.
     void DefineArchetype(const std::string &name, const std::string &text);
 
+    // An archetype cached from a model object built in code; the model is
+    // destroyed (it goes at the end of the next frame's logic).
+    void DefineArchetype(const std::string &name, Handle model, GameSpace *space = nullptr);
+
     // An object from an archetype at the position; null handle when it cannot be made.
     Handle Spawn(const std::string &archetype, const Vec3 &position, GameSpace *space = nullptr);
     // An object with a transform and the given components, initialized.

@@ -227,4 +227,12 @@ namespace VantorFizz::TestScenes
     }
     return scene;
   }
+
+  // The scene with every body's callback flag set, so every contact is reported.
+  inline Scene WithCallbacks(Scene scene)
+  {
+    for (BodySpec &entry : scene.m_bodies)
+      entry.m_callback = true;
+    return scene;
+  }
 }

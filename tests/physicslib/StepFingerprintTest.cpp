@@ -103,13 +103,6 @@ namespace VantorFizz
       return print.Value();
     }
 
-    Scene WithCallbacks(Scene scene)
-    {
-      for (BodySpec &entry : scene.m_bodies)
-        entry.m_callback = true;
-      return scene;
-    }
-
     struct FingerprintCase
     {
       const char *m_name;

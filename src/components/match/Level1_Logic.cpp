@@ -225,7 +225,7 @@ namespace Framework
       UpdateCoinRain(dt);
       break;
     case GameMode::SlotPhase:
-      UpdateSlotPhase();
+      UpdateSlotPhase(dt);
       break;
     default:
       break;
@@ -378,10 +378,18 @@ namespace Framework
     UpdateLevelEvents();
   }
 
-  void Level1_Logic::UpdateSlotPhase()
+  void Level1_Logic::UpdateSlotPhase(float dt)
   {
+    if (slotAllowed && slotRequested && !GetMatchSeams().setSlotMachine)
+    {
+      slotWait += dt;
+      if (slotWait >= SLOT_WAIT)
+        ChooseRoundWithoutMachine();
+      return;
+    }
     if (!slotAllowed || slotRequested)
       return;
+    slotWait = 0.0f;
     currentEvent.Reset();
     HookManager *hooks = m_space ? &m_space->GetHooks() : nullptr;
     if (!hooks)
@@ -399,6 +407,32 @@ namespace Framework
     if (machine && seams.setSlotMachine)
       seams.setSlotMachine(machine, round ? round->m_round : 1, nextMode);
     slotRequested = true;
+  }
+
+  void Level1_Logic::ChooseRoundWithoutMachine()
+  {
+    slotWait = 0.0f;
+    if (!m_space)
+      return;
+    // A different fighting mode from the last one, and one modifier of each kind.
+    static const GameMode MODES[3] = {GameMode::FreeForAll, GameMode::DeathTag, GameMode::SuddenDeath};
+    GameMode next = MODES[RandomInt(0, 2)];
+    if (static_cast<int>(next) == nextMode)
+      next = MODES[(static_cast<int>(next) - 2 + RandomInt(1, 2)) % 3];
+    static const GameMod FIRST[3] = {GameMod::LightsOff, GameMod::Coins, GameMod::ExplosiveBullets};
+    static const GameMod SECOND[3] = {GameMod::Coins, GameMod::Shotguns, GameMod::Missiles};
+    GameMod a = FIRST[RandomInt(0, 2)];
+    GameMod b = SECOND[RandomInt(0, 2)];
+    // The machine that stands in the arena has done its part by dropping in.
+    for (std::uint32_t i = 0; i < m_space->GetObjectPool().Count(); ++i)
+    {
+      auto *object = static_cast<GameObject *>(m_space->GetObjectPool().Get(i));
+      if (object->m_alive && object->m_archetype == "LevelSlotMachine")
+        object->Destroy();
+    }
+    HookManager &hooks = m_space->GetHooks();
+    hooks.Call(Events::SetMods, a, b);
+    hooks.Call(Events::SlotFinished, next);
   }
 
   bool Level1_Logic::UpdateCountdown(float dt)

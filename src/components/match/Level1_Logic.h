@@ -62,7 +62,10 @@ namespace Framework
     void UpdateDeathTag(float dt);
     void UpdateSuddenDeath(float dt);
     void UpdateCoinRain(float dt);
-    void UpdateSlotPhase();
+    void UpdateSlotPhase(float dt);
+    // Chooses the round's mode and modifiers as the level slot machine would,
+    // for an arena whose machine cannot (its reels are not part of it).
+    void ChooseRoundWithoutMachine();
     bool UpdateCountdown(float dt);
     bool UpdateSurvivors(float dt);
     void ShowModeText();
@@ -116,6 +119,9 @@ namespace Framework
     int modB = 0;
     int loadout[MATCH_PLAYERS] = {};
     int nextEventKind = 0;
+    // Seconds the slot phase has waited for a machine that cannot choose.
+    float slotWait = 0.0f;
+    static constexpr float SLOT_WAIT = 2.0f;
 
     // One level logic runs at a time; these are shared by every instance.
     static int juggernautKills[MATCH_PLAYERS];

@@ -7,10 +7,16 @@
 #include "engine/debug/Assert.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
 {
+  namespace
+  {
+    constexpr unsigned VK_F5 = 116;
+  }
+
   Engine *g_Engine = nullptr;
   bool g_EditorMode = false;
   bool g_VSync = true;
@@ -99,6 +105,12 @@ namespace Framework
     RemoveQueuedSpaces();
     if (m_levelChange)
       ApplyLevelChange();
+    if (m_startPIE)
+      StartPIE();
+    if (m_reloadEditor)
+      ReloadEditor();
+    if ((m_editing || m_inPIE) && Keyboard::IsPressed(VK_F5))
+      SetPIE(!InPIE());
   }
 
   void Engine::ChangeLevel(const char *name)

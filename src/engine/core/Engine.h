@@ -55,6 +55,15 @@ namespace Framework
     void MakeWindow(void *instance, int show, bool fullscreen);
 
     ISystem *FindSystem(const std::string &name);
+
+    // Play-in-editor: requested during a frame, carried out between frames.
+    static void SetPIE(bool on);
+    static bool InPIE();
+    void StartPIE();
+    void ReloadEditor();
+    // Renames a space and re-keys the name map; false (nothing changes) for an
+    // empty name or one another space holds.
+    bool RenameSpace(GameSpace *space, const std::string &name);
     const std::vector<ISystem *> &GetSystems() const { return m_systems; }
 
     Factory m_factory;

@@ -11,15 +11,22 @@
 #include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/metrics/MetricController.h"
+#include "systems/anttweak/AntTweakModule.h"
+#include "systems/editor/EditorBar.h"
+#include "systems/editor/GizmoEditor.h"
 
 namespace Framework
 {
   namespace
   {
+    // "-arena" starts a match in the arena straight away, with the pad bot
+    // playing the pads nobody holds, until the lobby leads there.
+    bool g_StartInArena = false;
+
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
-    void AddSystems(Engine &engine, bool /*editor*/)
+    void AddSystems(Engine &engine, bool editor)
     {
       engine.AddSystem(new InputManager());
       engine.AddSystem(new Skynet(0));
@@ -30,6 +37,11 @@ namespace Framework
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;
       engine.AddSystem(graphics);
+      if (editor)
+      {
+        engine.AddSystem(new AntTweakModule());
+        engine.AddSystem(new GizmoEditor());
+      }
     }
   }
 
@@ -44,6 +56,8 @@ namespace Framework
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)
         g_VSync = false;
+      if (std::strcmp(argv[i], "-arena") == 0)
+        g_StartInArena = true;
     }
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
@@ -53,6 +67,8 @@ namespace Framework
   void InitializeEngine()
   {
     g_Engine->Initialize();
+    if (g_EditorMode)
+      CreateEditorBar();
     Message started(MSG_ENGINE_STARTED);
     g_Engine->SystemMessage(&started);
     // The graphics system shows the window when the engine starts; without it
@@ -60,7 +76,13 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode)
+    if (!g_EditorMode && g_StartInArena)
+    {
+      g_Engine->ChangeLevel("Asteroid");
+      if (g_Skynet)
+        g_Skynet->m_on = 1;
+    }
+    else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
 

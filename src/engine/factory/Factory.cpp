@@ -1,8 +1,12 @@
 #include "engine/factory/Factory.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/debug/TraceLog.h"
@@ -46,12 +50,37 @@ namespace Framework
     // file, or removes it, so a failed save leaves the old file whole.
     bool CommitWrite(File &file, const std::string &temporary, const std::string &path)
     {
-      bool written = std::ferror(file.m_file) == 0;
-      file.Close();
+      bool written = file.Finish();
+      if (!written)
+        Trace(TRACE_ERROR, "Writing %s failed (%s); %s is kept as it was", temporary.c_str(), std::strerror(errno),
+              path.c_str());
       std::error_code error;
       if (written)
         std::filesystem::rename(temporary, path, error);
       if (written && !error)
+        return true;
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+
+    // Writes the bytes to the path through a temporary beside it, flushed to
+    // the disk before it replaces the path: a failed write leaves whatever
+    // the path held before, whole.
+    bool WriteWhole(const std::string &path, const std::string &bytes)
+    {
+      std::string temporary = path + ".tmp";
+      std::FILE *out = std::fopen(temporary.c_str(), "wb");
+      if (!out)
+        return false;
+      bool whole = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+      if (whole && ::fsync(::fileno(out)) != 0 && errno != EINVAL && errno != EROFS)
+        whole = false;
+      if (std::fclose(out) != 0)
+        whole = false;
+      std::error_code error;
+      if (whole)
+        std::filesystem::rename(temporary, path, error);
+      if (whole && !error)
         return true;
       std::filesystem::remove(temporary, error);
       return false;
@@ -203,7 +232,12 @@ namespace Framework
   {
     if (!space)
       return false;
-    Backup(path);
+    // The file is only replaced once its present form is safe in a backup.
+    if (File::Exists(path) && Backup(path).empty())
+    {
+      Trace(TRACE_ERROR, "Saving %s failed: it could not be backed up; the previous file is kept", path.c_str());
+      return false;
+    }
     std::string temporary = path + ".tmp";
     File file;
     if (!file.Open(temporary, File::WriteMode))
@@ -256,16 +290,22 @@ namespace Framework
     std::ifstream in(path, std::ios::binary);
     if (!in)
       return std::string();
+    std::ostringstream content;
+    content << in.rdbuf();
     std::string backup = BackupPath(path);
+    if (in.bad())
+    {
+      Trace(TRACE_ERROR, "Could not read %s to back it up; %s is kept", path.c_str(), backup.c_str());
+      return std::string();
+    }
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(backup).parent_path();
     if (!folder.empty())
       std::filesystem::create_directories(folder, error);
-    std::ofstream out(backup, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!out)
+    // A backup of the same second is only replaced by a whole new one.
+    if (!WriteWhole(backup, content.str()))
     {
-      Trace(TRACE_ERROR, "Could not back up %s to %s", path.c_str(), backup.c_str());
+      Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", path.c_str(), backup.c_str(), std::strerror(errno));
       return std::string();
     }
     return backup;

@@ -71,5 +71,7 @@ namespace Framework
     inline constexpr Event<int> BulletImpact{"BulletImpact"};
     inline constexpr Event<> ShieldsRecharging{"ShieldsRecharging"};
     inline constexpr Event<> ShieldsRecharged{"ShieldsRecharged"};
+    // pad button number (2..7: X, Y and the d-pad)
+    inline constexpr Event<int> ButtonPressed{"ButtonPressed"};
   }
 }

@@ -144,8 +144,10 @@ namespace Framework
 
   void Window32::PumpMessages(const Platform::EventHandler *handlers, int count)
   {
-    std::vector<Platform::EventHandler> chain(handlers, handlers + count);
+    // The bars see every message first; one they take reaches neither input nor the procedure.
+    std::vector<Platform::EventHandler> chain;
     chain.push_back([this](const Platform::Event &event) { return m_tweakHandler && m_tweakHandler(event); });
+    chain.insert(chain.end(), handlers, handlers + count);
     chain.push_back([this](const Platform::Event &event) { return WndProc(event); });
     Platform::PumpEvents(chain.data(), static_cast<int>(chain.size()));
   }

@@ -22,8 +22,8 @@ namespace Framework
     // The window procedure. Returns true for the messages it handled.
     bool WndProc(const Platform::Event &event);
 
-    // Pumps the window's messages: each goes to the given handlers (the input
-    // system's), then to the tweak layer, then to the window procedure.
+    // Pumps the window's messages: each goes to the tweak layer, then to the
+    // given handlers (the input system's), then to the window procedure.
     void PumpMessages(const Platform::EventHandler *handlers = nullptr, int count = 0);
 
     // The tweak layer sees every message before the window procedure and may consume it.

@@ -8,6 +8,8 @@
 #include "components/graphics/AniSprite.h"
 #include "components/graphics/BasicParticleSystem.h"
 #include "components/graphics/Camera.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
 #include "components/graphics/PointLight.h"
 #include "components/graphics/SpineLight.h"
 #include "components/graphics/SpineSprite.h"
@@ -139,6 +141,71 @@ namespace Framework
       Field(type, GET_TYPE(LightColor), "Color", At<SpineLight>(&SpineLight::Color), "LightColor");
     }
 
+    template <typename T>
+    void OptionMembers(TypeInfo *type)
+    {
+      using O = ParticleOption<T>;
+      Field(type, GET_TYPE(T), "m_startMin", At<O>(&O::m_startMin), "Start_Min");
+      Field(type, GET_TYPE(T), "m_startMax", At<O>(&O::m_startMax), "Start_Max");
+      Field(type, GET_TYPE(T), "m_endMin", At<O>(&O::m_endMin), "End_Min");
+      Field(type, GET_TYPE(T), "m_endMax", At<O>(&O::m_endMax), "End_Max");
+    }
+
+    void RegisterParticles()
+    {
+      using P = ParticleSystem;
+      TypeInfo *type = Register<P>("ParticleSystem", TWEAK_COMPONENT);
+      Field(type, GET_TYPE(std::string), "textureName", At<P>(&P::textureName), "ParticleTexture",
+            BindFunction<&P::SetTextureName>());
+      Field(type, GET_TYPE(int), "m_layer", At<P>(&P::m_layer), "Layer");
+      Field(type, GET_TYPE(bool), "m_useZ", At<P>(&P::m_useZ), "use z?");
+      Field(type, GET_TYPE(ParticleOptionShort<float>), "particleLife", At<P>(&P::particleLife), "ParticleLifetime");
+      Field(type, GET_TYPE(int), "directionEase", At<P>(&P::directionEase), "DirectionEase");
+      Field(type, GET_TYPE(ParticleOption<Vec3>), "direction", At<P>(&P::direction), "ParticleDirection",
+            BindFunction<&P::SetDirection>());
+      Field(type, GET_TYPE(ParticleOption<float>), "angularVelocity", At<P>(&P::angularVelocity),
+            "ParticleAngularVelocity");
+      Field(type, GET_TYPE(int), "scaleEase", At<P>(&P::scaleEase), "ScaleEase");
+      Field(type, GET_TYPE(ParticleOption<float>), "scale", At<P>(&P::scale), "ParticleScale");
+      Field(type, GET_TYPE(int), "colorEase", At<P>(&P::colorEase), "ColorEase");
+      Field(type, GET_TYPE(ParticleOption<Vec4>), "color", At<P>(&P::color), "ParticleColor");
+      Field(type, GET_TYPE(int), "speedEase", At<P>(&P::speedEase), "SpeedEase");
+      Field(type, GET_TYPE(ParticleOption<float>), "speed", At<P>(&P::speed), "ParticleSpeed");
+
+      using S = ParticleOptionShort<float>;
+      type = Register<S>("ParticleOptionShort<float>");
+      Field(type, GET_TYPE(float), "m_startMin", At<S>(&S::m_startMin), "Minimum");
+      Field(type, GET_TYPE(float), "m_startMax", At<S>(&S::m_startMax), "Maximum");
+      OptionMembers<float>(Register<ParticleOption<float>>("ParticleOption<float>"));
+      OptionMembers<Vec3>(Register<ParticleOption<Vec3>>("ParticleOption<Vec3>"));
+      OptionMembers<Vec4>(Register<ParticleOption<Vec4>>("ParticleOption<Vec4>"));
+
+      using C = ParticleCircleEmitter;
+      type = Register<C>("ParticleCircleEmitter");
+      Field(type, GET_TYPE(bool), "parentToOwner", At<C>(&C::parentToOwner), "Parent_to_owner");
+      Field(type, GET_TYPE(float), "m_innerRadius", At<C>(&C::m_innerRadius), "Inner_Radius");
+      Field(type, GET_TYPE(float), "m_outerRadius", At<C>(&C::m_outerRadius), "Outer_Radius");
+      Field(type, GET_TYPE(Vec3), "m_spawnOffset", At<C>(&C::m_spawnOffset), "Spawn_Offset");
+      Field(type, GET_TYPE(S), "m_amount", At<C>(&C::m_amount), "Spawn_Amount");
+      Field(type, GET_TYPE(S), "m_rate", At<C>(&C::m_rate), "Spawn_Delay");
+      Field(type, GET_TYPE(bool), "spawning", At<C>(&C::spawning), "Constant_Spawning");
+      Field(type, GET_TYPE(bool), "timedSpawning", At<C>(&C::timedSpawning), "Timed_Spawning");
+      Field(type, GET_TYPE(float), "timed", At<C>(&C::timed), "Time");
+      Field(type, GET_TYPE(bool), "outward", At<C>(&C::outward), "Spawn_Outwards");
+      Field(type, GET_TYPE(bool), "inward", At<C>(&C::inward), "Spawn_Inwards");
+
+      using X = ParticleBoxEmitter;
+      type = Register<X>("ParticleBoxEmitter");
+      Field(type, GET_TYPE(float), "m_width", At<X>(&X::m_width), "Box Width");
+      Field(type, GET_TYPE(float), "m_height", At<X>(&X::m_height), "Box Height");
+      Field(type, GET_TYPE(Vec3), "m_spawnOffset", At<X>(&X::m_spawnOffset), "Spawn Offset");
+      Field(type, GET_TYPE(S), "m_amount", At<X>(&X::m_amount), "Particle Amount");
+      Field(type, GET_TYPE(S), "m_rate", At<X>(&X::m_rate), "Spawn Delay!");
+      Field(type, GET_TYPE(bool), "spawning", At<X>(&X::spawning), "Constant Spawning?");
+      Field(type, GET_TYPE(bool), "timedSpawning", At<X>(&X::timedSpawning), "Timed Spawning?");
+      Field(type, GET_TYPE(float), "timed", At<X>(&X::timed), "Time!");
+    }
+
     void RegisterBasicParticles()
     {
       using Pos = BasicParticleSystem::BPSPos;
@@ -220,6 +287,7 @@ namespace Framework
   void RegisterGraphicsTypes()
   {
     RegisterSprites();
+    RegisterParticles();
     RegisterBasicParticles();
     RegisterCamera();
   }

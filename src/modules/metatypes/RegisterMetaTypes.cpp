@@ -1,5 +1,7 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "modules/metatypes/RegisterGraphicsTypes.h"
+#include "systems/anttweak/TBar.h"
+#include "systems/editor/EditorBar.h"
 
 #include <cstddef>
 #include <string>
@@ -9,6 +11,13 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/Automatic.h"
+#include "components/combat/CombatController.h"
+#include "components/combat/Missile.h"
+#include "components/combat/Pistol.h"
+#include "components/combat/PlayerController.h"
+#include "components/combat/Shotgun.h"
+#include "components/combat/WLaser.h"
 #include "components/combat/CombatTypes.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
@@ -248,6 +257,11 @@ namespace Framework
     CombatTypes::RegisterFollowTargetRow();
     CombatTypes::RegisterPowerUpRows();
 
+    Register<CombatController>("CombatController", false);
+    // The player number is the level designer's: tweak bar only.
+    type = RegisterComponent<PlayerController>("PlayerController", TWEAK_COMPONENT);
+    Field(type, GET_TYPE(int), "playerNum", OffsetOf(&PlayerController::playerNum), false, "Player Number");
+
     // Tweak bar only: the level file sets both, scripts do not.
     type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
@@ -256,6 +270,13 @@ namespace Framework
 
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
+
+    // The weapons have no members: they are made by name (a pickup's kind).
+    Register<Pistol>("Pistol", false);
+    Register<Shotgun>("Shotgun", false);
+    Register<Automatic>("Automatic", false);
+    Register<Missile>("Missile", false);
+    Register<WLaser>("WLaser", false);
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
@@ -288,11 +309,17 @@ namespace Framework
 
     CombatTypes::RegisterAreaRows();
     CombatTypes::RegisterPulserRow();
+    Register<AntTweak::TBar>("AntTweak::TBar", false);
+    RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 
     Register<GamePadInput>("GamePadInput", false);
     RegisterPointer<GamePadInput>("GamePadInput*");
 
     // The enumerations come last.
     RegisterEnumTypes();
+
+    // The tweak hooks of the rows above: the fallback walk, text, transform,
+    // object and space bars.
+    RegisterEditorTweakHooks();
   }
 }

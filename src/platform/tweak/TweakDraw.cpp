@@ -355,7 +355,7 @@ namespace Platform::Tweak
       Item &item = bar.m_items[index];
       const std::string &label = item.m_label.empty() ? item.m_name : item.m_label;
       float width = ImGui::GetContentRegionAvail().x;
-      float values = bar.m_valuesWidth > 0 ? static_cast<float>(bar.m_valuesWidth) : width * 0.5f;
+      float values = bar.m_valuesWidth > 0 ? static_cast<float>(bar.m_valuesWidth) : width * 0.4f;
       values = std::min(values, width * 0.7f);
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(label.c_str());

@@ -46,7 +46,7 @@ namespace Platform::Tweak
     std::string m_label;
     std::vector<Item> m_items;
     std::map<std::string, Group> m_groups;
-    int m_x = 16, m_y = 16, m_width = 200, m_height = 320;
+    int m_x = 16, m_y = 16, m_width = 230, m_height = 470;
     bool m_placeChanged = true;
     int m_color[3] = {17, 109, 143};
     bool m_colorSet = false;

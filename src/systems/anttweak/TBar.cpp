@@ -131,6 +131,13 @@ namespace Framework::AntTweak
     return Tw::AddVarCB(m_bar, name.c_str(), type, set, get, record, definition.c_str());
   }
 
+  int TBar::AddVarRaw(const std::string &name, int type, Tw::SetVarCallback set, Tw::GetVarCallback get,
+                      void *clientData)
+  {
+    std::string definition = TakeDefinition();
+    return Tw::AddVarCB(m_bar, name.c_str(), type, set, get, clientData, definition.c_str());
+  }
+
   void TBar::RemoveAllVars()
   {
     Tw::RemoveAllVars(m_bar);

@@ -49,6 +49,9 @@ namespace Framework
       // record (owner handle, space, offset) is their client data.
       int AddVarCustom(const std::string &name, int type, Platform::Tweak::SetVarCallback set,
                        Platform::Tweak::GetVarCallback get, Generic *owner, std::uint32_t tag);
+      // A callback variable whose client data is the caller's own (no record).
+      int AddVarRaw(const std::string &name, int type, Platform::Tweak::SetVarCallback set,
+                    Platform::Tweak::GetVarCallback get, void *clientData);
       // Removes every item and frees the variable records with them, so a bar
       // rebuilt on every selection never fills its record table.
       void RemoveAllVars();

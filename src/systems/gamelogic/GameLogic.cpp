@@ -1,6 +1,7 @@
 #include "systems/gamelogic/GameLogic.h"
 
 #include "components/audio/SoundEmitter.h"
+#include "components/combat/PlayerController.h"
 #include "components/combat/CombatTypes.h"
 #include "components/graphics/SpineLight.h"
 #include "components/input/GamePad.h"
@@ -34,6 +35,8 @@ namespace Framework
       return;
     static ComponentCreatorType<GamePad> gamePadCreator(EComponent::GamePad);
     g_Factory->AddComponentCreator(&gamePadCreator, GET_TYPE(GamePad));
+    static ComponentCreatorType<PlayerController> playerControllerCreator(EComponent::PlayerController);
+    g_Factory->AddComponentCreator(&playerControllerCreator, GET_TYPE(PlayerController));
     static ComponentCreatorType<Level1_Logic> levelLogicCreator(EComponent::Level1_Logic);
     g_Factory->AddComponentCreator(&levelLogicCreator, GET_TYPE(Level1_Logic));
     // The audio system registers the emitter again; the later registration wins.

@@ -7,6 +7,8 @@
 #include "components/graphics/AniSprite.h"
 #include "components/graphics/BasicParticleSystem.h"
 #include "components/graphics/Camera.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
 #include "components/graphics/PointLight.h"
 #include "components/graphics/SpineSprite.h"
 #include "components/graphics/Sprite.h"
@@ -86,6 +88,12 @@ namespace Framework
     g_Factory->AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
     static ComponentCreatorType<BasicParticleSystem> basicParticlesCreator(EComponent::BasicParticleSystem);
     g_Factory->AddComponentCreator(&basicParticlesCreator, GET_TYPE(BasicParticleSystem));
+    static ComponentCreatorType<ParticleSystem> particlesCreator(EComponent::ParticleSystem);
+    g_Factory->AddComponentCreator(&particlesCreator, GET_TYPE(ParticleSystem));
+    static ComponentCreatorType<ParticleCircleEmitter> circleEmitterCreator(EComponent::ParticleCircleEmitter);
+    g_Factory->AddComponentCreator(&circleEmitterCreator, GET_TYPE(ParticleCircleEmitter));
+    static ComponentCreatorType<ParticleBoxEmitter> boxEmitterCreator(EComponent::ParticleBoxEmitter);
+    g_Factory->AddComponentCreator(&boxEmitterCreator, GET_TYPE(ParticleBoxEmitter));
     static ComponentCreatorType<SpineSprite> spineSpriteCreator(EComponent::SpineSprite);
     g_Factory->AddComponentCreator(&spineSpriteCreator, GET_TYPE(SpineSprite));
   }
@@ -266,13 +274,13 @@ namespace Framework
         break;
       case MSG_WINDOW_ACTIVATED:
         if (m_renderer)
-          m_renderer->SetFullscreen(Surface::GetFullScreen());
+          m_renderer->SetFullscreen(Surface::GetFullScreen() && !g_EditorMode);
         break;
       case MSG_ENGINE_STARTED:
         if (g_Engine && g_Engine->m_window && g_Engine->m_window->GetHandle())
           g_Engine->m_window->GetHandle()->Show();
         if (m_renderer)
-          m_renderer->SetFullscreen(Surface::GetFullScreen());
+          m_renderer->SetFullscreen(Surface::GetFullScreen() && !g_EditorMode);
         break;
       default:
         break;

@@ -6,6 +6,7 @@
 #include "modules/meta/TypeInfo.h"
 #include "types/object/GameComponent.h"
 #include "types/space/GameSpace.h"
+#include "systems/editor/ObjectEditorState.h"
 
 #include <lua5.2/lua.hpp>
 
@@ -27,6 +28,8 @@ namespace Framework
       m_archetype(std::move(other.m_archetype)),
       m_hooks(std::move(other.m_hooks)),
       m_tweakHandle(other.m_tweakHandle),
+      m_editor(std::move(other.m_editor)),
+      m_selected(other.m_selected),
       m_alive(other.m_alive),
       m_luaComponents(std::move(other.m_luaComponents))
   {
@@ -43,6 +46,7 @@ namespace Framework
   {
     if (!m_space)
       return;
+    CloseObjectTweakBar(*this);
     // Every component's Remove runs before any is destroyed, so removal
     // handlers still find their siblings.
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
@@ -70,6 +74,13 @@ namespace Framework
       }
       space->DestroyComponent(component);
     }
+  }
+
+  void GameObject::SetName(const std::string &name)
+  {
+    m_name = name;
+    if (m_space)
+      m_space->RefreshTweakBar();
   }
 
   void GameObject::Initialize()

@@ -11,6 +11,7 @@
 namespace Framework
 {
   class GameComponent;
+  struct ObjectEditorState;
 
   constexpr int COMPONENT_SLOTS = static_cast<int>(EComponent::countComponents);
   constexpr int LUA_COMPONENT_TYPE = static_cast<int>(EComponent::LuaComponent);
@@ -60,7 +61,8 @@ namespace Framework
 
     HookManager &GetHooks() { return *m_hooks; }
     const std::string &GetName() const { return m_name; }
-    void SetName(const std::string &name) { m_name = name; }
+    // Also refreshes the space's editor bar, which lists objects by name.
+    void SetName(const std::string &name);
 
     int m_objectNumber = 0;
     std::string m_name;
@@ -68,6 +70,10 @@ namespace Framework
     // Held apart so a hook list being called keeps its place while the pool moves.
     std::unique_ptr<HookManager> m_hooks;
     Handle m_tweakHandle = Handle::null;
+    // The editor's bar bookkeeping (null until the object's bar is built) and
+    // whether the gizmo has the object selected.
+    std::unique_ptr<ObjectEditorState> m_editor;
+    bool m_selected = false;
     bool m_alive = false;
     Handle m_components[COMPONENT_SLOTS];
     std::vector<Handle> m_luaComponents;

@@ -1,4 +1,5 @@
 #include "types/space/GameSpace.h"
+#include "systems/editor/ObjectEditorState.h"
 
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,7 @@ namespace Framework
 
   GameSpace::~GameSpace()
   {
+    CloseSpaceTweakBar(*this);
     LiveSpaces().erase(m_serial);
     // Components that were never attached (or were replaced in their slot)
     // outlive every object; destroy them so what they own is freed too.
@@ -221,6 +223,8 @@ namespace Framework
     object->~GameObject();
     m_handles->Remove(self);
     FreeSlot(m_objects, object);
+    if (!m_clearing && g_Engine && !g_Engine->InPIE())
+      RefreshTweakBar();
   }
 
   int GameSpace::Clear()

@@ -78,6 +78,10 @@ namespace Framework
     std::uint64_t GetSerial() const { return m_serial; }
     static GameSpace *FindBySerial(std::uint64_t serial);
 
+    // The editor's space bar: opened on demand, refilled when objects change.
+    void OpenTweakBar();
+    void RefreshTweakBar();
+
     int ObjectCount() const { return static_cast<int>(m_objects.Count()); }
     int ComponentCount() const;
 

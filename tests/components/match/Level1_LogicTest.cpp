@@ -198,3 +198,26 @@ TEST_F(MatchTest, LevelEventsAreAnnouncedTwoSecondsAheadAndEndWithTheRound)
   m_space->GetHooks().Call(Events::RoundOver);
   EXPECT_EQ(m_eventsDeleted, 1);
 }
+
+TEST_F(MatchTest, WithoutAMachineThatChoosesTheLevelLogicPicksTheRound)
+{
+  ASSERT_GE(StepUntil([&] { return Logic()->slotRequested; }), 0);
+  int frames = StepUntil([&] { return Round()->m_roundRunning; });
+  EXPECT_NEAR(frames * 0.0167f, Level1_Logic::SLOT_WAIT, 3 * 0.0167f);
+  int mode = Logic()->mode;
+  EXPECT_TRUE(mode >= 2 && mode <= 4) << mode;
+  EXPECT_EQ(Round()->m_mode, mode);
+  EXPECT_TRUE(Logic()->modB == 1 || Logic()->modB == 3 || Logic()->modB == 4);
+  Step(1);
+  EXPECT_EQ(CountObjects("LevelSlotMachine"), 0);
+  // The next round never repeats the mode.
+  for (int round = 0; round < 20; ++round)
+  {
+    int last = Logic()->mode;
+    Logic()->mode = static_cast<int>(GameMode::SlotPhase);
+    Logic()->slotRequested = true;
+    Logic()->slotAllowed = true;
+    Logic()->ChooseRoundWithoutMachine();
+    EXPECT_NE(Logic()->mode, last);
+  }
+}

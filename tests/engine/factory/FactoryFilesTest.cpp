@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -240,6 +241,61 @@ namespace Framework::Testing
       fs::create_directories("content/data/spaces/test.space.tmp");  // the temporary cannot be created
       EXPECT_FALSE(factory().SaveSpace(m_space, "test"));
       EXPECT_EQ(Get("content/data/spaces/test.space"), "old");
+    }
+
+    // A full disk: the temporary opens, but its writes fail, often only when
+    // it is flushed at close. /dev/full answers every write with ENOSPC.
+    TEST_F(FactoryFilesTest, SaveOnAFullDiskKeepsTheFileAndItsBackup)
+    {
+      if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+      MakeObject("One", "", 1.0f, "", 0);
+      struct Case
+      {
+        const char *what;
+        std::function<bool()> save;
+        const char *path;
+      };
+      const Case cases[] = {
+          {"space", [&] { return factory().SaveSpace(m_space, "test"); }, "content/data/spaces/test.space"},
+          {"level", [&] { return factory().SaveLevel("full"); }, "full.level"},
+          {"snapshot", [&] { return factory().SaveSnapshot(m_space, "content/data/spaces/snap.space"); },
+           "content/data/spaces/snap.space"},
+      };
+      for (const Case &c : cases)
+      {
+        Put(c.path, "old");
+        std::string temporary = std::string(c.path) + ".tmp";
+        fs::create_symlink("/dev/full", temporary);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.save()) << c.what;
+        std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        // Renamed over the file, the temporary would leave a link to the
+        // endless device there (never read it).
+        ASSERT_FALSE(fs::is_symlink(c.path)) << c.what;
+        EXPECT_EQ(Get(c.path), "old") << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << c.what;
+        EXPECT_NE(log.find("failed"), std::string::npos) << c.what << "\n" << log;
+      }
+
+      // Two saves in one second share a backup name. The first backs up the
+      // good file; when the second's backup fails, the first backup stays
+      // whole and the file it would have covered is not replaced.
+      Put("content/data/spaces/test.space", "good");
+      ASSERT_TRUE(factory().SaveSpace(m_space, "test"));
+      const std::string backup = "backup/content/data/spaces/test.space.2_5_14_7_9.backup";
+      ASSERT_EQ(Get(backup), "good");
+      std::string saved = Get("content/data/spaces/test.space");
+      fs::create_symlink("/dev/full", backup + ".tmp");
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(factory().SaveSpace(m_space, "test"));
+      std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_NE(log.find("Could not back up"), std::string::npos) << log;
+      EXPECT_EQ(Get(backup), "good");
+      EXPECT_EQ(Get("content/data/spaces/test.space"), saved);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(backup + ".tmp")));
     }
   }
 }

@@ -126,6 +126,12 @@ namespace Framework
         }
       }
 
+      int PublishMethodsProtected(lua_State *L)
+      {
+        PublishMethods(L);
+        return 0;
+      }
+
       void RunInterfaceScript(lua_State *L)
       {
         int top = lua_gettop(L);
@@ -171,7 +177,12 @@ namespace Framework
       CallFunction(L, "SetupCMetatables");
       Call(L, "filesystem.LoadLuaFiles", "content/lua/");
       CallFunction(L, "LuaLoaded");
-      PublishMethods(L);
+      // The scripts have run by now: a finalizer of theirs may raise at any
+      // allocation, so the methods are published inside a protected call.
+      lua_settop(L, 0);
+      lua_pushcfunction(L, &ErrorHandler);
+      lua_pushcfunction(L, &PublishMethodsProtected);
+      lua_pcallk(L, 0, 0, 1, 0, nullptr);
       lua_settop(L, 0);
       return L;
     }
@@ -269,6 +280,55 @@ namespace Framework
       return 0;
     }
 
+    namespace
+    {
+      // What one call by name needs, handed to the protected part as plain
+      // data: a Lua error leaves that part by a long jump, which must skip no
+      // C++ object that has a destructor.
+      struct NamedCall
+      {
+        const char *m_table;
+        const char *m_field;
+        const char *m_whole;
+        Variable *m_args;
+        std::uint32_t m_argCount;
+      };
+
+      // The whole call: looking up the name (a strict metatable on the
+      // globals, or on the named table, may raise), pushing the arguments
+      // (which may run the scripts' vector constructors and the collector's
+      // finalizers) and the call itself.
+      int CallNamed(lua_State *L)
+      {
+        const auto *call = static_cast<const NamedCall *>(lua_touserdata(L, 1));
+        lua_settop(L, 0);
+        if (call->m_table)
+        {
+          lua_getglobal(L, call->m_table);
+          if (!lua_istable(L, -1))
+            return luaL_error(L, "attempt to call '%s': global '%s' is not a table", call->m_whole, call->m_table);
+          lua_getfield(L, -1, call->m_field);
+          lua_remove(L, -2);
+        }
+        else
+        {
+          lua_getglobal(L, call->m_whole);
+        }
+        luaL_checkstack(L, static_cast<int>(call->m_argCount) + 4, "too many arguments");
+        for (std::uint32_t i = 0; i < call->m_argCount && call->m_args; ++i)
+        {
+          int before = lua_gettop(L);
+          Variable &arg = call->m_args[i];
+          if (arg.GetTypeInfo() && arg.GetData())
+            arg.ToLua(L);
+          // Every argument is exactly one value, even when a type cannot cross.
+          lua_settop(L, before + 1);
+        }
+        lua_call(L, static_cast<int>(call->m_argCount), 0);
+        return 0;
+      }
+    }
+
     void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount)
     {
       if (!L || !name)
@@ -279,40 +339,22 @@ namespace Framework
       std::string table = dot == std::string::npos ? whole : whole.substr(0, dot);
       std::string field = dot == std::string::npos ? whole : whole.substr(dot + 1);
       bool dotted = !table.empty() && table != field;
-
-      lua_pushcfunction(L, &ErrorHandler);
-      int handler = lua_gettop(L);
-      if (dotted)
-      {
-        lua_getglobal(L, table.c_str());
-        if (!lua_istable(L, -1))
-        {
-          // Indexing a non-table would raise outside any protection.
-          Trace(0, "Lua error: %s\n", ("attempt to call '" + whole + "': global '" + table + "' is not a table").c_str());
-          lua_settop(L, top);
-          return;
-        }
-        lua_getfield(L, -1, field.c_str());
-      }
-      else
-        lua_getglobal(L, whole.c_str());
-      if (!lua_checkstack(L, static_cast<int>(argCount) + 4))
+      if (!lua_checkstack(L, 4))
       {
         Trace(0, "Lua error: %s\n", "stack overflow");
-        lua_settop(L, top);
         return;
       }
-      std::uint32_t pushed = 0;
-      for (std::uint32_t i = 0; i < argCount && args; ++i)
-      {
-        int before = lua_gettop(L);
-        if (args[i].GetTypeInfo() && args[i].GetData())
-          args[i].ToLua(L);
-        // Every argument is exactly one value, even when a type cannot cross.
-        lua_settop(L, before + 1);
-        ++pushed;
-      }
-      lua_pcallk(L, static_cast<int>(pushed), 1, handler, 0, nullptr);
+      NamedCall call{dotted ? table.c_str() : nullptr, field.c_str(), whole.c_str(), args, argCount};
+      // Pushing a C function without upvalues and a light userdata allocates
+      // nothing, so nothing can raise before the protected call.
+      lua_pushcfunction(L, &ErrorHandler);
+      int handler = lua_gettop(L);
+      lua_pushcfunction(L, &CallNamed);
+      lua_pushlightuserdata(L, &call);
+      int status = lua_pcallk(L, 1, 0, handler, 0, nullptr);
+      // A failing finalizer and a failed allocation skip the error handler.
+      if (status == LUA_ERRGCMM || status == LUA_ERRMEM)
+        Trace(0, "Lua error: %s\n", ErrorText(L, -1));
       lua_settop(L, top);
     }
 

@@ -2,6 +2,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/PlayerController.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
 #include "components/match/Level1_Logic.h"
@@ -80,6 +81,7 @@ namespace Framework
       Publish<&GameSpace::Clear>(L, "Clear", nullptr);
       PublishInputMethods(L);
       Publish<&SoundEmitter::Play>(L, "Play", nullptr);
+      Publish<&PlayerController::CurrentHealth>(L, "CurrentHealth", nullptr);
       Publish<&Level1_Logic::GetPlayerHealth>(L, "GetPlayerHealth", nullptr);
       Publish<&Level1_Logic::GetPlayerLives>(L, "GetPlayerLives", nullptr);
       Publish<&Level1_Logic::GetPlayerCoins>(L, "GetPlayerCoins", nullptr);

@@ -1,7 +1,9 @@
 #include "modules/serializer/file/File.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/debug/Assert.h"
@@ -24,6 +26,7 @@ namespace Framework
       AssertPrint("mode < 3", s_source, __LINE__, "File pointer is null!");
       return false;
     }
+    m_writeFailed = false;
     m_file = std::fopen(path, modes[mode]);
     if (!m_file || (mode == ReadMode && !Validate()))
     {
@@ -49,6 +52,21 @@ namespace Framework
     if (m_file)
       std::fclose(m_file);
     m_file = nullptr;
+  }
+
+  bool File::Finish()
+  {
+    if (!m_file)
+      return false;
+    bool whole = !m_writeFailed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+    // Files that cannot be synced (pipes, devices) are whole once flushed.
+    if (whole && ::fsync(::fileno(m_file)) != 0 && errno != EINVAL && errno != EROFS)
+      whole = false;
+    if (std::fclose(m_file) != 0)
+      whole = false;
+    m_file = nullptr;
+    m_writeFailed = false;
+    return whole;
   }
 
   void File::Write(const char *format, ...)
@@ -84,7 +102,8 @@ namespace Framework
         out += '\r';
       out += text[i];
     }
-    std::fwrite(out.data(), 1, out.size(), m_file);
+    if (std::fwrite(out.data(), 1, out.size(), m_file) != out.size())
+      m_writeFailed = true;
   }
 
   int File::Read(const char *format, ...)

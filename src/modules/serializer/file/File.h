@@ -28,6 +28,13 @@ namespace Framework
     // Open and not at its end.
     bool Validate() const;
     void Close();
+    // Ends a written file: flushes it, has the system put it on the disk and
+    // closes it. False when any write, the flush or the close failed (a full
+    // disk often shows only here), so a caller never takes a partly written
+    // file for a whole one.
+    bool Finish();
+    // Whether a write has failed since the file was opened.
+    bool WriteFailed() const { return m_writeFailed; }
 
     // printf-style; every "\n" in the result is written as "\r\n".
     void Write(const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -55,6 +62,9 @@ namespace Framework
     static bool Exists(const std::string &path) { return Exists(path.c_str()); }
 
     std::FILE *m_file = nullptr;
+
+  private:
+    bool m_writeFailed = false;
   };
 
   bool IsBlank(int c);

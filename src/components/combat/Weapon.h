@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace Framework
+{
+  class GameObject;
+
+  // What a player shoots with. A player always holds exactly one, owned by its
+  // combat controller; the player controller decides when a shot is tried,
+  // the weapon what comes out: projectiles (or a ray), spread, sound, the
+  // damage the projectiles carry, the recoil and the time between shots.
+  class Weapon
+  {
+  public:
+    Weapon() = default;
+    Weapon(const Weapon &) = default;
+    Weapon &operator=(const Weapon &) = default;
+    virtual ~Weapon() = default;
+
+    // One shot from the player object (which carries a PlayerController).
+    virtual void Fire(GameObject *player) = 0;
+    // Per frame; runs the cool-down where the weapon has one.
+    virtual void Update(float dt) { CoolDown(dt); }
+    virtual void CoolDown(float dt) { (void)dt; }
+    // Sets the delay timer after a shot.
+    virtual void ResetCooldown() {}
+    // A projectile object from the archetype in the player's space, armed,
+    // placed in front of the player and sent along its aim at the speed; the
+    // fire sound plays. Null, with a log line, when the archetype cannot be made.
+    virtual GameObject *SpawnProjectile(GameObject *player, const char *archetype, float speed);
+
+    bool CanFire() const { return !(m_delayTimer > 0.0f); }
+
+    std::string m_fireSound;
+    float m_fireVolume = 1.0f;
+    float m_delayTimer = 0.0f;
+    int m_damage = 10;
+    int m_recoil = 90;
+    bool m_oneShot = true;
+    bool m_explosive = false;
+  };
+}

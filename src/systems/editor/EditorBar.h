@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "modules/meta/Handle.h"
+
+namespace Framework
+{
+  class GameObject;
+  class GameSpace;
+  class Variable;
+  namespace AntTweak
+  {
+    class TBar;
+  }
+
+  // The "Editor" bar: the editor's menu (levels, spaces, play-in-editor, the
+  // gizmo's mode and options).
+  extern Handle g_EditorBarHandle;
+  extern int g_EditorSpaceCounter;
+  void CreateEditorBar();
+  void RefreshEditorBar();
+  void OpenLoadedSpaceTweakBar(GameSpace *space);
+
+  void EditorLoadLevelButton(void *clientData);
+  void EditorSaveLevelButton(void *clientData);
+  void EditorNewSpaceButton(void *clientData);
+  void EditorLoadSpaceButton(void *clientData);
+  void EditorPlayInEditorButton(void *clientData);
+  void EditorTranslationButton(void *clientData);
+  void EditorScaleButton(void *clientData);
+  void EditorRotationButton(void *clientData);
+
+  // The object and space bars (the tweak hooks of GameObject and GameSpace).
+  void OpenObjectTweakBar(AntTweak::TBar *bar, Variable *variable, const char *name, const char *label);
+  void RefreshObjectTweakBar(GameObject *object);
+  void SelectObject(GameObject *object);
+  void OpenSpaceTweakBar(AntTweak::TBar *bar, Variable *variable, const char *name, const char *label);
+  // Bars tile in four columns and five rows; reset for a fresh editor.
+  void ResetObjectBarTiling();
+
+  // A space name becomes a file name: no folder separators, no "..".
+  bool IsSafeSpaceFileName(const std::string &name);
+
+  // Installs every tweak hook of the registration rows (the fallback walk,
+  // text, transform, object and space).
+  void RegisterEditorTweakHooks();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace Framework::Testing
+{
+  // A working folder for the real program whose content/ is the shipped one,
+  // with the given folders copied (so files can be dropped into them) and the
+  // rest linked.
+  class ContentCopy
+  {
+  public:
+    explicit ContentCopy(const std::string &tag, const std::vector<std::string> &copied)
+    {
+      namespace fs = std::filesystem;
+      m_root = fs::path(::testing::TempDir()) / ("quorvik-" + tag + "-" + std::to_string(getpid()));
+      fs::remove_all(m_root);
+      fs::create_directories(m_root / "content");
+      fs::path source = fs::path(QUORVIK_SOURCE_DIR) / "content";
+      for (const fs::directory_entry &entry : fs::directory_iterator(source))
+      {
+        std::string name = entry.path().filename().string();
+        bool copy = false;
+        for (const std::string &folder : copied)
+          copy = copy || folder == name;
+        if (copy)
+          fs::copy(entry.path(), m_root / "content" / name, fs::copy_options::recursive);
+        else
+          fs::create_symlink(entry.path(), m_root / "content" / name);
+      }
+    }
+    ~ContentCopy()
+    {
+      std::error_code error;
+      std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, error);
+      std::filesystem::remove_all(m_root, error);
+    }
+
+    std::filesystem::path Path(const std::string &relative) const { return m_root / relative; }
+
+    void Write(const std::string &relative, const std::string &text) const
+    {
+      std::filesystem::create_directories(Path(relative).parent_path());
+      std::ofstream(Path(relative), std::ios::binary) << text;
+    }
+
+    const std::filesystem::path &Root() const { return m_root; }
+
+  private:
+    std::filesystem::path m_root;
+  };
+
+  struct ProgramResult
+  {
+    int status = -1;
+    bool exitedInTime = false;
+    std::string output;
+  };
+
+  inline bool CatchesTerm(pid_t pid)
+  {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("SigCgt:", 0) == 0)
+        return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
+    return false;
+  }
+
+  // Runs the real program in the folder, sends SIGTERM after runFor and waits
+  // at most exitWithin for it to end (killed otherwise).
+  inline ProgramResult RunProgramIn(const std::filesystem::path &folder, std::chrono::milliseconds runFor,
+                                    std::chrono::milliseconds exitWithin)
+  {
+    std::string log = (folder / "run.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string binary = QUORVIK_BINARY;
+    std::vector<char *> argv{binary.data(), nullptr};
+    // As in the other program runs, the child checks for errors, not leaks of
+    // the system libraries.
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry; ++entry)
+      if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+        environment.push_back(*entry);
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+    std::vector<char *> envp;
+    for (std::string &entry : environment)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    ProgramResult result;
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+      return result;
+    for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(runFor);
+    kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + exitWithin;
+    while (waitpid(pid, &result.status, WNOHANG) == 0)
+    {
+      if (std::chrono::steady_clock::now() > deadline)
+      {
+        kill(pid, SIGKILL);
+        waitpid(pid, &result.status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exitedInTime = WIFEXITED(result.status);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    return result;
+  }
+}

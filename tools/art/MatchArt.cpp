@@ -1,0 +1,233 @@
+// The match's pictures: the arena's background and platforms, the texts that
+// fly across the screen between rounds, the number sheets, the results TV,
+// the coin totals, the juggernaut's glow and the pickups' tokens.
+
+#include "ArtSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+  constexpr Art::Color kClear{0, 0, 0, 0};
+  constexpr Art::Color kWhite{255, 255, 255, 255};
+  constexpr Art::Color kGold{250, 200, 40, 255};
+  constexpr Art::Color kDarkGold{150, 100, 10, 255};
+  constexpr Art::Color kShadow{0, 0, 0, 170};
+  constexpr Art::Color kSteel{92, 104, 124, 255};
+  constexpr Art::Color kSteelLight{150, 165, 190, 255};
+  constexpr Art::Color kSteelDark{40, 46, 60, 255};
+  constexpr Art::Color kNeon{60, 230, 255, 255};
+  constexpr Art::Color kRed{235, 60, 50, 255};
+
+  // The block letters advance six grid cells of seven per character.
+  float TextWidth(const std::string &text, float height) { return static_cast<float>(text.size()) * height * 6.0f / 7.0f; }
+
+  // One line of capitals with a drop shadow, centred on a canvas just wide enough.
+  Art::Canvas Banner(const std::string &text, float height, Art::Color colour)
+  {
+    const float pad = height * 0.4f;
+    Art::Canvas canvas(static_cast<int>(TextWidth(text, height) + 2 * pad), static_cast<int>(height + 2 * pad));
+    const float shadow = std::max(2.0f, height / 14.0f);
+    canvas.Text(pad + shadow, pad + shadow, height, text, kShadow);
+    canvas.Text(pad, pad, height, text, colour);
+    return canvas;
+  }
+
+  // A steel platform: a dark body, a light rim on the walkable face and rivets.
+  Art::Canvas Platform(int width, int height)
+  {
+    Art::Canvas canvas(width, height);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    canvas.RoundRect(0.0f, 0.0f, w, h, std::min(w, h) * 0.25f, kSteelDark);
+    canvas.RoundRect(3.0f, 3.0f, w - 6.0f, h - 6.0f, std::min(w, h) * 0.2f, kSteel);
+    const bool wide = width >= height;
+    if (wide)
+    {
+      canvas.Rect(6.0f, 3.0f, w - 12.0f, 4.0f, kSteelLight);
+      canvas.Rect(6.0f, h - 7.0f, w - 12.0f, 4.0f, kSteelLight);
+      for (float x = 24.0f; x < w - 12.0f; x += 48.0f)
+        canvas.Circle(x, h * 0.5f, std::min(4.0f, h * 0.15f), kSteelDark);
+    }
+    else
+    {
+      canvas.Rect(3.0f, 6.0f, 4.0f, h - 12.0f, kSteelLight);
+      canvas.Rect(w - 7.0f, 6.0f, 4.0f, h - 12.0f, kSteelLight);
+      for (float y = 24.0f; y < h - 12.0f; y += 48.0f)
+        canvas.Circle(w * 0.5f, y, std::min(4.0f, w * 0.15f), kSteelDark);
+    }
+    canvas.RectOutline(0.5f, 0.5f, w - 1.0f, h - 1.0f, 1.5f, kNeon);
+    return canvas;
+  }
+
+  // A coin: gold disc, darker rim and a stamped C.
+  void Coin(Art::Canvas &canvas, float cx, float cy, float r)
+  {
+    canvas.Circle(cx, cy, r, kDarkGold);
+    canvas.Circle(cx, cy, r * 0.84f, kGold);
+    canvas.Ring(cx, cy, r * 0.6f, r * 0.12f, kDarkGold);
+    canvas.Rect(cx + r * 0.1f, cy - r * 0.25f, r * 0.6f, r * 0.5f, kGold);
+  }
+}
+
+ART_SET(ArenaArt)
+{
+  // Deep space behind the arena: a gradient, a planet's rim and fixed stars.
+  Art::Canvas back(1920, 1080);
+  back.VerticalGradient(0.0f, 0.0f, 1920.0f, 1080.0f, {8, 10, 28, 255}, {30, 16, 48, 255});
+  back.RadialGlow(1500.0f, 950.0f, 700.0f, {90, 60, 160, 120});
+  back.Circle(1500.0f, 1250.0f, 420.0f, {46, 30, 80, 255});
+  back.Ring(1500.0f, 1250.0f, 420.0f, 6.0f, {120, 90, 200, 255});
+  unsigned seed = 12345u;
+  for (int i = 0; i < 260; ++i)
+  {
+    seed = seed * 1103515245u + 12345u;
+    float x = static_cast<float>((seed >> 8) % 1920u);
+    seed = seed * 1103515245u + 12345u;
+    float y = static_cast<float>((seed >> 8) % 1080u);
+    float r = (i % 7 == 0) ? 2.2f : 1.1f;
+    back.Circle(x, y, r, {220, 225, 255, 230});
+  }
+  // The arena's frame lights.
+  back.RectOutline(40.0f, 40.0f, 1840.0f, 1000.0f, 3.0f, {60, 230, 255, 90});
+  out.Texture("arena_background.png", back);
+
+  out.Texture("platform_wide.png", Platform(1840, 40));
+  out.Texture("platform_tall.png", Platform(40, 1000));
+  out.Texture("platform_mid.png", Platform(400, 30));
+  out.Texture("platform_pillar.png", Platform(30, 240));
+
+  // What the match object shows before the countdown ends, and after it: nothing.
+  out.Texture("blank.png", Art::Canvas(4, 4, kClear));
+}
+
+ART_SET(RoundTextArt)
+{
+  struct Line
+  {
+    const char *file;
+    const char *text;
+    Art::Color colour;
+  };
+  const Line lines[] = {
+      {"welcome_text.png", "WELCOME", kWhite},
+      {"ToThe_text.png", "TO THE", kWhite},
+      {"games_text.png", "GAMES!", kGold},
+      {"mostChips_text.png", "MOST CHIPS WINS", kNeon},
+      {"round_text.png", "ROUND", kWhite},
+      {"roundUp_text.png", "ROUND OVER", kGold},
+      {"coinBonus_text.png", "COIN BONUS", kGold},
+      {"chipBonus_text.png", "CHIP BONUS", kNeon},
+      {"gameOver_text.png", "GAME OVER", kRed},
+      {"FFA_text.png", "FREE FOR ALL", kWhite},
+      {"DeathTag_text.png", "DEATH TAG", kRed},
+      {"SuddenDeath_text.png", "SUDDEN DEATH", kRed},
+      {"warning_text_grinders.png", "WARNING: GRINDERS", kRed},
+      {"warning_text_asteroids.png", "WARNING: ASTEROIDS", kRed},
+      {"warning_text_pinwheel.png", "WARNING: PINWHEEL", kRed},
+  };
+  for (const Line &line : lines)
+    out.Texture(line.file, Banner(line.text, 84.0f, line.colour));
+}
+
+ART_SET(NumberSheetArt)
+{
+  // Ten big digits in one row, for the round number and the countdowns.
+  const int cell = 160;
+  Art::Canvas digits(cell * 10, cell);
+  for (int i = 0; i < 10; ++i)
+  {
+    const std::string digit(1, static_cast<char>('0' + i));
+    const float h = 120.0f;
+    const float x = static_cast<float>(i * cell) + (cell - TextWidth(digit, h)) * 0.5f + h / 14.0f;
+    digits.Text(x + 5.0f, 25.0f, h, digit, kShadow);
+    digits.Text(x, 20.0f, h, digit, kGold);
+  }
+  out.Texture("numbers_sheet.png", digits);
+
+  // "ROUND n OF 6" strips for the bar under the arena; frame 0 is empty.
+  const int width = 520, height = 60;
+  Art::Canvas strips(width * 7, height);
+  for (int i = 1; i <= 6; ++i)
+  {
+    const std::string text = "ROUND " + std::to_string(i) + " OF 6";
+    const float x = static_cast<float>(i * width);
+    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, height - 8.0f, 14.0f, {20, 24, 40, 220});
+    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, 4.0f, 2.0f, kNeon);
+    strips.Text(x + (width - TextWidth(text, 36.0f)) * 0.5f, 12.0f, 36.0f, text, kWhite);
+  }
+  out.Texture("round_number_bottom.png", strips);
+}
+
+ART_SET(ResultsArt)
+{
+  // The results TV that drops in at the end of a round: a screen in a frame
+  // on two hanging struts.
+  Art::Canvas tv(1200, 760);
+  tv.Rect(300.0f, 0.0f, 16.0f, 80.0f, kSteelDark);
+  tv.Rect(884.0f, 0.0f, 16.0f, 80.0f, kSteelDark);
+  tv.RoundRect(0.0f, 70.0f, 1200.0f, 690.0f, 40.0f, kSteelDark);
+  tv.RoundRect(14.0f, 84.0f, 1172.0f, 662.0f, 32.0f, kSteel);
+  tv.VerticalGradient(50.0f, 120.0f, 1100.0f, 590.0f, {10, 24, 44, 255}, {4, 10, 22, 255});
+  tv.RectOutline(50.0f, 120.0f, 1100.0f, 590.0f, 3.0f, kNeon);
+  tv.Text(600.0f - TextWidth("RESULTS", 56.0f) * 0.5f, 140.0f, 56.0f, "RESULTS", kGold);
+  for (int i = 0; i < 4; ++i)
+    tv.Line(90.0f, 250.0f + 110.0f * static_cast<float>(i), 1110.0f, 250.0f + 110.0f * static_cast<float>(i), 2.0f,
+            {60, 230, 255, 80});
+  out.Texture("ResultsTV.png", tv);
+
+  // One coin-total panel per player, in the player's colour.
+  const Art::Color colours[4] = {{128, 255, 128, 255}, {235, 60, 40, 255}, {190, 80, 190, 255}, {100, 200, 200, 255}};
+  for (int p = 0; p < 4; ++p)
+  {
+    Art::Canvas panel(520, 180);
+    panel.RoundRect(0.0f, 0.0f, 520.0f, 180.0f, 28.0f, {16, 18, 32, 235});
+    panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, colours[p]);
+    const std::string label = "P" + std::to_string(p + 1) + " COINS";
+    panel.Text(30.0f, 40.0f, 44.0f, label, colours[p]);
+    Coin(panel, 440.0f, 100.0f, 48.0f);
+    out.Texture("p" + std::to_string(p + 1) + "_coinTotal.png", panel);
+  }
+
+  // The winner's chip.
+  Art::Canvas chip(160, 160);
+  chip.Circle(80.0f, 80.0f, 76.0f, kRed);
+  for (int i = 0; i < 8; ++i)
+  {
+    const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+    chip.Circle(80.0f + 62.0f * std::cos(a), 80.0f + 62.0f * std::sin(a), 9.0f, kWhite);
+  }
+  chip.Circle(80.0f, 80.0f, 44.0f, kWhite);
+  chip.Circle(80.0f, 80.0f, 38.0f, kRed);
+  chip.Text(80.0f - TextWidth("2", 40.0f) * 0.5f, 60.0f, 40.0f, "2", kWhite);
+  out.Texture("winner_chip.png", chip);
+}
+
+ART_SET(MatchEffectArt)
+{
+  // The juggernaut's crown glow that follows its holder.
+  Art::Canvas jugg(256, 256);
+  jugg.RadialGlow(128.0f, 128.0f, 126.0f, {255, 60, 30, 200});
+  jugg.Ring(128.0f, 128.0f, 96.0f, 6.0f, {255, 170, 40, 255});
+  jugg.Polygon({{88.0f, 40.0f}, {104.0f, 10.0f}, {128.0f, 34.0f}, {152.0f, 10.0f}, {168.0f, 40.0f}}, kGold);
+  out.Texture("jugg_effect.png", jugg);
+
+  // The level slot machine's cabinet until its reels are built.
+  Art::Canvas machine(640, 320);
+  machine.RoundRect(0.0f, 0.0f, 640.0f, 320.0f, 30.0f, {120, 20, 30, 255});
+  machine.RoundRect(12.0f, 12.0f, 616.0f, 296.0f, 24.0f, {200, 40, 50, 255});
+  for (int i = 0; i < 3; ++i)
+  {
+    const float x = 50.0f + 190.0f * static_cast<float>(i);
+    machine.RoundRect(x, 70.0f, 160.0f, 200.0f, 16.0f, kWhite);
+    machine.RectOutline(x, 70.0f, 160.0f, 200.0f, 4.0f, kGold);
+  }
+  machine.Text(320.0f - TextWidth("SLOTS", 40.0f) * 0.5f, 20.0f, 40.0f, "SLOTS", kGold);
+  out.Texture("LevelSlotMachine.png", machine);
+
+  // A coin token for the coin pickups.
+  Art::Canvas coin(64, 64);
+  Coin(coin, 32.0f, 32.0f, 30.0f);
+  out.Texture("coin.png", coin);
+}
