@@ -1,49 +1,74 @@
 #include "components/combat/PlayerAccess.h"
 
+#include "components/combat/PlayerController.h"
+#include "components/combat/PlayerLinks.h"
 #include "components/combat/PowerUp.h"
 #include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
 
 namespace Framework::PlayerAccess
 {
-  bool IsPlayer(GameObject *object) { return object && object->HasComponentOfType(EComponent::PlayerController); }
+  namespace
+  {
+    PlayerController *ControllerOf(GameObject *object)
+    {
+      return object ? object->GetComponent<PlayerController>(EComponent::PlayerController) : nullptr;
+    }
+  }
+
+  bool IsPlayer(GameObject *object) { return ControllerOf(object) != nullptr; }
 
   int PlayerNumber(GameObject *player)
   {
-    (void)player;
-    return -1;
+    PlayerController *controller = ControllerOf(player);
+    return controller ? controller->playerNum : -1;
   }
 
   bool GiveWeapon(GameObject *player, const std::string &weaponType)
   {
-    (void)player;
-    (void)weaponType;
-    return false;
+    PlayerController *controller = ControllerOf(player);
+    return controller && controller->m_combat.GiveWeapon(weaponType.c_str());
   }
 
   bool GivePowerUp(GameObject *player, PowerUp *powerUp)
   {
-    (void)player;
-    delete powerUp;
-    return false;
+    PlayerController *controller = ControllerOf(player);
+    if (!controller || !powerUp)
+    {
+      delete powerUp;
+      return false;
+    }
+    // The first is deleted without undoing what it did.
+    delete controller->m_powerUp;
+    controller->m_powerUp = powerUp;
+    powerUp->Apply(player);
+    return true;
   }
 
   void TakeDamage(GameObject *player, float amount, int from, bool allowSelf, bool bypassShields)
   {
-    (void)player;
-    (void)amount;
-    (void)from;
-    (void)allowSelf;
-    (void)bypassShields;
+    if (PlayerController *controller = ControllerOf(player))
+      controller->m_combat.TakeDamage(amount, from, allowSelf, bypassShields);
   }
 
   void AddShields(GameObject *player, float amount)
   {
-    (void)player;
-    (void)amount;
+    // The maximum is not applied: a shield power-up can lift them beyond it.
+    if (PlayerController *controller = ControllerOf(player))
+      controller->m_combat.m_shields += amount;
   }
 
-  void GiveDoubleDamage(GameObject *player) { (void)player; }
-  void GiveExplosiveBullets(GameObject *player) { (void)player; }
+  void GiveDoubleDamage(GameObject *player)
+  {
+    if (PlayerController *controller = ControllerOf(player))
+      controller->m_combat.GiveDoubleDamage();
+  }
+
+  void GiveExplosiveBullets(GameObject *player)
+  {
+    if (PlayerController *controller = ControllerOf(player))
+      controller->m_combat.GiveExplosiveBullets();
+  }
 
   void ReportWeaponPickup(GameObject *player, int weaponKind)
   {
