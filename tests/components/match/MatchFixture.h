@@ -85,6 +85,9 @@ namespace Framework::Testing
         ++s_test->m_eventsMade;
         return new int(kind);
       };
+      // The fixture's events are plain markers: starting and stepping them does nothing.
+      seams.startEvent = [](void *, GameObject *) {};
+      seams.updateEvent = [](void *, float) {};
       seams.destroyEvent = [](void *event) {
         ++s_test->m_eventsDeleted;
         delete static_cast<int *>(event);
