@@ -3,6 +3,7 @@
 #include "components/combat/AOEDamage.h"
 #include "components/combat/Bullet_Default.h"
 #include "components/combat/Explosion.h"
+#include "components/graphics/PointLight.h"
 #include "components/physics/RigidBody.h"
 
 #include <cmath>
@@ -154,4 +155,34 @@ TEST_F(Projectiles, ExplosionWaitingForItsAnimationStaysUntilAnimEnd)
   EXPECT_TRUE(Component<Explosion>(bang, EComponent::Explosion)->m_fading);
   StepSeconds(2.1f);
   EXPECT_EQ(Object(bang), nullptr);
+}
+
+namespace
+{
+  using LitProjectiles = DrawnCombatTest;
+}
+
+TEST_F(LitProjectiles, LightFadeBecomesARateOnTheFirstHitOnly)
+{
+  Define("Wall", {Collider("BoxCollider", 40.0f, "", "Static")});
+  Define("LitShot", {Collider("CircleCollider", 4.0f),
+                     Block("PointLight", "    m_brightness LightColor\n    {\n      R float 1\n      G float 1\n"
+                                         "      B float 1\n      A float 2\n    }\n"),
+                     Block("Bullet_Default", Line("fadeTime", "float", "0.5") + Line("lightFade", "float", "0.25"))});
+  Spawn("Wall", Vec3(-20, 0, 0));
+  Spawn("Wall", Vec3(20, 0, 0));
+  Handle shot = Spawn("LitShot", Vec3(0, 0, 0));
+  auto *light = Component<PointLight>(shot, EComponent::PointLight);
+  ASSERT_NE(light, nullptr);
+  float intensity = light->m_brightness.a;
+  ASSERT_GT(intensity, 0.0f);
+  Step(2);
+  auto *bullet = Component<Bullet_Default>(shot, EComponent::Bullet_Default);
+  ASSERT_NE(bullet, nullptr);
+  ASSERT_TRUE(bullet->m_struck);
+  // The intensity over 0.25 s per second, converted once although both
+  // walls touched the shot in the same step.
+  EXPECT_NEAR(bullet->lightFade, intensity / 0.25f, 1e-4f);
+  StepSeconds(0.3f);
+  EXPECT_FALSE(Object(shot)->HasComponentOfType(EComponent::PointLight));
 }
