@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 namespace Framework
@@ -17,6 +20,17 @@ namespace Framework
     Weapon(const Weapon &) = default;
     Weapon &operator=(const Weapon &) = default;
     virtual ~Weapon() = default;
+
+    // Weapons are made through their reflected type, whose creation takes its
+    // storage from malloc; new and delete of the class use the same heap, so
+    // a holder may delete any weapon however it was made.
+    static void *operator new(std::size_t size)
+    {
+      if (void *block = std::malloc(size))
+        return block;
+      throw std::bad_alloc();
+    }
+    static void operator delete(void *block) { std::free(block); }
 
     // One shot from the player object (which carries a PlayerController).
     virtual void Fire(GameObject *player) = 0;

@@ -47,9 +47,11 @@ namespace Framework::Testing
 
     void TearDown() override
     {
+      // The level logic hands its event back to the seams while the engine
+      // shuts down, so they stay in place until it has.
+      LuaEngineTest::TearDown();
       GetMatchSeams() = MatchSeams();
       s_test = nullptr;
-      LuaEngineTest::TearDown();
     }
 
     // A Transform-only model object cached under the name.
