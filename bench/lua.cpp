@@ -1,17 +1,17 @@
 // Calls from Lua into the engine through the reflection layer against the
 // same calls written by hand as plain lua_CFunctions:
 // - a method bound with BindFunction and published into its class metatable,
-//   called as obj:Add(1.5), against a hand-written closure doing
-//   checkudata / checknumber / call;
+//   called as obj:Add(1.5);
 // - reading and writing a reflected member through the GetVariable /
 //   SetVariable shape (object userdata, Member userdata from "__members",
-//   value through the member type's hooks), against the same steps in a
-//   hand-written closure.
-// Two stricter peers are timed for reference: "lean" closures that check self
-// by metatable identity instead of checkudata's lookup by name, and "typed"
-// closures that know the member's C++ type and use no records or hooks.
+//   value through the member type's hooks).
+// The peer is the lean form a careful hand-writer uses: the metatables are
+// upvalues of the closure, compared by identity, so no name is looked up.
+// Two more forms are timed for reference: closures using luaL_checkudata,
+// which looks the metatable up by name on every call ("hand"), and closures
+// that know the member's C++ type and use no records or hooks ("typed").
 // Every case runs a Lua loop of kCallsPerLoop calls; a summary with the
-// bound/hand ratios is printed at exit.
+// bound/lean ratios is printed at exit.
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <lua5.2/lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -33,7 +33,14 @@
 namespace
 {
   using namespace Framework;
-  using Clock = std::chrono::steady_clock;
+  // The thread's own CPU time: on a shared machine the time the loop spends
+  // descheduled would otherwise land on whichever case ran then.
+  double ThreadNanoseconds()
+  {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+  }
 
   constexpr int kCallsPerLoop = 1000;
   const char *const kMetatable = "__BenchCounter_MT";
@@ -279,6 +286,8 @@ namespace
         {"set float hand", "hand.SetVariable(obj, speed, 2.5)"},
         {"set float typed", "hand.SetSpeed(obj, speed, 2.5)"},
         {"get string bound", "x = engine.GetVariable(obj, name)"},
+        {"get string lean", "x = hand.GetVariableLean(obj, name)"},
+        {"set string lean", "hand.SetVariableLean(obj, name, 'renamed')"},
         {"get string hand", "x = hand.GetVariable(obj, name)"},
         {"set string bound", "engine.SetVariable(obj, name, 'renamed')"},
         {"set string hand", "hand.SetVariable(obj, name, 'renamed')"},
@@ -341,7 +350,7 @@ namespace
       return;
     }
     long long iterations = 0;
-    auto start = Clock::now();
+    double start = ThreadNanoseconds();
     for (auto _ : state)
     {
       if (!bench.Run(found->second))
@@ -351,7 +360,7 @@ namespace
       }
       ++iterations;
     }
-    double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    double ns = ThreadNanoseconds() - start;
     // The fastest repetition is the one least disturbed by other work.
     if (iterations > 0)
     {
@@ -381,6 +390,8 @@ namespace
   QUORVIK_LUA_LOOP(GetStringHand, "get string hand");
   QUORVIK_LUA_LOOP(SetStringBound, "set string bound");
   QUORVIK_LUA_LOOP(SetStringHand, "set string hand");
+  QUORVIK_LUA_LOOP(GetStringLean, "get string lean");
+  QUORVIK_LUA_LOOP(SetStringLean, "set string lean");
 #undef QUORVIK_LUA_LOOP
 
   // Runs after the benchmarks, when the static results are complete.
@@ -404,20 +415,21 @@ namespace
         if (!results.count(bound) || !results.count(hand) || results[hand] <= 0)
           return;
         double b = results[bound], h = results[hand];
-        std::printf("lua: %-12s bound %6.1f ns, hand %6.1f ns, ratio %.2fx", what, b, h, b / h);
+        std::printf("lua: %-12s bound %6.1f ns, lean %6.1f ns, ratio %.2fx", what, b, h, b / h);
         if (hasLoop && h > loop)
           std::printf(" (without the loop %.2fx)", (b - loop) / (h - loop));
-        std::printf(" (goal <= 1.5x)\n");
+        std::printf(" (goal <= 1.2x)\n");
       };
-      line("method", "method bound", "method hand");
-      line("get float", "get float bound", "get float hand");
-      line("set float", "set float bound", "set float hand");
-      line("get string", "get string bound", "get string hand");
-      line("set string", "set string bound", "set string hand");
-      // Stricter peers, for reference: self checked by metatable identity
-      // (lean), and a closure that knows the member's C++ type (typed).
-      for (const char *kind : {"method", "get float", "set float"})
-        for (const char *peer : {"lean", "typed"})
+      line("method", "method bound", "method lean");
+      line("get float", "get float bound", "get float lean");
+      line("set float", "set float bound", "set float lean");
+      line("get string", "get string bound", "get string lean");
+      line("set string", "set string bound", "set string lean");
+      // Other forms, for reference: self checked through luaL_checkudata's
+      // lookup by name (hand), and a closure that knows the member's C++
+      // type (typed).
+      for (const char *kind : {"method", "get float", "set float", "get string", "set string"})
+        for (const char *peer : {"hand", "typed"})
         {
           std::string bound = std::string(kind) + " bound", other = std::string(kind) + " " + peer;
           if (results.count(bound) && results.count(other) && results[other] > 0)

@@ -173,11 +173,32 @@ namespace VantorFizz
       unsigned m_face = 0;
       unsigned m_vertex = 0;
     };
+    // FaceSeparation for every face of p in turn, with q's vertices brought
+    // into p's frame once instead of once per face: the same values.
     auto search = [](const PhysicsBody &p, const PhysicsBody &q, Best &best) {
-      unsigned count = Box(p).GetVertexCount();
+      const Rectangle &boxP = Box(p);
+      const Rectangle &boxQ = Box(q);
+      const Rotation &rotationP = p.GetRotation();
+      const Rotation &rotationQ = q.GetRotation();
+      unsigned countQ = boxQ.GetVertexCount();
+      Vec3 w[Rectangle::MaxVertices];
+      for (unsigned v = 0; v < countQ; ++v)
+        w[v] = rotationP.ApplyInverse(rotationQ.Apply(boxQ.GetVertex(v)) + q.m_position - p.m_position);
+      unsigned count = boxP.GetVertexCount();
       for (unsigned i = 0; i < count; ++i)
       {
-        FaceSeparationResult s = FaceSeparation(p, q, i);
+        const Vec3 &normal = boxP.GetNormal(i);
+        float faceOffset = boxP.GetVertex(i).Dot(normal);
+        FaceSeparationResult s{FloatMax, 0};
+        for (unsigned v = 0; v < countQ; ++v)
+        {
+          float d = w[v].Dot(normal) - faceOffset;
+          if (d < s.m_separation)
+          {
+            s.m_separation = d;
+            s.m_vertex = v;
+          }
+        }
         if (s.m_separation > 0.0f)
           return false;
         if (s.m_separation > best.m_separation)

@@ -70,6 +70,10 @@ namespace VantorFizz
     m.PrepareSolve();
     batch.m_bodyA[lane] = static_cast<std::int32_t>(m.m_bodyA - bodies);
     batch.m_bodyB[lane] = static_cast<std::int32_t>(m.m_bodyB - bodies);
+    batch.m_storeA[lane] = a.IsStatic() ? m_scratch : batch.m_bodyA[lane];
+    batch.m_storeB[lane] = b.IsStatic() ? m_scratch : batch.m_bodyB[lane];
+    batch.m_staticA[lane] = a.IsStatic() ? ~0u : 0u;
+    batch.m_staticB[lane] = b.IsStatic() ? ~0u : 0u;
     batch.m_normalX[lane] = m.m_normal.x;
     batch.m_normalY[lane] = m.m_normal.y;
     batch.m_normalZ[lane] = m.m_normal.z;
@@ -101,6 +105,7 @@ namespace VantorFizz
   void ContactSolver::Schedule(std::vector<PhysicsManifold> &manifolds, PhysicsBody *bodies, std::uint32_t count)
   {
     m_taking.clear();
+    m_scratch = static_cast<std::int32_t>(count);
     for (std::uint32_t i = 0; i < manifolds.size(); ++i)
     {
       const PhysicsManifold &m = manifolds[i];
@@ -117,10 +122,14 @@ namespace VantorFizz
       const PhysicsManifold &m = manifolds[m_taking[t]];
       std::uint32_t a = static_cast<std::uint32_t>(m.m_bodyA - bodies);
       std::uint32_t b = static_cast<std::uint32_t>(m.m_bodyB - bodies);
-      std::uint32_t wave = std::max(m_ready[a], m_ready[b]);
+      bool staticA = m.m_bodyA->IsStatic();
+      bool staticB = m.m_bodyB->IsStatic();
+      std::uint32_t wave = std::max(staticA ? 0u : m_ready[a], staticB ? 0u : m_ready[b]);
       m_wave[t] = wave;
-      m_ready[a] = wave + 1;
-      m_ready[b] = wave + 1;
+      if (!staticA)
+        m_ready[a] = wave + 1;
+      if (!staticB)
+        m_ready[b] = wave + 1;
       waves = std::max(waves, wave + 1);
     }
 
@@ -151,8 +160,10 @@ namespace VantorFizz
           else
           {
             // An empty lane works on the scratch slot and changes nothing.
-            batch.m_bodyA[lane] = static_cast<std::int32_t>(count);
-            batch.m_bodyB[lane] = static_cast<std::int32_t>(count);
+            batch.m_bodyA[lane] = m_scratch;
+            batch.m_bodyB[lane] = m_scratch;
+            batch.m_storeA[lane] = m_scratch;
+            batch.m_storeB[lane] = m_scratch;
             for (Batch::Point &point : batch.m_points)
               point.m_kn[lane] = 1.0f;
           }
@@ -247,8 +258,23 @@ namespace VantorFizz
                rubbing);
     }
 
-    scatter(batch.m_bodyA, a);
-    scatter(batch.m_bodyB, b);
+    // A static body's lane must have left its velocity as it found it.
+    auto kept = [&](const std::int32_t *index, const std::uint32_t *isStatic, const LaneBodies &lanes) {
+      LaneBodies before;
+      gather(index, before);
+      __m128i same = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(lanes.m_vx), _mm_castps_si128(before.m_vx)),
+                      _mm_cmpeq_epi32(_mm_castps_si128(lanes.m_vy), _mm_castps_si128(before.m_vy))),
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(lanes.m_vz), _mm_castps_si128(before.m_vz)),
+                      _mm_cmpeq_epi32(_mm_castps_si128(lanes.m_w), _mm_castps_si128(before.m_w))));
+      __m128i changed = _mm_andnot_si128(same, _mm_load_si128(reinterpret_cast<const __m128i *>(isStatic)));
+      return _mm_movemask_epi8(changed) == 0;
+    };
+    if (!kept(batch.m_bodyA, batch.m_staticA, a) || !kept(batch.m_bodyB, batch.m_staticB, b))
+      m_staticChanged = true;
+
+    scatter(batch.m_storeA, a);
+    scatter(batch.m_storeB, b);
   }
 
   void ContactSolver::Solve(std::vector<PhysicsManifold> &manifolds, PhysicsBody *bodies, std::uint32_t count,
@@ -268,9 +294,20 @@ namespace VantorFizz
     }
     m_velocities[count] = Velocity{0.0f, 0.0f, 0.0f, 0.0f};
 
-    for (int iteration = 0; iteration < iterations; ++iteration)
+    m_staticChanged = false;
+    for (int iteration = 0; iteration < iterations && !m_staticChanged; ++iteration)
       for (Batch &batch : m_batches)
         SolveBatch(batch);
+    if (m_staticChanged)
+    {
+      // Nothing has been written back yet: the manifolds and bodies are as
+      // the step found them, save the solver terms every lane shares.
+      for (int iteration = 0; iteration < iterations; ++iteration)
+        for (PhysicsManifold &m : manifolds)
+          if (m.m_response == RESPONSE_RESOLVE)
+            m.ApplyImpulse();
+      return;
+    }
 
     for (std::uint32_t i = 0; i < count; ++i)
     {

@@ -19,6 +19,13 @@ namespace VantorFizz
   // share no body and may run side by side. Every body then sees the same
   // updates in the same order as in the plain walk, and every result keeps
   // its bits.
+  //
+  // A static body is not a link between waves: with no mass its velocity
+  // takes every impulse as a zero and keeps its bits, so the floor under a
+  // row of boxes does not line them all up one behind the other. Each lane
+  // checks that this held; where it did not (a signed zero turned, an
+  // impulse that overflowed), the step's impulses are solved again by the
+  // plain walk.
   class ContactSolver
   {
   public:
@@ -27,7 +34,7 @@ namespace VantorFizz
     // least one dynamic body take part, as in the plain walk.
     void Solve(std::vector<PhysicsManifold> &manifolds, PhysicsBody *bodies, std::uint32_t count, int iterations);
 
-    static constexpr unsigned Lanes = 4;
+    static constexpr unsigned Lanes = 4; // one SSE register of floats
 
   private:
     // One lane per manifold, structure of arrays.
@@ -35,6 +42,12 @@ namespace VantorFizz
     {
       std::int32_t m_bodyA[Lanes];
       std::int32_t m_bodyB[Lanes];
+      // Where each lane's bodies are written back: a static body's lane
+      // writes to the scratch slot, since several lanes may read it at once.
+      std::int32_t m_storeA[Lanes];
+      std::int32_t m_storeB[Lanes];
+      std::uint32_t m_staticA[Lanes]; // all ones where the body is static
+      std::uint32_t m_staticB[Lanes];
       float m_normalX[Lanes], m_normalY[Lanes], m_normalZ[Lanes];
       float m_bounce[Lanes]; // -(1 + restitution / 2)
       float m_inverseMassA[Lanes], m_inverseInertiaA[Lanes];
@@ -68,5 +81,7 @@ namespace VantorFizz
     std::vector<std::uint32_t> m_taking;
     std::vector<std::uint32_t> m_waveStart;
     std::vector<std::uint32_t> m_ordered;
+    bool m_staticChanged = false;
+    std::int32_t m_scratch = 0; // the slot after the last body
   };
 }

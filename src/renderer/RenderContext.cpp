@@ -17,6 +17,8 @@ namespace DirectVantor
   namespace
   {
     void ForwardGpuMessage(const char *message) { Trace(TRACE_ERROR, "%s", message); }
+    // A display that keeps vertical sync on under -novsync still draws.
+    void ForwardGpuWarning(const char *message) { Trace(Framework::TRACE_WARNING, "%s", message); }
 
     constexpr uint32_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
   }
@@ -89,6 +91,7 @@ namespace DirectVantor
     g_ScreenHeight = static_cast<float>(m_viewport.height);
     m_window = window;
     Platform::SetGpuMessageHandler(ForwardGpuMessage);
+    Platform::SetGpuWarningHandler(ForwardGpuWarning);
 
     Platform::SwapChainDesc desc;
     desc.width = static_cast<uint32_t>(m_viewport.width);
@@ -283,10 +286,17 @@ namespace DirectVantor
     CreateBackBufferViews();
     SetBackBufferTarget();
 
-    ReleaseObject(m_layerTarget);
-    Handle layer;
-    if (CreateRenderTarget(layer, Platform::Format::R8G8B8A8_UNorm, m_viewport.width, m_viewport.height, false))
-      m_layerTarget = layer;
+    // The layer target is remade in its own slot, so a storm of resizes keeps
+    // one target, not one per resize.
+    std::unique_ptr<RenderTarget> layer =
+        MakeRenderTarget(Platform::Format::R8G8B8A8_UNorm, m_viewport.width, m_viewport.height, false);
+    if (layer && m_layerTarget.type == OT_RENDERTARGET && m_layerTarget.value < m_renderTargets.size())
+      m_renderTargets[m_layerTarget.value] = std::move(layer);
+    else if (layer)
+    {
+      m_renderTargets.push_back(std::move(layer));
+      m_layerTarget = Handle(OT_RENDERTARGET, m_renderTargets.size() - 1);
+    }
     const float vw = static_cast<float>(m_viewport.width), vh = static_cast<float>(m_viewport.height);
     if (m_windowScreenCamera)
       m_windowScreenCamera->SetScreenSize(vw, vh);
@@ -333,10 +343,21 @@ namespace DirectVantor
   bool RenderContext::CreateRenderTarget(Handle &out, Platform::Format format, int width, int height, bool withDepth)
   {
     out = Handle::Invalid();
+    std::unique_ptr<RenderTarget> target = MakeRenderTarget(format, width, height, withDepth);
+    if (!target)
+      return false;
+    m_renderTargets.push_back(std::move(target));
+    out = Handle(OT_RENDERTARGET, m_renderTargets.size() - 1);
+    return true;
+  }
+
+  std::unique_ptr<RenderTarget> RenderContext::MakeRenderTarget(Platform::Format format, int width, int height,
+                                                                bool withDepth)
+  {
     if (!m_device || width <= 0 || height <= 0)
     {
       Trace(TRACE_ERROR, "Renderer: cannot make a %dx%d render target", width, height);
-      return false;
+      return nullptr;
     }
     auto target = std::make_unique<RenderTarget>();
     Platform::Texture2DDesc desc;
@@ -364,11 +385,9 @@ namespace DirectVantor
     if (!target->renderTargetView || !target->shaderResourceView || (withDepth && !target->depthStencilView))
     {
       Trace(TRACE_ERROR, "Renderer: cannot make a %dx%d render target", width, height);
-      return false;
+      return nullptr;
     }
-    m_renderTargets.push_back(std::move(target));
-    out = Handle(OT_RENDERTARGET, m_renderTargets.size() - 1);
-    return true;
+    return target;
   }
 
   bool RenderContext::CreateConstantBuffer(Handle &out, uint32_t byteSize)

@@ -132,12 +132,15 @@ namespace DirectVantor
     bool GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const;
     void ReloadTextures();
     const Texture *GetTexture(Handle texture) const;
-    // The font index, or -1 (logged) when the file cannot be read.
+    // The font index; the fallback font's (the first loaded) when the file
+    // cannot be read (logged).
+    static constexpr int kFallbackFont = 0;
     int LoadFont(const std::string &name, const std::string &path);
     int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
     const Platform::SpriteFont *GetFont(int index) const;
     bool LoadAtlas(Handle &out, const std::string &name);
-    // Null (logged) for an atlas handle out of range; any other kind names the first atlas.
+    // A failed load keeps its slot as an empty atlas (logged, false).
+    // Null (logged once) for a handle that is not a loaded atlas.
     const Atlas *GetAtlas(Handle handle) const;
     const SequenceMap *GetAtlasEntity(Handle handle, const std::string &entity) const;
     const std::string &GetContentPrefix() const { return m_contentPrefix; }
@@ -165,6 +168,7 @@ namespace DirectVantor
   private:
     void ReleaseBackBuffer();
     bool CreateBackBufferViews();
+    std::unique_ptr<RenderTarget> MakeRenderTarget(Platform::Format format, int width, int height, bool withDepth);
     bool CreateBlendStates();
     bool CreateQuads();
     void DrawQuadWith(Effect &effect, bool textured);

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
@@ -86,13 +87,18 @@ namespace DirectVantor
 
   int RenderContext::LoadFont(const std::string &, const std::string &path)
   {
+    // A font that cannot be loaded is drawn with the fallback font: an id of
+    // -1 would reach the text calls of every caller that keeps it.
     if (!m_device)
-      return -1;
-    auto font = Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str());
+      return kFallbackFont;
+    auto font = Framework::CheckContentFile(NormalizePath(path), "font") == Framework::ContentFileState::Readable
+                    ? Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str())
+                    : nullptr;
     if (!font)
     {
-      Trace(TRACE_ERROR, "Renderer: font %s cannot be loaded", path.c_str());
-      return -1;
+      Trace(TRACE_ERROR, "Renderer: font %s cannot be loaded; the fallback font %d is used", path.c_str(),
+            kFallbackFont);
+      return kFallbackFont;
     }
     m_fonts.push_back(std::move(font));
     return static_cast<int>(m_fonts.size()) - 1;
@@ -102,33 +108,39 @@ namespace DirectVantor
   {
     out = Handle::Invalid();
     const std::string path = m_contentPrefix + name;
-    std::ifstream file(NormalizePath(path), std::ios::binary);
-    if (!file.good())
-    {
-      Trace(TRACE_ERROR, "Renderer: atlas %s cannot be opened", path.c_str());
-      return false;
-    }
+    const Framework::ContentFileState state = Framework::CheckContentFile(NormalizePath(path), "atlas");
+    std::ifstream file;
+    if (state == Framework::ContentFileState::Readable)
+      file.open(NormalizePath(path), std::ios::binary);
     auto atlas = std::make_unique<Atlas>();
-    std::string error;
-    if (!ParseAtlas(file, *atlas, error))
+    bool loaded = false;
+    if (!file.is_open() || !file.good())
     {
-      Trace(TRACE_ERROR, "Renderer: atlas %s is malformed and skipped: %s", path.c_str(), error.c_str());
-      return false;
+      Trace(TRACE_ERROR, "Renderer: atlas %s cannot be opened; it stays empty", path.c_str());
     }
+    else
+    {
+      std::string error;
+      loaded = ParseAtlas(file, *atlas, error);
+      if (!loaded)
+        Trace(TRACE_ERROR, "Renderer: atlas %s is malformed and stays empty: %s", path.c_str(), error.c_str());
+    }
+    // A failed atlas keeps its slot (empty), so the atlases after it keep
+    // their ids.
     m_atlases.push_back(std::move(atlas));
     out = Handle(OT_ATLAS, m_atlases.size() - 1);
     m_allHandles.push_back(out);
-    return true;
+    return loaded;
   }
 
   const Atlas *RenderContext::GetAtlas(Handle handle) const
   {
-    if (handle.type != OT_ATLAS)
-      return m_atlases.empty() ? nullptr : m_atlases.front().get();
-    if (handle.value >= m_atlases.size())
+    // A handle of another kind names no atlas: answering the first one would
+    // draw someone else's frames.
+    if (handle.type != OT_ATLAS || handle.value >= m_atlases.size())
     {
-      ReportOnce((7ull << 56) ^ handle.value, "Renderer: atlas id %llu is not loaded",
-                 static_cast<unsigned long long>(handle.value));
+      ReportOnce((7ull << 56) ^ (static_cast<unsigned long long>(handle.type) << 48) ^ handle.value,
+                 "Renderer: atlas id %llu is not loaded", static_cast<unsigned long long>(handle.value));
       return nullptr;
     }
     return m_atlases[handle.value].get();

@@ -384,6 +384,18 @@ namespace DirectVantor
     for (uint32_t i = 0; i < m_layerCount; ++i)
     {
       auto &batches = m_batches[i];
+      // A layer shows its sprites times its light, plus its emissive sprites:
+      // with neither kind of sprite it shows nothing, whatever its lights.
+      // Its full-screen clears, light, multiply and overlay passes would cost
+      // milliseconds each under a software rasteriser for an unchanged picture.
+      if (batches[kAlphaBatch]->GetQueuedCount() == 0 && batches[kEmissiveBatch]->GetQueuedCount() == 0)
+      {
+        for (auto &batch : batches)
+          if (batch->InBeginEndPair())
+            batch->End();
+        m_lights[i].clear();
+        continue;
+      }
       SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
       if (!m_noLight)
       {

@@ -1,6 +1,7 @@
 #include "renderer/Texture.h"
 
 #include "engine/debug/TraceLog.h"
+#include "engine/debug/ContentFile.h"
 #include "platform/toolkit/TextureLoader.h"
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
@@ -27,7 +28,11 @@ namespace DirectVantor
     // so the sprite blending still gets pre-multiplied texels.
     const bool gpuPass = context.m_preMultFilter && context.m_preMultFilter->IsValid();
     const uint32_t loaderFlags = gpuPass ? Platform::TextureLoaderDefault : Platform::TextureLoaderPremultiplyAlpha;
-    if (Platform::CreateTextureFromFile(device, NormalizePath(m_path).c_str(), m_texture, m_shaderResourceView,
+    // A folder or an oversized file is logged here and gets the fallback.
+    const bool readable =
+        Framework::CheckContentFile(NormalizePath(m_path), "texture") == Framework::ContentFileState::Readable;
+    if (readable &&
+        Platform::CreateTextureFromFile(device, NormalizePath(m_path).c_str(), m_texture, m_shaderResourceView,
                                         Platform::BindRenderTarget, loaderFlags))
       m_ownImage = true;
     else

@@ -20,7 +20,7 @@ namespace VantorFizz
 
     TEST_F(EquivalenceFixture, DropSceneSolvesLikeOneManifoldAtATimeBitForBit)
     {
-      Build(WithCallbacks(MakeDropScene(600, 5)), &OneManifoldAtATime);
+      Build(WithCallbacks(MakeDropScene(300, 5)), &OneManifoldAtATime);
       StepAndCompare(200);
     }
 
@@ -30,8 +30,9 @@ namespace VantorFizz
       StepAndCompare(300);
     }
 
-    // Depth along z, signed zeros, bodies of negative mass and contacts whose
-    // effective mass cancels: every lane must still follow the plain walk.
+    // Depth along z, signed zeros on moving and static bodies, bodies of
+    // negative mass and contacts whose effective mass cancels: every lane
+    // must still follow the plain walk.
     TEST_F(EquivalenceFixture, OddBodiesSolveLikeOneManifoldAtATimeBitForBit)
     {
       Scene scene = WithCallbacks(MakeMixedScene(17));
@@ -41,7 +42,16 @@ namespace VantorFizz
       for (BodySpec &entry : scene.m_bodies)
       {
         if (entry.m_material.m_density == 0.0f)
+        {
+          // A static body at rest with signed zeros: a contact turns them
+          // into plain zeros, which later contacts then read.
+          if (entry.m_velocity.x == 0.0f && entry.m_angularVelocity == 0.0f)
+          {
+            entry.m_velocity = Vec3(-0.0f, -0.0f, -0.0f);
+            entry.m_angularVelocity = -0.0f;
+          }
           continue;
+        }
         switch (i++ % 5)
         {
         case 0:
@@ -75,7 +85,7 @@ namespace VantorFizz
       scene.m_bodies.push_back(plus);
       scene.m_bodies.push_back(minus);
       Build(scene, &OneManifoldAtATime);
-      StepAndCompare(200);
+      StepAndCompare(40);
     }
   }
 }

@@ -329,7 +329,8 @@ namespace RendererTest
     EXPECT_FALSE(Renderer().CreateConstantBuffer(out, 0));
     Handle atlas;
     EXPECT_FALSE(Renderer().LoadAtlas(atlas, "no_such.atlas"));
-    EXPECT_EQ(atlas, Handle::Invalid());
+    // The failed atlas keeps its slot, empty.
+    EXPECT_EQ(atlas.type, DirectVantor::OT_ATLAS);
     EXPECT_EQ(Renderer().GetAtlasEntity(atlas, "ninja"), nullptr);
     EXPECT_TRUE(Renderer().CreateVertexBuffer(out, 120));
     EXPECT_EQ(out.type, DirectVantor::OT_VERTEXBUFFER);

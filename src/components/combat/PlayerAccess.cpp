@@ -1,8 +1,8 @@
 #include "components/combat/PlayerAccess.h"
 
 #include "components/combat/PlayerController.h"
-#include "components/combat/PlayerLinks.h"
 #include "components/combat/PowerUp.h"
+#include "systems/metrics/MetricsData.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -10,9 +10,9 @@ namespace Framework::PlayerAccess
 {
   namespace
   {
-    PlayerController *ControllerOf(GameObject *object)
+    PlayerController *ControllerOf(GameObject *player)
     {
-      return object ? object->GetComponent<PlayerController>(EComponent::PlayerController) : nullptr;
+      return player ? player->GetComponent<PlayerController>(EComponent::PlayerController) : nullptr;
     }
   }
 
@@ -38,10 +38,13 @@ namespace Framework::PlayerAccess
       delete powerUp;
       return false;
     }
-    // The first is deleted without undoing what it did.
     delete controller->m_powerUp;
     controller->m_powerUp = powerUp;
-    powerUp->Apply(player);
+    // Applying may create objects and move the pools: the power-up is the
+    // controller's already, and nothing here is used afterwards.
+    GameSpace *space = player->m_space;
+    Handle self = player->m_self;
+    powerUp->Apply(space ? space->GetObject(self) : player);
     return true;
   }
 
@@ -53,7 +56,6 @@ namespace Framework::PlayerAccess
 
   void AddShields(GameObject *player, float amount)
   {
-    // The maximum is not applied: a shield power-up can lift them beyond it.
     if (PlayerController *controller = ControllerOf(player))
       controller->m_combat.m_shields += amount;
   }
@@ -72,7 +74,13 @@ namespace Framework::PlayerAccess
 
   void ReportWeaponPickup(GameObject *player, int weaponKind)
   {
-    (void)player;
-    (void)weaponKind;
+    PlayerController *controller = ControllerOf(player);
+    if (!controller)
+      return;
+    MetricsData data;
+    data.player = controller->playerNum;
+    data.kind = MetricsData::KIND_PICKUP;
+    data.b = weaponKind;
+    SendMetric(data);
   }
 }

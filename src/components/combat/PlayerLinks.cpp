@@ -1,12 +1,24 @@
 #include "components/combat/PlayerLinks.h"
 
 #include "components/audio/SoundEmitter.h"
-#include "components/combat/AimingArrow.h"
-#include "components/combat/Bullet_Default.h"
-#include "components/combat/FollowTarget.h"
-#include "components/combat/PowerUp.h"
+#include "components/graphics/SpineLight.h"
+#include "components/graphics/SpineSprite.h"
+#include "components/graphics/Sprite.h"
 #include "systems/audio/SoundInstance.h"
 #include "types/object/GameObject.h"
+
+// The projectile, effect and power-up components arrive in their own files;
+// until they are part of the build the players only skip those touches.
+#if __has_include("components/combat/Bullet_Default.h") && __has_include("components/combat/PowerUp.h") && \
+  __has_include("components/combat/AimingArrow.h") && __has_include("components/combat/FollowTarget.h") && \
+  __has_include("components/combat/EffectVisuals.h")
+#define PLAYERS_HAVE_COMBAT_EFFECTS 1
+#include "components/combat/AimingArrow.h"
+#include "components/combat/Bullet_Default.h"
+#include "components/combat/EffectVisuals.h"
+#include "components/combat/FollowTarget.h"
+#include "components/combat/PowerUp.h"
+#endif
 
 namespace Framework::PlayerLinks
 {
@@ -24,17 +36,79 @@ namespace Framework::PlayerLinks
     emitter->Play(name, &instance);
   }
 
-  void ArmProjectile(GameObject *projectile, int damage, int owner, bool explosive)
+  void SetRobotColor(GameObject *player, const Vec4 &color)
   {
-    auto *bullet = projectile ? projectile->GetComponent<Bullet_Default>(EComponent::Bullet_Default) : nullptr;
-    if (!bullet)
-      return;
-    bullet->m_damage = damage;
-    bullet->m_ownerPlayer = owner;
-    bullet->m_explosive = explosive;
+    if (auto *sprite = player ? player->GetComponent<SpineSprite>(EComponent::SpineSprite) : nullptr)
+      sprite->SetColor(color);
   }
+
+  void SetRobotSequence(GameObject *player, const std::string &sequence, float rate, bool range, bool flipX,
+                        bool reverse)
+  {
+    auto *sprite = player ? player->GetComponent<SpineSprite>(EComponent::SpineSprite) : nullptr;
+    if (!sprite)
+      return;
+    // The range plays up to frame 4 once, then loops frames 4..12.
+    if (range)
+      sprite->SetSequenceRange(sequence, rate, 4, 12);
+    else
+      sprite->SetSequence(sequence, rate);
+    sprite->SetFlipX(flipX);
+    sprite->SetReverse(reverse);
+  }
+
+  void SetShieldLight(GameObject *player, const Vec4 &color, bool on)
+  {
+    auto *light = player ? player->GetComponent<SpineLight>(EComponent::SpineLight) : nullptr;
+    if (!light)
+      return;
+    LightColor shown;
+    shown.r = color.x;
+    shown.g = color.y;
+    shown.b = color.z;
+    shown.a = color.w;
+    light->SetColor(shown);
+    light->SetOn(on);
+  }
+
+  void LinkAimingArrow(GameObject *arrow, Handle pad, Handle playerTransform, Handle player, const Vec4 &color)
+  {
+    if (!arrow)
+      return;
+    if (auto *sprite = arrow->GetComponent<Sprite>(EComponent::Sprite))
+      sprite->Color = color;
+#ifdef PLAYERS_HAVE_COMBAT_EFFECTS
+    if (auto *aiming = arrow->GetComponent<AimingArrow>(EComponent::AimingArrow))
+    {
+      aiming->m_pad = pad;
+      aiming->m_playerTransform = playerTransform;
+      aiming->m_player = player;
+      aiming->arrowColor = color;
+    }
+#else
+    (void)pad;
+    (void)playerTransform;
+    (void)player;
+#endif
+  }
+
+  // The projectiles' trails are the particle system's direction range; the
+  // shipped projectiles carry a light and a sprite instead, so there is
+  // nothing to turn for them.
   void AimProjectileTrail(GameObject *, float) {}
   void TurnProjectileTrail(GameObject *, float) {}
+
+#ifdef PLAYERS_HAVE_COMBAT_EFFECTS
+  void ArmProjectile(GameObject *projectile, int damage, int owner, bool explosive)
+  {
+    if (auto *bullet = projectile ? projectile->GetComponent<Bullet_Default>(EComponent::Bullet_Default) : nullptr)
+    {
+      bullet->m_damage = damage;
+      bullet->m_ownerPlayer = owner;
+      bullet->m_explosive = explosive;
+    }
+  }
+
   bool ReadProjectile(GameObject *object, int &damage, int &owner)
   {
     auto *bullet = object ? object->GetComponent<Bullet_Default>(EComponent::Bullet_Default) : nullptr;
@@ -45,33 +119,29 @@ namespace Framework::PlayerLinks
     return true;
   }
 
-  void LinkAimingArrow(GameObject *arrow, Handle pad, Handle playerTransform, Handle player, const Vec4 &color)
-  {
-    auto *aim = arrow ? arrow->GetComponent<AimingArrow>(EComponent::AimingArrow) : nullptr;
-    if (!aim)
-      return;
-    aim->m_pad = pad;
-    aim->m_playerTransform = playerTransform;
-    aim->m_player = player;
-    aim->arrowColor = color;
-  }
-
   void LinkDashEffect(GameObject *effect, Handle playerTransform)
   {
     if (auto *dash = effect ? effect->GetComponent<DashEffect>(EComponent::DashEffect) : nullptr)
       dash->m_target = playerTransform;
   }
-  void StopSpawnEffect(GameObject *) {}
-  void SetRobotColor(GameObject *, const Vec4 &) {}
-  void SetRobotSequence(GameObject *, const std::string &, float, bool, bool, bool) {}
-  void SetShieldLight(GameObject *, const Vec4 &, bool) {}
+
+  void StopSpawnEffect(GameObject *effect) { EffectVisuals::SetCircleEmitterSpawning(effect, false); }
+
   bool UpdatePowerUp(PowerUp *powerUp, float dt)
   {
-    if (!powerUp)
+    if (!powerUp || !powerUp->m_active)
       return false;
     powerUp->Update(dt);
-    return powerUp->m_active;
+    return true;
   }
 
   void DeletePowerUp(PowerUp *powerUp) { delete powerUp; }
+#else
+  void ArmProjectile(GameObject *, int, int, bool) {}
+  bool ReadProjectile(GameObject *, int &, int &) { return false; }
+  void LinkDashEffect(GameObject *, Handle) {}
+  void StopSpawnEffect(GameObject *) {}
+  bool UpdatePowerUp(PowerUp *, float) { return false; }
+  void DeletePowerUp(PowerUp *) {}
+#endif
 }

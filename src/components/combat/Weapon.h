@@ -21,9 +21,9 @@ namespace Framework
     Weapon &operator=(const Weapon &) = default;
     virtual ~Weapon() = default;
 
-    // Weapons are made through their reflected type, whose creation takes its
-    // storage from malloc; new and delete of the class use the same heap, so
-    // a holder may delete any weapon however it was made.
+    // A weapon is made by name through its type record, whose creation takes
+    // the storage from malloc; new and delete of the class use the same heap,
+    // so the holder deletes either kind alike.
     static void *operator new(std::size_t size)
     {
       if (void *block = std::malloc(size))

@@ -1,10 +1,13 @@
 #include "engine/core/Engine.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
+#include "platform/window/Window.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "systems/input/InputManager.h"
@@ -234,6 +237,22 @@ namespace Framework
       if (system->GetName() == name)
         return system;
     return nullptr;
+  }
+
+  bool Engine::QuitSeenWhileLoading()
+  {
+    if (!m_running)
+      return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_lastQuitPoll < std::chrono::milliseconds(100))
+      return false;
+    m_lastQuitPoll = now;
+    if (Platform::QuitRequested())
+    {
+      Trace(TRACE_WARNING, "Quit requested while loading; the load stops");
+      Quit();
+    }
+    return !m_running;
   }
 
   int CurTime() { return g_Engine ? g_Engine->m_time : 0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,10 @@ namespace Framework
 
     bool IsRunning() const { return m_running; }
     void Quit() { m_running = false; }
+    // Asked by long loads between their steps: true once a quit is requested
+    // (the queue is looked at no more than every tenth of a second), and the
+    // engine is then no longer running.
+    bool QuitSeenWhileLoading();
 
     void ChangeLevel(const char *name);
     void ApplyLevelChange();
@@ -87,6 +92,7 @@ namespace Framework
     bool m_startPIE;
     // The first system pumps the window's messages once it exists; until then the engine does.
     ISystem *m_inputSystem = nullptr;
+    std::chrono::steady_clock::time_point m_lastQuitPoll{};
   };
 
   extern Engine *g_Engine;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstring>
 
 #include "engine/core/Engine.h"
@@ -22,6 +23,9 @@ namespace Framework
     // "-arena" starts a match in the arena straight away, with the pad bot
     // playing the pads nobody holds, until the lobby leads there.
     bool g_StartInArena = false;
+    // "-testarena" starts in the players' test arena: four robots on pads,
+    // the keyboard (pad 0 without a pad) or the pad bot (F8).
+    bool g_StartInTestArena = false;
 
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
@@ -58,6 +62,8 @@ namespace Framework
         g_VSync = false;
       if (std::strcmp(argv[i], "-arena") == 0)
         g_StartInArena = true;
+      if (std::strcmp(argv[i], "-testarena") == 0)
+        g_StartInTestArena = true;
     }
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
@@ -82,12 +88,17 @@ namespace Framework
       if (g_Skynet)
         g_Skynet->m_on = 1;
     }
+    else if (!g_EditorMode && g_StartInTestArena)
+      g_Engine->ChangeLevel("TestArena");
     else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
 
   int RunProgram(int argc, char **argv)
   {
+    // The log goes to standard output; when its reader goes away (a pipe
+    // into `head`) a write must fail quietly instead of ending the game.
+    std::signal(SIGPIPE, SIG_IGN);
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
     while (g_Engine->IsRunning())

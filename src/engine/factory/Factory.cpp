@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/debug/Assert.h"
@@ -135,21 +136,55 @@ namespace Framework
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A folder of the level's name opens but reads nothing.
+    std::error_code kind;
+    if (std::filesystem::is_directory(path, kind))
+    {
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file", path.c_str());
+      return;
+    }
+    // A level is a short list of space names; the file's size bounds the
+    // longest line, and the handle table's size bounds how many are read.
+    std::ifstream in;
+    if (CheckContentFile(path, "level") == ContentFileState::Readable)
+      in.open(path, std::ios::binary);
+    if (!in.is_open() || !in)
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
       return;
     }
     std::string line;
+    int names = 0;
+    bool longNames = false;
+    bool named = false;
     while (ReadLine(in, line))
     {
+      if (g_Engine && g_Engine->QuitSeenWhileLoading())
+        return;
       if (line.empty())
         continue;
+      if (line.size() > s_spaceNameLimit)
+      {
+        if (!longNames)
+          Trace(TRACE_ERROR, "Level %s names a space of more than %zu characters; such names are skipped",
+                path.c_str(), s_spaceNameLimit);
+        longNames = true;
+        continue;
+      }
+      if (++names > s_levelSpaceLimit)
+      {
+        Trace(TRACE_ERROR, "Level %s names more than %d spaces; the rest are not loaded", path.c_str(),
+              s_levelSpaceLimit);
+        return;
+      }
+      named = true;
       GameSpace *space = LoadSpaceFile(std::string(SPACE_FOLDER) + line + SPACE_EXTENSION);
       if (callback)
         callback(space);
     }
+    // A level that names no space loads nothing and the screen stays empty.
+    if (!named)
+      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", path.c_str());
   }
 
   GameSpace *Factory::LoadSpace(const char *name)
@@ -170,7 +205,8 @@ namespace Framework
   GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName)
   {
     File file;
-    if (!File::Exists(path) || !file.Open(path, File::ReadMode) || !file.Validate())
+    if (CheckContentFile(path, "space") != ContentFileState::Readable || !file.Open(path, File::ReadMode) ||
+        !file.Validate())
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
       return nullptr;
@@ -339,7 +375,8 @@ namespace Framework
     std::size_t dot = path.rfind('.');
     std::string name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
     File file;
-    if (!file.Open(path, File::ReadMode) || !file.Validate())
+    if (CheckContentFile(path, "archetype") != ContentFileState::Readable || !file.Open(path, File::ReadMode) ||
+        !file.Validate())
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
       return nullptr;

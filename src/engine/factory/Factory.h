@@ -30,6 +30,10 @@ namespace Framework
     Factory &operator=(const Factory &) = delete;
 
     static constexpr int s_componentTypes = static_cast<int>(EComponent::countComponents);
+    // A level names at most as many spaces as a handle table has entries, and
+    // no name is longer than a file name may be.
+    static constexpr int s_levelSpaceLimit = 16384;
+    static constexpr std::size_t s_spaceNameLimit = 255;
 
     // A later registration of a type replaces the earlier one.
     void AddComponentCreator(ComponentCreator *creator, const TypeInfo *type);

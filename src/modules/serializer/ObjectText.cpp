@@ -10,6 +10,7 @@
 #include "modules/serializer/Serializer.h"
 #include "types/object/Archetype.h"
 #include "types/object/GameObject.h"
+#include "engine/core/Engine.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -204,6 +205,9 @@ namespace Framework
       std::string word = file->GetUntilAny(" \t\r\n:", &ended);
       if (word.empty())
         continue;
+      // A long space file is a long load: a quit is seen during it.
+      if (g_Engine && g_Engine->QuitSeenWhileLoading())
+        return;
       if (word == "GameObject")
       {
         file->SetPosition(start);

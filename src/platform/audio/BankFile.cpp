@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -186,10 +187,30 @@ namespace Platform::Audio::Studio
     return OK;
   }
 
+  namespace
+  {
+    constexpr std::uintmax_t kBankFileLimit = 16u * 1024u * 1024u;
+  }
+
   Result ReadBankFile(const std::string &path, BankContents *contents, std::string *error)
   {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A bank is text of a few kilobytes: a folder, or a file far larger than
+    // any bank, is refused before a stream could throw on it.
+    std::error_code failure;
+    const bool regular = std::filesystem::is_regular_file(path, failure);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, failure) : 0;
+    if (regular && !failure && size > kBankFileLimit)
+    {
+      if (contents)
+        *contents = BankContents{};
+      if (error)
+        *error = path + " is larger than any bank";
+      return ERR_FILE_BAD;
+    }
+    std::ifstream file;
+    if (regular)
+      file.open(path, std::ios::binary);
+    if (!file.is_open() || !file)
     {
       if (contents)
         *contents = BankContents{};

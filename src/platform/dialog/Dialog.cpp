@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "platform/tweak/TweakInternal.h"
@@ -19,6 +20,8 @@ namespace Platform::Dialog
     {
       bool m_open = false;
       bool m_justOpened = false;
+      // The name field shows a picked entry only after it lets go of its own copy.
+      bool m_refocus = false;
       FileRequest m_request;
       Chosen m_chosen;
       std::string m_directory;
@@ -159,7 +162,10 @@ namespace Platform::Dialog
         return;
       d.m_selected = index;
       if (d.m_entries[index].back() != '/')
+      {
         d.m_name = d.m_entries[index];
+        d.m_refocus = true;
+      }
     }
   }
 
@@ -246,12 +252,21 @@ namespace Platform::Dialog
     ImGui::TextUnformatted("File name:");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
+    if (d.m_refocus)
+    {
+      ImGui::ClearActiveID();
+      d.m_refocus = false;
+      d.m_justOpened = true;
+    }
     if (d.m_justOpened)
     {
       ImGui::SetKeyboardFocusHere();
       d.m_justOpened = false;
     }
     if (ImGui::InputText("##name", &d.m_name, ImGuiInputTextFlags_EnterReturnsTrue))
+      accept = true;
+    // Enter takes the name also while the field is not being edited (after walking the list).
+    else if (!ImGui::IsItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
       accept = true;
     if (ImGui::Button(d.m_request.m_save ? "Save" : "Open", ImVec2(120.0f, 0.0f)))
       accept = true;

@@ -16,6 +16,7 @@ namespace Platform
   namespace
   {
     GpuMessageHandler s_handler = nullptr;
+    GpuMessageHandler s_warningHandler = nullptr;
     bool s_contextAlive = false;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> s_programs;
 
@@ -87,6 +88,21 @@ namespace Platform
     va_end(args);
     if (s_handler)
       s_handler(line);
+    else
+      std::fprintf(stderr, "%s\n", line);
+  }
+
+  void SetGpuWarningHandler(GpuMessageHandler handler) { s_warningHandler = handler; }
+
+  void GpuWarn(const char *format, ...)
+  {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    if (s_warningHandler)
+      s_warningHandler(line);
     else
       std::fprintf(stderr, "%s\n", line);
   }

@@ -29,6 +29,10 @@ namespace Platform
   using GpuMessageHandler = void (*)(const char *message);
   void SetGpuMessageHandler(GpuMessageHandler handler);
   void GpuReport(const char *format, ...) __attribute__((format(printf, 1, 2)));
+  // Where things the program goes on without are told (a display that keeps
+  // vertical sync on); standard error until set.
+  void SetGpuWarningHandler(GpuMessageHandler handler);
+  void GpuWarn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
   // Drawn straight into the window after the frame's picture, before the swap
   // (the editor's bars); given the window's drawable size. Null: none.

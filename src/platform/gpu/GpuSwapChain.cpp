@@ -58,7 +58,7 @@ namespace Platform
     if (interval != m_swapInterval)
     {
       if (SDL_GL_SetSwapInterval(interval) != 0 && interval == 0)
-        GpuReport("gpu: cannot turn vertical sync off: %s", SDL_GetError());
+        GpuWarn("gpu: cannot turn vertical sync off: %s", SDL_GetError());
       m_swapInterval = interval;
     }
     int w = 0, h = 0;

@@ -50,6 +50,13 @@ namespace Platform
 
   namespace
   {
+    // The decoder's reason may be null; a log line never gets a null text.
+    const char *FailureReason()
+    {
+      const char *reason = stbi_failure_reason();
+      return reason ? reason : "unknown reason";
+    }
+
     bool Upload(GpuDevice *device, std::vector<uint8_t> &rgba, uint32_t width, uint32_t height,
                 std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
                 uint32_t bindFlags, uint32_t loaderFlags)
@@ -88,7 +95,7 @@ namespace Platform
     uint32_t width = 0, height = 0;
     if (!DecodeImage(data, size, rgba, width, height))
     {
-      GpuReport("texture loader: cannot decode image: %s", stbi_failure_reason());
+      GpuReport("texture loader: cannot decode image: %s", FailureReason());
       return false;
     }
     return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);
@@ -103,7 +110,7 @@ namespace Platform
     uint32_t width = 0, height = 0;
     if (!DecodeImageFile(path, rgba, width, height))
     {
-      GpuReport("texture loader: cannot load %s: %s", path ? path : "(null)", stbi_failure_reason());
+      GpuReport("texture loader: cannot load %s: %s", path ? path : "(no path)", FailureReason());
       return false;
     }
     return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);

@@ -377,6 +377,23 @@ namespace Platform::Tweak
     return found != bar->m_groups.end() && found->second.m_opened;
   }
 
+  bool PressItem(Bar *bar, const char *name)
+  {
+    if (!Owned(bar) || !name)
+      return false;
+    for (std::size_t i = 0; i < bar->m_items.size(); ++i)
+      if (bar->m_items[i].m_name == name && bar->m_items[i].m_kind == ItemInfo::Button)
+      {
+        Action action;
+        action.m_barId = bar->m_id;
+        action.m_generation = bar->m_itemGeneration;
+        action.m_item = i;
+        GetState().m_actions.push_back(action);
+        return true;
+      }
+    return false;
+  }
+
   Bar *FocusedBar() { return BarById(GetState().m_focused); }
   std::uint64_t FrameCount() { return GetState().m_frames; }
 

@@ -114,6 +114,8 @@ namespace Platform::Tweak
   BarInfo GetBarInfo(const Bar *bar);
   std::string GetGroupParent(const Bar *bar, const char *group);
   bool IsGroupOpened(const Bar *bar, const char *group);
+  // Presses a button (as a click would) at the next Draw; false when the bar has no such button.
+  bool PressItem(Bar *bar, const char *name);
   // The bar the user last clicked in (null: none), which key shortcuts serve.
   Bar *FocusedBar();
   // Frames drawn since Init.

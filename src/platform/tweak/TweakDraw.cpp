@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "platform/dialog/Dialog.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/window/Window.h"
 
@@ -27,6 +28,8 @@ namespace Platform::Tweak
     // spread over two frames instead of being lost.
     std::deque<Event> s_events;
     bool s_frameReady = false;
+    // A text field was being edited when the last frame ended: keys and text are its.
+    bool s_editingText = false;
 
     void Overlay(int width, int height)
     {
@@ -243,6 +246,7 @@ namespace Platform::Tweak
       SetPresentOverlay(nullptr);
       ImGui_ImplOpenGL3_Shutdown();
     }
+    Dialog::Cancel();
     ImGui::DestroyContext();
     state.m_bars.clear();
     state.m_actions.clear();
@@ -253,6 +257,7 @@ namespace Platform::Tweak
     state.m_ctrl = state.m_shift = false;
     s_events.clear();
     s_frameReady = false;
+    s_editingText = false;
   }
 
   bool HandleEvent(const Event &event)
@@ -283,7 +288,7 @@ namespace Platform::Tweak
           state.m_ctrl = true;
         if (event.m_key == VK_SHIFT)
           state.m_shift = true;
-        if (modal || io.WantTextInput)
+        if (modal || s_editingText)
           return true;
         if (state.m_ctrl && !event.m_repeat && event.m_key != VK_CONTROL && RunShortcut(event.m_key, true))
           return true;
@@ -296,7 +301,7 @@ namespace Platform::Tweak
           state.m_shift = false;
         return false;
       case EventKind::Text:
-        return modal || io.WantTextInput;
+        return modal || s_editingText;
       default:
         return false;
     }
@@ -317,6 +322,8 @@ namespace Platform::Tweak
     DrawBars();
     Dialog::DrawInFrame();
     ImGui::Render();
+    ImGuiContext *context = ImGui::GetCurrentContext();
+    s_editingText = context->ActiveId != 0 && context->InputTextState.ID == context->ActiveId;
     s_frameReady = true;
     ++state.m_frames;
 

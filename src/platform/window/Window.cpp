@@ -245,6 +245,16 @@ namespace Platform
     SDL_PushEvent(&event);
   }
 
+  void PushTextEvent(const char *text)
+  {
+    if (!text)
+      return;
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+  }
+
   void PushMouseButtonEvent(int button, bool down, int x, int y)
   {
     static const uint8_t buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
@@ -266,6 +276,14 @@ namespace Platform
     event.motion.x = x;
     event.motion.y = y;
     SDL_PushEvent(&event);
+  }
+
+  bool QuitRequested()
+  {
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+      return false;
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
   }
 
   void PushQuitEvent()

@@ -94,8 +94,13 @@ namespace Platform
   // Pushes a synthetic event through SDL's own queue, so tests drive the real pump.
   void PushKeyEvent(int virtualKey, bool down, bool repeat = false);
   void PushMouseButtonEvent(int button, bool down, int x, int y);
+  void PushTextEvent(const char *text);
   void PushMouseMotionEvent(int x, int y);
   void PushQuitEvent();
+  // Whether a quit (SIGTERM, the window closed) waits in the queue. Takes in
+  // what the system has sent but consumes nothing, so the pump still sees it;
+  // long loads ask this, as no frame pumps the queue while they run.
+  bool QuitRequested();
   // Pushes a window event for the given window: "minimized", "restored", "focus gained" or "focus lost"
   // arrive as SDL would deliver them.
   enum class WindowChange { Minimized, Restored, Maximized, FocusGained, FocusLost, Close };

@@ -1,10 +1,9 @@
 #include "renderer/Effects/Effect.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/debug/Assert.h"
+#include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
 
 namespace DirectVantor
@@ -13,14 +12,13 @@ namespace DirectVantor
   {
     bool ReadWhole(const char *file, std::vector<uint8_t> &out, int line)
     {
-      std::ifstream s_stream(file, std::ios::binary);
-      if (!s_stream.good())
-      {
+      // A folder, an unreadable or an oversized file is logged by the check;
+      // the effect then draws nothing.
+      Framework::ContentFileState state =
+          Framework::ReadContentFile(file ? file : "", "shader", out, Framework::SHADER_FILE_LIMIT);
+      if (state == Framework::ContentFileState::Missing)
         Framework::AssertPrint("!s_stream.good()", "VantorGraphics/Effects/Effect", line, "Failed to find %s", file);
-        return false;
-      }
-      out.assign(std::istreambuf_iterator<char>(s_stream), std::istreambuf_iterator<char>());
-      return true;
+      return state == Framework::ContentFileState::Readable;
     }
   }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace Framework
@@ -85,9 +86,18 @@ namespace Framework
       CheckFmodResult(m_lowLevel.SetOutput(OUTPUT_NOSOUND));
 
     const std::string guidPath = AudioPath(m_guidFileName, 1);
-    std::ifstream guids(guidPath, std::ios::binary);
-    if (!guids)
-      Trace(TRACE_ERROR, "Invalid File: %s cannot be opened; no banks or sound files are loaded", guidPath.c_str());
+    std::ifstream guids;
+    // A folder of that name opens but reads nothing: it is no list either.
+    std::error_code kind;
+    if (std::filesystem::is_directory(guidPath, kind))
+      Trace(TRACE_ERROR, "Invalid File: %s is a folder, not a file; no banks or sound files are loaded",
+            guidPath.c_str());
+    else
+    {
+      guids.open(guidPath, std::ios::binary);
+      if (!guids)
+        Trace(TRACE_ERROR, "Invalid File: %s cannot be opened; no banks or sound files are loaded", guidPath.c_str());
+    }
 
     CheckFmodResult(m_lowLevel.GetMasterChannelGroup(&g_AudioMasterGroup));
     CheckFmodResult(m_lowLevel.CreateDSPByType(kMasterDspType, &g_AudioMasterDsp));
@@ -99,7 +109,7 @@ namespace Framework
     CheckFmodResult(g_AudioMasterGroup.AddGroup(m_musicGroup));
     CheckFmodResult(g_AudioMasterGroup.AddGroup(m_sfxGroup));
 
-    if (guids)
+    if (guids.is_open() && guids)
     {
       LoadBanks(guids);
       LoadEvents(guids);

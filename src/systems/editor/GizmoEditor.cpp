@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "components/graphics/Sprite.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
-#include "modules/meta/Member.h"
-#include "modules/meta/TypeInfo.h"
 #include "renderer/Camera.h"
 #include "renderer/RenderContext.h"
 #include "systems/anttweak/AntTweakModule.h"
@@ -73,28 +72,12 @@ namespace Framework
 
   bool SpriteWorldSize(GameObject &object, Vec2 &size)
   {
-    GameComponent *sprite = object.GetComponentOfType(EComponent::Sprite);
+    auto *sprite = object.GetComponent<Sprite>(EComponent::Sprite);
     auto *transform = object.GetComponent<Transform>(EComponent::Transform);
-    if (!sprite || !transform || sprite->m_removed || !sprite->m_typeInfo)
+    if (!sprite || !transform || sprite->m_removed)
       return false;
-    // Read through the sprite's reflected members, so the gizmo needs no more
-    // of the sprite than its records publish.
-    Vec2 imageScale(1.0f, 1.0f);
-    if (const Member *member = sprite->m_typeInfo->GetMember("Size"))
-      imageScale = *reinterpret_cast<const Vec2 *>(reinterpret_cast<const unsigned char *>(sprite) + member->m_offset);
-    Vec2 texture(0.0f, 0.0f);
-    if (const Member *member = sprite->m_typeInfo->GetMember("m_spriteName"); member && GRAPHICS)
-    {
-      std::string name =
-        *reinterpret_cast<const std::string *>(reinterpret_cast<const unsigned char *>(sprite) + member->m_offset);
-      if (name.empty())
-        name = "Default.png";
-      auto found = GRAPHICS->m_textures.find(name);
-      if (found != GRAPHICS->m_textures.end())
-        texture = GRAPHICS->GetTextureSize(found->second);
-    }
     Vec3 scale = transform->GetScale();
-    size = Vec2(imageScale.x * texture.x * scale.x, imageScale.y * texture.y * scale.y);
+    size = Vec2(sprite->Size.x * sprite->m_textureSize.x * scale.x, sprite->Size.y * sprite->m_textureSize.y * scale.y);
     return true;
   }
 

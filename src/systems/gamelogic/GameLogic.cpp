@@ -8,6 +8,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
 #include "components/match/Level1_Logic.h"
+#include "components/match/MatchWiring.h"
 #include "components/match/RoundController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
@@ -49,6 +50,7 @@ namespace Framework
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
     CombatTypes::RegisterCreators(*g_Factory);
+    InstallMatchPlayerSeams();
     static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
     g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
   }

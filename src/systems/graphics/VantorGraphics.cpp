@@ -18,6 +18,7 @@
 #include "engine/factory/Factory.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/PhysicsDebugDraw.h"
@@ -33,6 +34,7 @@ namespace Framework
   namespace
   {
     const char *const s_source = "systems/graphics/VantorGraphics";
+    const char *const kFallbackFont = "Arial";
     constexpr unsigned VK_CONTROL = 0x11;
     constexpr unsigned VK_OEM_3 = 192;  // the key left of 1
 
@@ -141,13 +143,40 @@ namespace Framework
       if (extension == ".png" || extension == ".jpg")
         LoadTexture(entry.filename().string());
     }
+    // The two textures the renderer falls back on: without them a failed
+    // texture, or every line and filled shape, draws nothing. Say so once.
+    const std::pair<const char *, const char *> required[] = {
+        {"Default.png", "a texture that cannot be loaded draws nothing"},
+        {"White.png", "lines and filled shapes draw nothing"},
+    };
+    for (const auto &[name, consequence] : required)
+    {
+      boost::filesystem::path path = boost::filesystem::path(folder) / name;
+      if (!boost::filesystem::is_regular_file(path, error))
+        Trace(TRACE_ERROR, "VantorGraphics: %s is missing or not a file; %s", path.string().c_str(), consequence);
+    }
     boost::filesystem::path fonts = boost::filesystem::path(folder) / "Fonts";
-    if (!boost::filesystem::exists(fonts, error))
-      return false;
-    if (boost::filesystem::is_directory(fonts, error) && m_renderer)
+    if (!boost::filesystem::is_directory(fonts, error))
+    {
+      Trace(TRACE_ERROR, "VantorGraphics: the font folder %s is missing; no text is drawn", fonts.string().c_str());
+      return true;
+    }
+    if (m_renderer)
       for (const boost::filesystem::path &entry : Entries(fonts))
         if (entry.extension().string() == ".spritefont")
-          m_fonts[entry.stem().string()] = m_renderer->LoadFont(entry.filename().string(), entry.string());
+        {
+          // A font that fails answers the fallback's id; it gets no name of its
+          // own, so asking for it reports the unknown name like any other.
+          const int before = m_renderer->GetFontCount();
+          int id = m_renderer->LoadFont(entry.filename().string(), entry.string());
+          if (m_renderer->GetFontCount() > before)
+            m_fonts[entry.stem().string()] = id;
+        }
+    if (m_renderer && m_fonts.empty())
+      Trace(TRACE_ERROR, "VantorGraphics: no font in %s could be loaded; no text is drawn", fonts.string().c_str());
+    else if (m_renderer && !m_fonts.count(kFallbackFont))
+      Trace(TRACE_ERROR, "VantorGraphics: the fallback font %s is missing from %s; unknown fonts draw with font 0",
+            kFallbackFont, fonts.string().c_str());
     return true;
   }
 
@@ -192,7 +221,11 @@ namespace Framework
     auto found = m_fonts.find(name);
     if (found != m_fonts.end())
       return found->second;
-    return m_fonts["Arial"];
+    // Scripts ask every frame: each unknown name is reported once.
+    if (m_unknownFonts.insert(name).second)
+      Trace(TRACE_ERROR, "VantorGraphics: font %s is not loaded; %s is used", name.c_str(), kFallbackFont);
+    auto fallback = m_fonts.find(kFallbackFont);
+    return fallback != m_fonts.end() ? fallback->second : 0;
   }
 
   void VantorGraphics::Update(float /*dt*/)

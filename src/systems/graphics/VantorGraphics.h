@@ -3,6 +3,7 @@
 #include <string>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/ISystem.h"
@@ -81,6 +82,7 @@ namespace Framework
     std::unordered_map<std::string, DirectVantor::Handle> m_textures;
     std::unordered_map<std::string, DirectVantor::Handle> m_atlases;
     std::unordered_map<std::string, int> m_fonts;
+    std::unordered_set<std::string> m_unknownFonts;
     DirectVantor::Handle m_vertexBuffer;
     DirectVantor::Handle m_constantBuffer;
     int m_spritesDrawn = 0;

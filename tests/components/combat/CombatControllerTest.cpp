@@ -3,6 +3,7 @@
 #include "components/combat/CombatController.h"
 #include "components/combat/Weapon.h"
 #include "components/combat/WeaponTable.h"
+#include "components/combat/Bullet_Default.h"
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -190,4 +191,35 @@ TEST_F(CombatTest, CurrentHealthFromLua)
   Combat(player).m_hitPoints = 12.9f;
   EXPECT_EQ(Eval("engine.GetSpace('test'):GetObject(player):GetComponent(ComponentDB.PlayerController):CurrentHealth()"),
             "12");
+}
+
+TEST_F(CombatTest, ProjectilesHurtThroughTheShieldButNeverTheirShooter)
+{
+  Handle hitModel = MakeObject({});
+  DefineArchetype("hit", hitModel);
+  Step();
+  Handle player = MakePlayer(1, Vec3(0, 0, 0));
+  Step();
+  ClearSpawn(player);
+  struct Case
+  {
+    int damage, owner;
+    float shieldsAfter;
+  };
+  const Case cases[] = {{20, 2, 130}, {20, 1, 130}, {-5, 3, 130}, {200, 0, 0}};
+  for (const Case &c : cases)
+  {
+    Handle shot = MakeObject({EComponent::Bullet_Default}, Vec3(0, 0, 0));
+    auto *bullet = Component<Bullet_Default>(shot, EComponent::Bullet_Default);
+    ASSERT_NE(bullet, nullptr);
+    bullet->m_damage = c.damage;
+    bullet->m_ownerPlayer = c.owner;
+    int hits = CountOf("hit");
+    Combat(player).OnHit(Object(player), Object(shot));
+    EXPECT_FLOAT_EQ(Combat(player).m_shields, c.shieldsAfter) << c.damage << " from " << c.owner;
+    EXPECT_EQ(CountOf("hit"), hits + 1) << "a hit effect in every case";
+    Object(shot)->Destroy();
+  }
+  EXPECT_FLOAT_EQ(Combat(player).m_hitPoints, 0.0f) << "70 through the broken shield";
+  EXPECT_EQ(Combat(player).m_killer, 0);
 }

@@ -133,13 +133,14 @@ TEST_F(PlayerControllerTest, ShotgunFansNinePelletsInStepsOfFourAndAHalfDegrees)
 
 TEST_F(PlayerControllerTest, AMissingProjectileArchetypeIsLoggedAndNothingBreaks)
 {
-  m_engine->m_factory.m_archetypes.erase("Bullet");
   Handle player = MakePlayer(1, Vec3(0, 0, 0));
-  AttachPad(1);
-  SetPad(1, {0, 0, 0, 0, 0, 0, 255});
-  Step(3);
-  EXPECT_GE(LogCount("no projectile archetype \"Bullet\""), 1);
-  EXPECT_EQ(Controller(player)->m_shots, 1);
+  Step();
+  int objects = m_space->ObjectCount();
+  Automatic automatic;
+  EXPECT_EQ(automatic.SpawnProjectile(Object(player), "NoSuchProjectile", 1000.0f), nullptr);
+  EXPECT_EQ(LogCount("no projectile archetype \"NoSuchProjectile\""), 1);
+  EXPECT_EQ(m_space->ObjectCount(), objects);
+  EXPECT_EQ(automatic.SpawnProjectile(nullptr, "Bullet", 1000.0f), nullptr);
 }
 
 TEST_F(PlayerControllerTest, LandingJumpingAndDashing)

@@ -42,15 +42,16 @@ namespace Framework::Testing
       m_space->GetObject(m_match)->m_name = "LevelLogic";
       Logic()->numOfPlayers = 4;
       m_space->GetObject(m_match)->Initialize();
+      m_installed = GetMatchSeams();
       InstallSeams();
     }
 
     void TearDown() override
     {
-      // The level logic hands its event back to the seams while the engine
-      // shuts down, so they stay in place until it has.
+      // The engine goes first: its level logic still owns a test event.
       LuaEngineTest::TearDown();
-      GetMatchSeams() = MatchSeams();
+      // Back to what the engine's registration installed.
+      GetMatchSeams() = m_installed;
       s_test = nullptr;
     }
 
@@ -164,6 +165,7 @@ namespace Framework::Testing
 
     void Died(int player, int killer) { m_space->GetHooks().Call(Events::PlayerDied, player, killer); }
 
+    MatchSeams m_installed;
     GameSpace *m_space = nullptr;
     Handle m_match = Handle::null;
     std::vector<Handle> m_killed;

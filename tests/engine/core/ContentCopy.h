@@ -85,10 +85,19 @@ namespace Framework::Testing
     return false;
   }
 
-  // Runs the real program in the folder, sends SIGTERM after runFor and waits
-  // at most exitWithin for it to end (killed otherwise).
+  inline std::string ReadText(const std::string &path)
+  {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs the real program in the folder, sends SIGTERM after runFor (counted
+  // from when the log first holds waitFor, when given) and waits at most
+  // exitWithin for it to end (killed otherwise).
   inline ProgramResult RunProgramIn(const std::filesystem::path &folder, std::chrono::milliseconds runFor,
-                                    std::chrono::milliseconds exitWithin)
+                                    std::chrono::milliseconds exitWithin, const std::string &waitFor = "")
   {
     std::string log = (folder / "run.log").string();
     posix_spawn_file_actions_t actions;
@@ -118,24 +127,36 @@ namespace Framework::Testing
       return result;
     for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(runFor);
-    kill(pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + exitWithin;
-    while (waitpid(pid, &result.status, WNOHANG) == 0)
+    // A busy machine draws slowly: wait (a minute at most) for the text, and
+    // stop waiting when the program has ended.
+    bool ended = false;
+    for (int i = 0; i < 3000 && !waitFor.empty() && ReadText(log).find(waitFor) == std::string::npos; ++i)
     {
-      if (std::chrono::steady_clock::now() > deadline)
+      if (waitpid(pid, &result.status, WNOHANG) == pid)
       {
-        kill(pid, SIGKILL);
-        waitpid(pid, &result.status, 0);
+        ended = true;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (!ended)
+    {
+      std::this_thread::sleep_for(runFor);
+      kill(pid, SIGTERM);
+      auto deadline = std::chrono::steady_clock::now() + exitWithin;
+      while (waitpid(pid, &result.status, WNOHANG) == 0)
+      {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+          kill(pid, SIGKILL);
+          waitpid(pid, &result.status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
     result.exitedInTime = WIFEXITED(result.status);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
+    result.output = ReadText(log);
     return result;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,13 +42,27 @@ namespace
 
   // Starts the real program from the source root, lets it run, then asks it to
   // stop the way a closed window or the desktop would (SIGTERM becomes a quit event).
-  ProgramRun RunProgramFor(const std::vector<std::string> &options, std::chrono::milliseconds runFor)
+  // With readerGone the log goes into a pipe nobody reads (closed at once,
+  // as when `quorvik | head` has ended): every log write then fails. A
+  // folder given is the program's working folder.
+  ProgramRun RunProgramFor(const std::vector<std::string> &options, std::chrono::milliseconds runFor,
+                           bool readerGone = false, const std::string &folder = std::string())
   {
     std::string log = ::testing::TempDir() + "quorvik-run-" + std::to_string(getpid()) + ".log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeEnds[2] = {-1, -1};
+    if (readerGone && pipe(pipeEnds) == 0)
+    {
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+      posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+      posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    }
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!folder.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<std::string> args{QUORVIK_BINARY};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
@@ -69,16 +84,42 @@ namespace
     envp.push_back(nullptr);
     pid_t pid = -1;
     ProgramRun run;
-    if (posix_spawn(&pid, QUORVIK_BINARY, &actions, nullptr, argv.data(), envp.data()) != 0)
-      return run;
+    // An ignored signal stays ignored across exec: the program starts with
+    // the default broken-pipe action whatever runs the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    bool spawned = posix_spawn(&pid, QUORVIK_BINARY, &actions, &attributes, argv.data(), envp.data()) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    for (int end : pipeEnds)
+      if (end >= 0)
+        close(end);
+    if (!spawned)
+      return run;
     // A signal that comes before the program catches it would simply kill it;
-    // wait (a sanitizer build starts slowly) until SIGTERM is caught.
-    for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
+    // wait (a sanitizer build starts slowly) until SIGTERM is caught, or
+    // until the program has ended on its own.
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended && !CatchesTerm(pid); ++i)
+    {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(runFor);
-    kill(pid, SIGTERM);
-    waitpid(pid, &run.status, 0);
+      ended = waitpid(pid, &run.status, WNOHANG) == pid;
+    }
+    if (!ended)
+    {
+      std::this_thread::sleep_for(runFor);
+      ended = waitpid(pid, &run.status, WNOHANG) == pid;
+    }
+    if (!ended)
+    {
+      kill(pid, SIGTERM);
+      waitpid(pid, &run.status, 0);
+    }
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -102,6 +143,20 @@ TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   // The editor loads no level on its own.
   EXPECT_EQ(run.output.find("Intro"), std::string::npos) << run.output;
+}
+
+// A log reader that goes away (`quorvik | head`) never stops the game: the
+// broken pipe is ignored and the failed log writes are dropped.
+TEST(Program, RunsOnWhenItsLogReaderIsGone)
+{
+  // Run where there is no content, so the program logs plenty.
+  std::string empty = ::testing::TempDir() + "quorvik-nocontent-" + std::to_string(getpid());
+  mkdir(empty.c_str(), 0755);
+  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(1500), true, empty);
+  rmdir(empty.c_str());
+  ASSERT_FALSE(WIFSIGNALED(run.status)) << "killed by signal " << WTERMSIG(run.status);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
 TEST(CommandLine, OptionsSetTheirFlags)

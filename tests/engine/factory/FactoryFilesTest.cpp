@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -243,6 +244,37 @@ namespace Framework::Testing
       EXPECT_EQ(Get("content/data/spaces/test.space"), "old");
     }
 
+    // A level that loads nothing says why, once: a folder of its name, or a
+    // file that names no space.
+    TEST_F(FactoryFilesTest, LevelThatLoadsNothingSaysWhy)
+    {
+      fs::create_directories("content/data/levels/Folder.level");
+      Put("content/data/levels/Empty.level", "");
+      Put("content/data/levels/Blank.level", "\r\n  \r\n\n");
+      struct Case
+      {
+        const char *level;
+        const char *message;
+      };
+      const Case cases[] = {
+          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder, not a file"},
+          {"Empty", "Level content/data/levels/Empty.level names no spaces"},
+          {"Blank", "Level content/data/levels/Blank.level names no spaces"},
+          {"Absent", "Invalid level: content/data/levels/Absent.level"},
+      };
+      for (const Case &c : cases)
+      {
+        int calls = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        factory().LoadLevel(c.level, [&](GameSpace *) { ++calls; });
+        std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(calls, 0) << c.level;
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.level << "\n" << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.level << "\n" << log;
+      }
+    }
+
     // A full disk: the temporary opens, but its writes fail, often only when
     // it is flushed at close. /dev/full answers every write with ENOSPC.
     TEST_F(FactoryFilesTest, SaveOnAFullDiskKeepsTheFileAndItsBackup)
@@ -314,13 +346,14 @@ namespace Framework::Testing
       ASSERT_NE(loaded[0], nullptr);
       ASSERT_NE(loaded[1], nullptr);
       EXPECT_EQ(loaded[0]->GetName(), "Intro");
-      ASSERT_EQ(loaded[0]->ObjectCount(), 4);
-      GameObject *ledge = loaded[0]->GetObjectPool().GetAs<GameObject>(3);
+      // Floor, two walls, two lights and the ledge.
+      ASSERT_EQ(loaded[0]->ObjectCount(), 6);
+      GameObject *ledge = loaded[0]->GetObjectPool().GetAs<GameObject>(5);
       EXPECT_EQ(ledge->m_name, "Ledge");
       EXPECT_EQ(ledge->m_archetype, "Platform");
       auto *transform = ledge->GetComponent<Transform>(EComponent::Transform);
       ASSERT_NE(transform, nullptr);
-      EXPECT_FLOAT_EQ(transform->GetTranslation().x, -6.0f);
+      EXPECT_FLOAT_EQ(transform->GetTranslation().x, -520.0f);
       EXPECT_FLOAT_EQ(transform->GetScale().x, 6.0f);
     }
   }

@@ -3,6 +3,8 @@
 #include "systems/audio/SoundEvent.h"
 #include "systems/audio/SoundFile.h"
 
+#include <filesystem>
+
 using namespace AudioTest;
 using Framework::SoundEvent;
 using Framework::SoundFile;
@@ -161,6 +163,18 @@ TEST_F(AudioSystemTest, MissingGuidFileLogsAnErrorAndLeavesAnEmptyTable)
   // The rest of the system still works: volumes, pause, update, statistics.
   m_audio->SetMusicVolume(0.5f);
   EXPECT_EQ(m_audio->GetMusicVolume(), 0.5f);
+  Update();
+  EXPECT_NE(m_audio->GetDebugData(), nullptr);
+}
+
+TEST_F(AudioSystemTest, GuidFileThatIsAFolderLogsOneClearError)
+{
+  WriteTone(m_folder / "Jump.wav", 0.05);
+  std::filesystem::create_directories(m_folder / "GUIDs.txt");
+  Start();
+  EXPECT_EQ(m_log.Count("[ERROR]"), 1) << m_log.Text();
+  EXPECT_EQ(m_log.Count("GUIDs.txt is a folder, not a file"), 1) << m_log.Text();
+  EXPECT_EQ(m_audio->GetSoundCount(), 0u);
   Update();
   EXPECT_NE(m_audio->GetDebugData(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/graphics/Sprite.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -90,12 +91,69 @@ namespace
       return {static_cast<int>(view.offsetY + h * (middle - half)), static_cast<int>(view.offsetY + h * (middle + half))};
     }
 
-    // Lit pixels of the picture that belong to neither line of text.
+    // The arena pieces of the level as window rectangles (world boxes a few
+    // pixels larger, for the filtered edges): floor, walls and ledge.
+    struct Box
+    {
+      int left, top, right, bottom;
+    };
+    std::vector<Box> ArenaBoxes() const
+    {
+      auto box = [this](float cx, float cy, float w, float h) {
+        return Box{ScreenX(cx - w / 2) - 3, ScreenY(cy + h / 2) - 3, ScreenX(cx + w / 2) + 3, ScreenY(cy - h / 2) + 3};
+      };
+      return {box(0.0f, -508.0f, 1920.0f, 64.0f), box(-928.0f, 0.0f, 64.0f, 1024.0f), box(928.0f, 0.0f, 64.0f, 1024.0f),
+              box(-520.0f, -150.0f, 384.0f, 32.0f)};
+    }
+    bool InArena(int x, int y) const
+    {
+      for (const Box &b : ArenaBoxes())
+        if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+          return true;
+      return false;
+    }
+
+    // Lit pixels of the picture that belong to neither line of text nor to
+    // the arena's pieces.
     int LitOutsideTheText() const
     {
       const Band title = TitleBand(), prompt = PromptBand();
-      return Count(0, 0, m_width - 1, title.top - 1, Lit) + Count(0, title.bottom + 1, m_width - 1, prompt.top - 1, Lit) +
-             Count(0, prompt.bottom + 1, m_width - 1, m_height - 1, Lit);
+      int found = 0;
+      for (int y = 0; y < m_height; ++y)
+      {
+        if ((y >= title.top && y <= title.bottom) || (y >= prompt.top && y <= prompt.bottom))
+          continue;
+        for (int x = 0; x < m_width; ++x)
+          if (!InArena(x, y) && Lit(At(x, y)))
+            ++found;
+      }
+      return found;
+    }
+
+    // The floor, both walls and the ledge are drawn where the level puts them.
+    void ExpectArena()
+    {
+      for (const Box &b : ArenaBoxes())
+      {
+        const int inner = (b.right - b.left - 8) * (b.bottom - b.top - 8);
+        EXPECT_GT(Count(b.left + 4, b.top + 4, b.right - 4, b.bottom - 4, Lit), inner * 8 / 10)
+          << "piece at " << b.left << ", " << b.top;
+      }
+    }
+
+    // The physics pictures are about outlines: the arena's sprites drawn
+    // clear, and the floor where those tests give it a box.
+    void ClearArena(GameSpace *intro)
+    {
+      ObjectPool &objects = intro->GetObjectPool();
+      for (uint32_t i = 0; i < objects.Count(); ++i)
+      {
+        GameObject *object = objects.GetAs<GameObject>(i);
+        if (Sprite *sprite = object->GetComponent<Sprite>(EComponent::Sprite))
+          sprite->Color = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+      }
+      if (GameObject *floor = Named(intro, "Floor"))
+        floor->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(0.0f, -8.0f, 0.0f));
     }
 
     // The lit columns of a band: first and last.
@@ -104,7 +162,7 @@ namespace
       int first = m_width, last = -1;
       for (int y = band.top; y <= band.bottom; ++y)
         for (int x = 0; x < m_width; ++x)
-          if (Lit(At(x, y)))
+          if (!InArena(x, y) && Lit(At(x, y)))
           {
             first = std::min(first, x);
             last = std::max(last, x);
@@ -225,6 +283,7 @@ TEST_F(IntroLevel, TheIntroScreenShowsTheTitleAndThePrompt)
   EXPECT_EQ(viewport.width, m_width);
   EXPECT_EQ(viewport.height, m_height);
   ExpectTitleAndPromptOnly();
+  ExpectArena();
 
   // The same layout inside the letterbox of a window of another shape.
   ResizeMessage resize(1600.0f, 1200.0f);
@@ -238,7 +297,11 @@ TEST_F(IntroLevel, TheIntroScreenShowsTheTitleAndThePrompt)
   m_engine->RemoveSpace(m_engine->GetSpace("IntroHud"));
   Frames(1);
   ReadBack();
-  EXPECT_EQ(Count(0, 0, m_width - 1, m_height - 1, Lit), 0);
+  // The text is gone with its space; the arena stays.
+  EXPECT_EQ(Count(ScreenX(-300.0f), TitleBand().top, ScreenX(300.0f), TitleBand().bottom, Lit), 0);
+  EXPECT_EQ(Count(ScreenX(-300.0f), PromptBand().top, ScreenX(300.0f), PromptBand().bottom, Lit), 0);
+  EXPECT_EQ(LitOutsideTheText(), 0);
+  ExpectArena();
 }
 
 // With colliders on two of the level's objects and the physics debug drawing
@@ -251,6 +314,7 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
   GameSpace *hud = m_engine->GetSpace("IntroHud");
   ASSERT_NE(intro, nullptr);
   ASSERT_NE(hud, nullptr);
+  ClearArena(intro);
   // The floor at (0, -8): a 400 x 20 box; the title at (0, 6): a circle of radius 150.
   GiveCollider<BoxCollider>(intro, "Floor", EComponent::BoxCollider, 400.0f, 20.0f);
   GiveCollider<CircleCollider>(hud, "Title", EComponent::CircleCollider, 150.0f, 150.0f);
@@ -286,6 +350,7 @@ TEST_F(IntroLevel, WideRayCastShowsItsHitsOnTheNextPicture)
   Frames(1);
   GameSpace *intro = m_engine->GetSpace("Intro");
   ASSERT_NE(intro, nullptr);
+  ClearArena(intro);
   // The floor at (0, -8), 400 x 20: its top face at y = 2.
   GiveCollider<BoxCollider>(intro, "Floor", EComponent::BoxCollider, 400.0f, 20.0f);
   Frames(1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -74,6 +75,48 @@ TEST_F(Graphics, LoadsTheContentFolder)
   // A texture asked for by name is loaded once and cached.
   DirectVantor::Handle white = m_graphics->LoadTexture("White.png");
   EXPECT_EQ(white, m_graphics->m_textures.at("White.png"));
+}
+
+// A content folder without the fallback textures or fonts says so, one
+// line each; an unknown font is reported once however often it is asked for.
+TEST_F(Graphics, MissingFallbacksAndFontsAreReportedOnce)
+{
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvik_nocontent_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(m_graphics->LoadAssets(folder.string()));
+  std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  for (const char *text : {"Default.png is missing or not a file", "White.png is missing or not a file",
+                           "the font folder"})
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+
+  // Fonts that are there but none loads.
+  std::filesystem::create_directories(folder / "Fonts");
+  {
+    std::ofstream broken(folder / "Fonts" / "Broken.spritefont", std::ios::binary);
+    broken << "not a font";
+  }
+  auto fonts = m_graphics->m_fonts;
+  m_graphics->m_fonts.clear();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  m_graphics->LoadAssets(folder.string());
+  log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("no font in"), std::string::npos) << log;
+  EXPECT_FALSE(m_graphics->m_fonts.count("Broken"));
+  m_graphics->m_fonts = fonts;
+  std::filesystem::remove_all(folder);
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(m_graphics->GetFontID("NoSuchFont"), m_graphics->m_fonts.at("Arial"));
+  log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  size_t first = log.find("font NoSuchFont is not loaded");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("font NoSuchFont is not loaded", first + 1), std::string::npos) << log;
 }
 
 TEST_F(Graphics, StartedVisibleSpacesDrawByLayer)

@@ -88,7 +88,14 @@ function filesystem.LoadLuaFiles(path)
           folders[#folders + 1] = full .. "/"
         end
       elseif mode == "file" and name:sub(-4) == ".lua" then
-        local chunk, err = loadfile(full)
+        -- No script comes near this size; one that does is not read at all.
+        local size = lfs.attributes(full, "size") or 0
+        local chunk, err
+        if size > 16 * 1024 * 1024 then
+          err = "it holds " .. size .. " bytes, more than a script may hold; it is skipped"
+        else
+          chunk, err = loadfile(full)
+        end
         if chunk then
           local ran, runErr = pcall(chunk)
           if not ran then

@@ -447,6 +447,35 @@ namespace Framework
 
     lua_State *CallingState() { return s_callingState; }
 
+    namespace
+    {
+      // Plain data is built and destroyed by doing nothing: the indirect
+      // calls are skipped for it.
+      inline void BuildSlot(const TypeInfo *type, void *slot)
+      {
+        if (!type->IsPOD() && type->PlacementNew)
+          type->PlacementNew(slot);
+      }
+
+      inline void DestroySlot(const TypeInfo *type, void *slot)
+      {
+        if (!type->IsPOD() && type->PlacementDelete)
+          type->PlacementDelete(slot);
+      }
+
+      // The type's reader (or the installed default) called directly, as
+      // TypeInfo::FromLua would, without its two hops.
+      inline void ReadArgument(lua_State *L, int index, Variable &out)
+      {
+        const TypeInfo *type = out.GetTypeInfo();
+        FromLuaHook hook = type->GetFromLuaHook();
+        if (!hook)
+          hook = TypeInfo::Defaults().m_fromLua;
+        if (hook)
+          hook(L, index, &out);
+      }
+    }
+
     int CallBoundFunction(lua_State *L)
     {
       CallingScope scope(L);
@@ -458,8 +487,11 @@ namespace Framework
       std::uint32_t count = sig->ArgCount();
       bool method = fn->IsMethod();
       int given = argCount - (method ? 1 : 0);
-      int fewest = static_cast<int>(count - fn->OptionalCount());
-      QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
+      if (given != static_cast<int>(count))
+      {
+        int fewest = static_cast<int>(count - fn->OptionalCount());
+        QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
+      }
 
       if (count > kMaxArgs)
       {
@@ -467,9 +499,10 @@ namespace Framework
         return 0;
       }
       const TypeInfo *ret = sig->GetRet();
+      const TypeInfo *const *types = sig->GetArgs();
       for (std::uint32_t i = 0; i <= count; ++i)
       {
-        const TypeInfo *type = i < count ? sig->GetArg(i) : ret;
+        const TypeInfo *type = i < count ? types[i] : ret;
         if (type && type->Size() > kSlotSize)
         {
           AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
@@ -488,12 +521,12 @@ namespace Framework
       if (ret)
       {
         result = Variable(ret, resultSlot.bytes);
-        result.PlacementNew();
+        BuildSlot(ret, resultSlot.bytes);
       }
       for (std::uint32_t i = 0; i < count; ++i)
       {
-        new (&args[i]) Variable(sig->GetArg(i), argSlots[i].bytes);
-        args[i].PlacementNew();
+        new (&args[i]) Variable(types[i], argSlots[i].bytes);
+        BuildSlot(types[i], argSlots[i].bytes);
       }
 
       bool callable = true;
@@ -502,7 +535,7 @@ namespace Framework
       {
         const TypeInfo *context = sig->GetContext();
         fn->Context() = Variable(context, nullptr);
-        context->FromLua(L, 1, &fn->Context());
+        ReadArgument(L, 1, fn->Context());
         if (!fn->Context().IsValid())
         {
           AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
@@ -516,10 +549,13 @@ namespace Framework
         int index = first + static_cast<int>(i);
         // Past the given arguments a reader sees nil: 0, false or "".
         if (index > argCount)
+        {
           lua_pushnil(L);
-        args[i].FromLua(L, index > argCount ? -1 : index);
-        if (index > argCount)
+          ReadArgument(L, -1, args[i]);
           lua_pop(L, 1);
+        }
+        else
+          ReadArgument(L, index, args[i]);
         if (!args[i].GetData())
           callable = false;
       }
@@ -528,14 +564,14 @@ namespace Framework
       // A reader may re-type a Variable (a userdata of a related class, a
       // refused one): the slots are destroyed as the types they were built as.
       for (std::uint32_t i = 0; i < count; ++i)
-        Variable(sig->GetArg(i), argSlots[i].bytes).PlacementDelete();
+        DestroySlot(types[i], argSlots[i].bytes);
       if (ret)
       {
         if (callable && result.GetData())
           result.ToLua(L);
         else
           lua_pushnil(L);
-        Variable(ret, resultSlot.bytes).PlacementDelete();
+        DestroySlot(ret, resultSlot.bytes);
       }
       else if (!callable)
         lua_pushnil(L);
@@ -567,9 +603,11 @@ namespace Framework
       // Only a type and its pointer type share a metatable; an expected type
       // without one (never registered) matches nothing but itself.
       const TypeInfo *expected = out->GetTypeInfo();
+      const char *expectedMeta = expected ? expected->GetMetatableName() : nullptr;
+      const char *storedMeta = stored ? stored->GetMetatableName() : nullptr;
       bool related = !expected || stored == expected ||
-                     (stored && expected->GetMetatableName() && stored->GetMetatableName() &&
-                      std::strcmp(expected->GetMetatableName(), stored->GetMetatableName()) == 0);
+                     (expectedMeta && storedMeta &&
+                      (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
       if (!related)
       {
         AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
@@ -577,7 +615,9 @@ namespace Framework
         *out = Variable(expected, nullptr);
         return;
       }
-      *out = Variable(stored ? stored : expected, LuaTransfer::Resolve(*record));
+      // A plain record holds its value itself; only objects and spaces resolve.
+      void *data = record->m_kind == LuaUserdata::Plain ? record->m_variable.GetData() : LuaTransfer::Resolve(*record);
+      *out = Variable(stored ? stored : expected, data);
     }
   }
 }

@@ -94,10 +94,11 @@ namespace Framework
     void IntFromLua(lua_State *L, int index, Variable *var)
     {
       std::uint32_t value = 0;
-      if (lua_isnumber(L, index))
+      int isNumber = 0;
+      lua_Number number = lua_tonumberx(L, index, &isNumber);
+      if (isNumber)
       {
         // Through 64 bits so that both -1 and 4294967295 give all ones.
-        lua_Number number = lua_tonumber(L, index);
         std::int64_t wide = (number >= -9.2e18 && number <= 9.2e18) ? static_cast<std::int64_t>(number) : 0;
         value = static_cast<std::uint32_t>(wide);
       }
@@ -111,8 +112,10 @@ namespace Framework
 
     void FloatFromLua(lua_State *L, int index, Variable *var)
     {
-      QUORVIK_ASSERT(lua_isnumber(L, index), kSource, "Type mismatch!");
-      *static_cast<float *>(var->GetData()) = lua_isnumber(L, index) ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
+      int isNumber = 0;
+      lua_Number value = lua_tonumberx(L, index, &isNumber);
+      QUORVIK_ASSERT(isNumber, kSource, "Type mismatch!");
+      *static_cast<float *>(var->GetData()) = isNumber ? static_cast<float>(value) : 0.0f;
     }
 
     void BoolToLua(lua_State *L, Variable *var)
@@ -213,14 +216,6 @@ namespace Framework
       lua_setmetatable(L, -2);
     }
 
-    const LuaUserdata *ToUserdata(lua_State *L, int index)
-    {
-      if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(LuaUserdata))
-        return nullptr;
-      const auto *record = static_cast<const LuaUserdata *>(lua_touserdata(L, index));
-      return record->m_magic == LuaUserdata::s_magic ? record : nullptr;
-    }
-
     void *Resolve(const LuaUserdata &record)
     {
       switch (record.m_kind)
@@ -246,7 +241,8 @@ namespace Framework
     {
       bool IsMeta(const TypeInfo *type, const char *meta)
       {
-        return type && type->GetMetatableName() && std::strcmp(type->GetMetatableName(), meta) == 0;
+        const char *own = type ? type->GetMetatableName() : nullptr;
+        return own && (own == meta || std::strcmp(own, meta) == 0);
       }
 
       // Whether an object of the stored type may be handed on as the expected

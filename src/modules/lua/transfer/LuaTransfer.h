@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct lua_State;
+#include <lua5.2/lua.hpp>
 
 namespace Framework
 {
@@ -59,8 +59,16 @@ namespace Framework
     // Pushes a userdata of the record with the metatable of the variable's
     // type; reports "META TABLE DOES NOT EXIST!" when that type has none.
     void PushUserdata(lua_State *L, const LuaUserdata &record);
-    // The record of an engine userdata at the index, or null for any other value.
-    const LuaUserdata *ToUserdata(lua_State *L, int index);
+    // The record of an engine userdata at the index, or null for any other
+    // value. Inline: every bound call reads its self and arguments through it.
+    inline const LuaUserdata *ToUserdata(lua_State *L, int index)
+    {
+      // Null for every value but userdata; a light userdata has no length.
+      const auto *record = static_cast<const LuaUserdata *>(lua_touserdata(L, index));
+      if (!record || lua_rawlen(L, index) != sizeof(LuaUserdata))
+        return nullptr;
+      return record->m_magic == LuaUserdata::s_magic ? record : nullptr;
+    }
     // The engine value a userdata refers to now: the resolved object,
     // component or space, or null when it is gone or was never there.
     void *Resolve(const LuaUserdata &record);

@@ -1,0 +1,75 @@
+#include "RendererFixture.h"
+
+using DirectVantor::Handle;
+using DirectVantor::RenderContext;
+
+namespace RendererTest
+{
+  namespace
+  {
+    class LayerCost : public RendererSuite
+    {
+    protected:
+      // Device draws of one lit frame with a sprite on each of the given layers.
+      static uint32_t DrawsWithSpritesOn(Handle texture, std::initializer_list<int> layers, bool withLight);
+    };
+
+    uint32_t LayerCost::DrawsWithSpritesOn(Handle texture, std::initializer_list<int> layers, bool withLight)
+    {
+      RenderContext &r = Renderer();
+      r.ClearFrame();
+      r.SetCamState(0);
+      r.StartBatches(3, false);
+      for (int layer : layers)
+      {
+        r.SetCurrentLayer(layer);
+        r.SetPosition(0.0f, 0.0f, 0.0f);
+        r.SetObjectScale(1.0f, 1.0f);
+        r.DrawSprite(texture);
+        if (withLight)
+          r.AddPointLight(0.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.01f, 0.01f, 0.01f);
+      }
+      r.EndPass();
+      return r.GetFrameStats().drawCalls;
+    }
+  }
+
+  // A layer with nothing in it costs no draw at all, lit or not; each layer
+  // with sprites costs the same, so the frame grows with the layers in use.
+  TEST_F(LayerCost, EmptyLayersCostNothing)
+  {
+    const Handle red = Texture(kRed);
+    EXPECT_EQ(DrawsWithSpritesOn(red, {}, false), 0u);
+    // Lights alone show nothing: no passes for them either.
+    RenderContext &r = Renderer();
+    r.ClearFrame();
+    r.SetCamState(0);
+    r.StartBatches(3, false);
+    r.SetCurrentLayer(1);
+    r.AddPointLight(0.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.01f, 0.01f, 0.01f);
+    r.EndPass();
+    EXPECT_EQ(r.GetFrameStats().drawCalls, 0u);
+    EXPECT_TRUE(r.GetLights(1).empty()) << "the light list is still emptied";
+
+    const uint32_t one = DrawsWithSpritesOn(red, {1}, true);
+    EXPECT_GT(one, 0u);
+    EXPECT_EQ(DrawsWithSpritesOn(red, {0}, true), one);
+    EXPECT_EQ(DrawsWithSpritesOn(red, {0, 1, 2}, true), 3 * one);
+  }
+
+  // Skipping empty layers leaves the picture as it was: a sprite on the
+  // middle layer alone shows where it is drawn.
+  TEST_F(LayerCost, SkippedLayersKeepThePicture)
+  {
+    const Handle red = Texture(kRed);
+    Frame(0, 3, true, [&](RenderContext &r) {
+      r.SetCurrentLayer(1);
+      r.SetPosition(0.0f, 0.0f, 0.0f);
+      r.SetObjectScale(1.0f, 1.0f);
+      r.DrawSprite(red);
+    });
+    ReadBack();
+    EXPECT_TRUE(Near(At(960, 540), Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(100, 100), Pixel{0, 0, 0, 255}));
+  }
+}
