@@ -22,6 +22,7 @@
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
+#include "components/match/SlotTypes.h"
 #include "components/match/Level1_Logic.h"
 #include "components/match/RoundController.h"
 #include "components/physics/BoxCollider.h"
@@ -268,6 +269,7 @@ namespace Framework
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
 
+    SlotTypes::RegisterSlotControllerRow();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
 
@@ -306,6 +308,7 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
+    SlotTypes::RegisterSlotMachineRow();
 
     CombatTypes::RegisterAreaRows();
     CombatTypes::RegisterPulserRow();
