@@ -1,5 +1,7 @@
-#include "components/match/SlotTypes.h"
+#include "components/match/MatchRows.h"
 
+#include "components/match/RoundResults.h"
+#include "components/match/RoundText.h"
 #include "components/match/SlotController.h"
 #include "components/match/SlotMachine.h"
 #include "engine/factory/ComponentCreator.h"
@@ -9,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Framework::SlotTypes
+namespace Framework::MatchRows
 {
   namespace
   {
@@ -38,6 +40,23 @@ namespace Framework::SlotTypes
                                                                 "SlotController", "__SlotController_MT", false);
     type->SetTweakType(TWEAK_COMPONENT);
     Member(type, "StypeInt", &SlotController::StypeInt, "Type");
+  }
+
+  void RegisterRoundScreenRows()
+  {
+    TypeInfo *type = TypeRegistry::RegisterType<RoundText>(static_cast<std::uint32_t>(sizeof(RoundText)), "RoundText",
+                                                           "__RoundText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "timer", &RoundText::timer, "Timer");
+    Member(type, "text", &RoundText::text, "Is Text?");
+    Member(type, "number", &RoundText::number, "Number");
+    Member(type, "LeftToRight", &RoundText::LeftToRight, "Left to Right?");
+    Member(type, "initialSpeed", &RoundText::initialSpeed, "Initial Speed");
+    Member(type, "middleSpeed", &RoundText::middleSpeed, "Middle Speed");
+    Member(type, "killRange", &RoundText::killRange, "Kill Range");
+    type = TypeRegistry::RegisterType<RoundResults>(static_cast<std::uint32_t>(sizeof(RoundResults)), "RoundResults",
+                                                    "__RoundResults_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
   }
 
   void RegisterSlotMachineRow()
@@ -72,6 +91,11 @@ namespace Framework::SlotTypes
     factory.AddComponentCreator(&slotMachineCreator, GET_TYPE(SlotMachine));
     static ComponentCreatorType<SlotController> slotControllerCreator(EComponent::SlotController);
     factory.AddComponentCreator(&slotControllerCreator, GET_TYPE(SlotController));
+    static ComponentCreatorType<RoundText> roundTextCreator(EComponent::RoundText);
+    factory.AddComponentCreator(&roundTextCreator, GET_TYPE(RoundText));
+    static ComponentCreatorType<RoundResults> roundResultsCreator(EComponent::RoundResults);
+    factory.AddComponentCreator(&roundResultsCreator, GET_TYPE(RoundResults));
     InstallSlotSeams();
+    InstallRoundScreenSeams();
   }
 }
