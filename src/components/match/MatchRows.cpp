@@ -1,5 +1,6 @@
 #include "components/match/MatchRows.h"
 
+#include "components/match/Lobby.h"
 #include "components/match/RoundResults.h"
 #include "components/match/RoundText.h"
 #include "components/match/SlotController.h"
@@ -57,6 +58,16 @@ namespace Framework::MatchRows
     type = TypeRegistry::RegisterType<RoundResults>(static_cast<std::uint32_t>(sizeof(RoundResults)), "RoundResults",
                                                     "__RoundResults_MT", false);
     type->SetTweakType(TWEAK_COMPONENT);
+    type = TypeRegistry::RegisterType<LobbyController>(static_cast<std::uint32_t>(sizeof(LobbyController)),
+                                                       "LobbyController", "__LobbyController_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    type = TypeRegistry::RegisterType<JoinText>(static_cast<std::uint32_t>(sizeof(JoinText)), "JoinText",
+                                                "__JoinText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "playerNum", &JoinText::playerNum, "Player");
+    type = TypeRegistry::RegisterType<TutorialText>(static_cast<std::uint32_t>(sizeof(TutorialText)), "TutorialText",
+                                                    "__TutorialText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
   }
 
   void RegisterSlotMachineRow()
@@ -95,6 +106,12 @@ namespace Framework::MatchRows
     factory.AddComponentCreator(&roundTextCreator, GET_TYPE(RoundText));
     static ComponentCreatorType<RoundResults> roundResultsCreator(EComponent::RoundResults);
     factory.AddComponentCreator(&roundResultsCreator, GET_TYPE(RoundResults));
+    static ComponentCreatorType<LobbyController> lobbyControllerCreator(EComponent::LobbyController);
+    factory.AddComponentCreator(&lobbyControllerCreator, GET_TYPE(LobbyController));
+    static ComponentCreatorType<JoinText> joinTextCreator(EComponent::JoinText);
+    factory.AddComponentCreator(&joinTextCreator, GET_TYPE(JoinText));
+    static ComponentCreatorType<TutorialText> tutorialTextCreator(EComponent::TutorialText);
+    factory.AddComponentCreator(&tutorialTextCreator, GET_TYPE(TutorialText));
     InstallSlotSeams();
     InstallRoundScreenSeams();
   }
