@@ -165,8 +165,11 @@ namespace Framework
       for (const boost::filesystem::path &entry : Entries(fonts))
         if (entry.extension().string() == ".spritefont")
         {
+          // A font that fails answers the fallback's id; it gets no name of its
+          // own, so asking for it reports the unknown name like any other.
+          const int before = m_renderer->GetFontCount();
           int id = m_renderer->LoadFont(entry.filename().string(), entry.string());
-          if (id >= 0)
+          if (m_renderer->GetFontCount() > before)
             m_fonts[entry.stem().string()] = id;
         }
     if (m_renderer && m_fonts.empty())
