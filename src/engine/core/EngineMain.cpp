@@ -11,6 +11,7 @@
 #include "systems/gamelogic/GameLogic.h"
 #include "systems/physics/VantorPhysics.h"
 #include "systems/graphics/VantorGraphics.h"
+#include "systems/debug/Debug.h"
 #include "systems/metrics/MetricController.h"
 #include "systems/anttweak/AntTweakModule.h"
 #include "systems/editor/EditorBar.h"
@@ -41,6 +42,7 @@ namespace Framework
       VantorGraphics *graphics = new VantorGraphics(nullptr);
       graphics->m_vsync = g_VSync;
       engine.AddSystem(graphics);
+      engine.AddSystem(new Debug());
       if (editor)
       {
         engine.AddSystem(new AntTweakModule());
@@ -56,6 +58,8 @@ namespace Framework
     {
       if (std::strcmp(argv[i], "-editor") == 0)
         g_EditorMode = true;
+      if (std::strcmp(argv[i], "-debug") == 0)
+        g_DebugKeys = true;
       if (std::strcmp(argv[i], "-console") == 0)
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)
@@ -65,6 +69,9 @@ namespace Framework
       if (std::strcmp(argv[i], "-testarena") == 0)
         g_StartInTestArena = true;
     }
+    // The editor always has the debug display's keys.
+    if (g_EditorMode)
+      g_DebugKeys = true;
     AddSystems(*engine, g_EditorMode);
     engine->MakeWindow(nullptr, 1, !g_EditorMode);
     return engine;
