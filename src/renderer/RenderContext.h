@@ -172,7 +172,6 @@ namespace DirectVantor
     bool CreateBlendStates();
     bool CreateQuads();
     void DrawQuadWith(Effect &effect, bool textured);
-    void PreMultiply(Texture &texture);
     void DrawPointLights(int layer);
     void FlushDebugQueues();
     bool ValidTexture(Handle texture, const char *use) const;

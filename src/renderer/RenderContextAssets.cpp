@@ -11,27 +11,6 @@ namespace DirectVantor
   using Framework::TRACE_ERROR;
   using Framework::Vec2;
 
-  void RenderContext::PreMultiply(Texture &texture)
-  {
-    const Platform::Viewport previous = m_context->RSGetViewport();
-    m_context->OMSetRenderTargets(texture.m_renderTargetView.get(), nullptr);
-    // The pass binds no viewport of its own in the design; this one covers the
-    // whole texture, whatever the window's size.
-    SetViewport(0.0f, 0.0f, static_cast<float>(texture.m_width), static_cast<float>(texture.m_height));
-    const Platform::GpuSamplerState *sampler = m_sampler.get();
-    m_context->PSSetSamplers(0, 1, &sampler);
-    m_preMultFilter->SetConstants(m_context.get(), static_cast<float>(texture.m_width),
-                                  static_cast<float>(texture.m_height));
-    SetBlendState(1);
-    const Platform::GpuShaderResourceView *input = texture.m_shaderResourceView.get();
-    m_context->PSSetShaderResources(0, 1, &input);
-    DrawQuadWith(*m_preMultFilter, true);
-    const Platform::GpuShaderResourceView *none = nullptr;
-    m_context->PSSetShaderResources(0, 1, &none);
-    SetBackBufferTarget();
-    m_context->RSSetViewports(1, &previous);
-  }
-
   bool RenderContext::LoadTexture(Handle &out, const std::string &name)
   {
     out = Handle::Invalid();

@@ -24,10 +24,10 @@ namespace DirectVantor
     Platform::GpuDevice *device = context.GetDevice();
     if (!device)
       return false;
-    // Without the pre-multiply shader the loader multiplies on the CPU instead,
-    // so the sprite blending still gets pre-multiplied texels.
-    const bool gpuPass = context.m_preMultFilter && context.m_preMultFilter->IsValid();
-    const uint32_t loaderFlags = gpuPass ? Platform::TextureLoaderDefault : Platform::TextureLoaderPremultiplyAlpha;
+    // Pre-multiplied on the CPU as the pixels are decoded: a render pass per
+    // texture costs a software rasteriser far more at start-up, and the
+    // texture has one level, so the texels are the same either way.
+    const uint32_t loaderFlags = Platform::TextureLoaderPremultiplyAlpha;
     // A folder or an oversized file is logged here and gets the fallback.
     const bool readable =
         Framework::CheckContentFile(NormalizePath(m_path), "texture") == Framework::ContentFileState::Readable;
@@ -51,11 +51,6 @@ namespace DirectVantor
     }
     m_width = m_texture->GetDesc().width;
     m_height = m_texture->GetDesc().height;
-    m_renderTargetView = device->CreateRenderTargetView(m_texture.get());
-    if (gpuPass && m_renderTargetView)
-      context.PreMultiply(*this);
-    else if (gpuPass)
-      Trace(Framework::TRACE_ERROR, "Texture %s cannot be pre-multiplied", m_path.c_str());
     return true;
   }
 

@@ -37,6 +37,8 @@ namespace Framework
 
   void Asteroid::OnLogicUpdate(float)
   {
+    if (!Combat::OwnerAlive(this))
+      return;
     if (m_warningMade)
       return Fall();
     m_warningMade = true;
@@ -104,6 +106,8 @@ namespace Framework
 
   void SaucerMissile::OnLogicUpdate(float)
   {
+    if (!Combat::OwnerAlive(this))
+      return;
     GameSpace *space = m_space;
     Transform *transform = Resolve<Transform>(space, m_transform);
     if (!transform)

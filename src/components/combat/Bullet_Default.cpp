@@ -66,6 +66,8 @@ namespace Framework
 
   void Bullet_Default::OnLogicUpdate(float dt)
   {
+    if (!Combat::OwnerAlive(this))
+      return;
     GameSpace *space = m_space;
     Handle self = m_self;
     GameObject *owner = GetOwner();

@@ -33,6 +33,15 @@ namespace Framework
       return p.x < -halfWidth || p.x > halfWidth || p.y < -halfHeight || p.y > halfHeight;
     }
 
+    // The component's object is there and not destroyed. A destroyed object
+    // stays until the end of the frame's logic update and is still updated
+    // in it; what it does then must not outlive it.
+    inline bool OwnerAlive(const GameComponent *component)
+    {
+      GameObject *owner = component->GetOwner();
+      return owner && owner->m_alive;
+    }
+
     // The object's Transform, null when it has none.
     Transform *TransformOf(GameObject *object);
     RigidBody *BodyOf(GameObject *object, EComponent type);

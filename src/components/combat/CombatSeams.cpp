@@ -1,5 +1,7 @@
 #include "components/combat/CombatTypes.h"
 
+#include <unordered_set>
+
 #include "components/combat/FollowTarget.h"
 #include "components/combat/LevelEvent.h"
 #include "components/match/MatchSeams.h"
@@ -9,34 +11,61 @@ namespace Framework::CombatTypes
 {
   namespace
   {
+    // The events these entries made. The entries are replaceable one by one
+    // (tests put their own in), so an event pointer is only taken for one of
+    // ours when this table knows it.
+    std::unordered_set<void *> &Made()
+    {
+      static std::unordered_set<void *> made;
+      return made;
+    }
+
+    LevelEvent *Ours(void *event)
+    {
+      return event && Made().count(event) ? static_cast<LevelEvent *>(event) : nullptr;
+    }
+
     void *CreateEvent(int kind)
     {
+      LevelEvent *event = nullptr;
       switch (kind)
       {
       case 0:
-        return new LEGrinderBig();
+        event = new LEGrinderBig();
+        break;
       case 1:
-        return new LEAsteroids();
+        event = new LEAsteroids();
+        break;
       case 2:
-        return new LEPinwheel();
+        event = new LEPinwheel();
+        break;
       default:
         return nullptr;
       }
+      Made().insert(event);
+      return event;
     }
 
     void StartEvent(void *event, GameObject *level)
     {
-      if (event && level)
-        static_cast<LevelEvent *>(event)->Start(level->GetComponentOfType(EComponent::Level1_Logic));
+      if (LevelEvent *ours = Ours(event); ours && level)
+        ours->Start(level->GetComponentOfType(EComponent::Level1_Logic));
     }
 
     void UpdateEvent(void *event, float dt)
     {
-      if (event)
-        static_cast<LevelEvent *>(event)->Update(dt);
+      if (LevelEvent *ours = Ours(event))
+        ours->Update(dt);
     }
 
-    void DestroyEvent(void *event) { delete static_cast<LevelEvent *>(event); }
+    void DestroyEvent(void *event)
+    {
+      if (LevelEvent *ours = Ours(event))
+      {
+        Made().erase(event);
+        delete ours;
+      }
+    }
 
     // The juggernaut's aura (or any follower) pinned to the player.
     void FollowPlayer(GameObject *effect, GameObject *player)

@@ -33,6 +33,8 @@ namespace Framework
 
   void Explosion::OnLogicUpdate(float dt)
   {
+    if (!Combat::OwnerAlive(this))
+      return;
     GameObject *owner = GetOwner();
     if (!owner)
       return;

@@ -43,6 +43,8 @@ namespace Framework
 
   void GiantKillBox::OnLogicUpdate(float dt)
   {
+    if (!Combat::OwnerAlive(this))
+      return;
     GameSpace *space = m_space;
     Handle self = m_self;
     if (!m_sawStarted)

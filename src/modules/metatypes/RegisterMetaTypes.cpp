@@ -22,6 +22,7 @@
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
+#include "components/match/MatchRows.h"
 #include "components/match/Level1_Logic.h"
 #include "components/match/LightTypes.h"
 #include "components/match/RoundController.h"
@@ -269,8 +270,10 @@ namespace Framework
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
 
+    MatchRows::RegisterSlotControllerRow();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
+    MatchRows::RegisterRoundScreenRows();
 
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
@@ -307,6 +310,7 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
+    MatchRows::RegisterSlotMachineRow();
 
     CombatTypes::RegisterAreaRows();
     LightTypes::RegisterLightRows();

@@ -99,6 +99,10 @@ namespace Framework::Testing
         s_test->m_numbers.push_back(number);
       };
       seams.coinTotalDone = [](GameObject *) { return s_test->m_countingDone; };
+      // The fixture's machine is a plain Transform object that chooses
+      // nothing: the level logic picks the round itself unless a test gives
+      // the machine its reels and controller.
+      seams.setSlotMachine = nullptr;
     }
 
     int PlayerNumberOf(GameObject *player)

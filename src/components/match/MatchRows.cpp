@@ -1,0 +1,118 @@
+#include "components/match/MatchRows.h"
+
+#include "components/match/Lobby.h"
+#include "components/match/RoundResults.h"
+#include "components/match/RoundText.h"
+#include "components/match/SlotController.h"
+#include "components/match/SlotMachine.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "modules/meta/TypeRegistry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Framework::MatchRows
+{
+  namespace
+  {
+    constexpr int TWEAK_COMPONENT = 26;
+
+    template <typename C, typename M>
+    std::uint32_t OffsetOf(M C::*member)
+    {
+      alignas(C) static unsigned char storage[sizeof(C)];
+      const C *object = reinterpret_cast<const C *>(storage);
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
+    }
+
+    template <typename C, typename M>
+    void Member(TypeInfo *type, const char *name, M C::*member, const char *label, bool lua = false,
+                Function setter = Function())
+    {
+      if (!type->GetMember(name))
+        type->AddMember(GET_TYPE(M), name, OffsetOf(member), lua, true, label, setter, Function());
+    }
+  }
+
+  void RegisterSlotControllerRow()
+  {
+    TypeInfo *type = TypeRegistry::RegisterType<SlotController>(static_cast<std::uint32_t>(sizeof(SlotController)),
+                                                                "SlotController", "__SlotController_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "StypeInt", &SlotController::StypeInt, "Type");
+  }
+
+  void RegisterRoundScreenRows()
+  {
+    TypeInfo *type = TypeRegistry::RegisterType<RoundText>(static_cast<std::uint32_t>(sizeof(RoundText)), "RoundText",
+                                                           "__RoundText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "timer", &RoundText::timer, "Timer");
+    Member(type, "text", &RoundText::text, "Is Text?");
+    Member(type, "number", &RoundText::number, "Number");
+    Member(type, "LeftToRight", &RoundText::LeftToRight, "Left to Right?");
+    Member(type, "initialSpeed", &RoundText::initialSpeed, "Initial Speed");
+    Member(type, "middleSpeed", &RoundText::middleSpeed, "Middle Speed");
+    Member(type, "killRange", &RoundText::killRange, "Kill Range");
+    type = TypeRegistry::RegisterType<RoundResults>(static_cast<std::uint32_t>(sizeof(RoundResults)), "RoundResults",
+                                                    "__RoundResults_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    type = TypeRegistry::RegisterType<LobbyController>(static_cast<std::uint32_t>(sizeof(LobbyController)),
+                                                       "LobbyController", "__LobbyController_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    type = TypeRegistry::RegisterType<JoinText>(static_cast<std::uint32_t>(sizeof(JoinText)), "JoinText",
+                                                "__JoinText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "playerNum", &JoinText::playerNum, "Player");
+    type = TypeRegistry::RegisterType<TutorialText>(static_cast<std::uint32_t>(sizeof(TutorialText)), "TutorialText",
+                                                    "__TutorialText_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+  }
+
+  void RegisterSlotMachineRow()
+  {
+    TypeInfo *type = TypeRegistry::RegisterType<SlotMachine>(static_cast<std::uint32_t>(sizeof(SlotMachine)),
+                                                             "SlotMachine", "__SlotMachine_MT", false);
+    type->SetTweakType(TWEAK_COMPONENT);
+    Member(type, "m_layer", &SlotMachine::m_layer, "Layer");
+    Member(type, "m_stopTexture", &SlotMachine::m_stopTexture, "Still Texture", false,
+           BindFunction<&SlotMachine::SetStopTexture>());
+    Member(type, "m_spinTexture", &SlotMachine::m_spinTexture, "Spin Texture", false,
+           BindFunction<&SlotMachine::SetSpinTexture>());
+    Member(type, "m_slotBackTexture", &SlotMachine::m_slotBackTexture, "Back Texture", false,
+           BindFunction<&SlotMachine::SetBackTexture>());
+    Member(type, "numSlots", &SlotMachine::numSlots, "# Reels", false, BindFunction<&SlotMachine::SetNumSlots>());
+    Member(type, "slotOptions", &SlotMachine::slotOptions, "# Options", false,
+           BindFunction<&SlotMachine::SetSlotOptions>());
+    Member(type, "startSpeed", &SlotMachine::startSpeed, "Start Speed");
+    Member(type, "slotSize", &SlotMachine::slotSize, "SlotScale");
+    Member(type, "slotMargin", &SlotMachine::slotMargin, "Margin");
+    Member(type, "slotOffset", &SlotMachine::slotOffset, "Offset");
+    Member(type, "slotBackSize", &SlotMachine::slotBackSize, "BackingScale");
+    Member(type, "startTime", &SlotMachine::startTime, "Time", true);
+    Member(type, "bonusTime", &SlotMachine::bonusTime, "Extra Time", true);
+    Member(type, "useSpriteColor", &SlotMachine::useSpriteColor, "Use Sprite Color");
+    Member(type, "backingColor", &SlotMachine::backingColor, "BackColor", true);
+  }
+
+  void RegisterCreators(Factory &factory)
+  {
+    static ComponentCreatorType<SlotMachine> slotMachineCreator(EComponent::SlotMachine);
+    factory.AddComponentCreator(&slotMachineCreator, GET_TYPE(SlotMachine));
+    static ComponentCreatorType<SlotController> slotControllerCreator(EComponent::SlotController);
+    factory.AddComponentCreator(&slotControllerCreator, GET_TYPE(SlotController));
+    static ComponentCreatorType<RoundText> roundTextCreator(EComponent::RoundText);
+    factory.AddComponentCreator(&roundTextCreator, GET_TYPE(RoundText));
+    static ComponentCreatorType<RoundResults> roundResultsCreator(EComponent::RoundResults);
+    factory.AddComponentCreator(&roundResultsCreator, GET_TYPE(RoundResults));
+    static ComponentCreatorType<LobbyController> lobbyControllerCreator(EComponent::LobbyController);
+    factory.AddComponentCreator(&lobbyControllerCreator, GET_TYPE(LobbyController));
+    static ComponentCreatorType<JoinText> joinTextCreator(EComponent::JoinText);
+    factory.AddComponentCreator(&joinTextCreator, GET_TYPE(JoinText));
+    static ComponentCreatorType<TutorialText> tutorialTextCreator(EComponent::TutorialText);
+    factory.AddComponentCreator(&tutorialTextCreator, GET_TYPE(TutorialText));
+    InstallSlotSeams();
+    InstallRoundScreenSeams();
+  }
+}

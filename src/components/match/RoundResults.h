@@ -1,0 +1,51 @@
+#pragma once
+
+#include "components/match/MatchTypes.h"
+#include "modules/meta/Handle.h"
+#include "types/object/GameComponent.h"
+
+namespace Framework
+{
+  class ChipController;
+
+  // The results screen: drops in with a bump and a wobble, shows the round's
+  // figures of the source object's chip controller in columns, marks the
+  // best players with chips, and flies out after its display time. The
+  // final results of a match (mode 7) stay until the level changes.
+  class RoundResults : public GameComponent
+  {
+  public:
+    void Initialize() override;
+    void Remove() override;
+
+    void LogicUpdate(float dt);
+    void Land(float dt);
+    void FindWinners();
+    void MoveWinnerChips();
+    void Draw();
+    void DrawPanel(const char *title, float titleX, float figureX, const int *ints, const float *floats);
+
+    Handle transform = Handle::null;
+    Handle sprite = Handle::null;
+    Handle m_source = Handle::null;
+    Handle m_winnerChips[MATCH_PLAYERS] = {Handle::null, Handle::null, Handle::null, Handle::null};
+    float m_arriveTimer = 0.5f;
+    float m_showTimer = 6.0f;
+    bool m_isWinner[MATCH_PLAYERS] = {};
+    bool m_chipSpawned[MATCH_PLAYERS] = {};
+    bool m_arrived = false;
+    bool m_showing = false;
+    int mode = 2;
+    int m_titleFont = 0;
+    int m_valueFont = 0;
+
+    // The landing thud plays once in the program's run.
+    static bool s_impactPlayed;
+
+  private:
+    ChipController *Source();
+  };
+
+  // Fills the match seams these screens answer (flying texts and results).
+  void InstallRoundScreenSeams();
+}
