@@ -396,6 +396,19 @@ namespace DirectVantor
         m_lights[i].clear();
         continue;
       }
+      if (m_noLight)
+      {
+        // Unlit, the layer target would only be laid over the picture with
+        // the same pre-multiplied blend its sprites use: drawing them onto the
+        // picture directly shows the same and saves a full-screen clear and a
+        // full-screen composite per layer.
+        SetBackBufferTarget();
+        SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
+                    static_cast<float>(m_viewport.height));
+        batches[kAlphaBatch]->End();
+        m_lights[i].clear();
+        continue;
+      }
       SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
       if (!m_noLight)
       {
