@@ -53,6 +53,7 @@ namespace DirectVantor
     m_blendStates.clear();
     m_cameras.clear();
     m_genEffect.reset();
+    m_litComposite.reset();
     m_preMultFilter.reset();
     m_pointLight.reset();
     m_lightQuadVertices.reset();
@@ -163,6 +164,7 @@ namespace DirectVantor
 
     m_genEffect = std::make_unique<GenEffect>(device);
     m_preMultFilter = std::make_unique<PreMultFilter>(device);
+    m_litComposite = std::make_unique<LitComposite>(device);
     ok = CreateQuads() && ok;
     m_pointLight = std::make_unique<PointLight>(device);
     if (!m_genEffect->IsValid() || !m_pointLight->IsValid() || !m_preMultFilter->IsValid())

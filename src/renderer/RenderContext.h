@@ -18,6 +18,7 @@
 #include "renderer/Atlas.h"
 #include "renderer/Camera.h"
 #include "renderer/Effects/GenEffect.h"
+#include "renderer/Effects/LitComposite.h"
 #include "renderer/Effects/PointLight.h"
 #include "renderer/Effects/PreMultFilter.h"
 #include "renderer/Handle.h"
@@ -246,6 +247,7 @@ namespace DirectVantor
     Platform::SpriteEffects m_spriteEffects = Platform::SpriteEffects_None;
 
     std::unique_ptr<GenEffect> m_genEffect;
+    std::unique_ptr<LitComposite> m_litComposite;
     std::unique_ptr<PreMultFilter> m_preMultFilter;
     std::unique_ptr<PointLight> m_pointLight;
     std::unique_ptr<Platform::GpuBuffer> m_lightQuadVertices;

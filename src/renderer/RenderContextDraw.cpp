@@ -396,6 +396,19 @@ namespace DirectVantor
         m_lights[i].clear();
         continue;
       }
+      if (m_noLight)
+      {
+        // Unlit, the layer target would only be laid over the picture with
+        // the same pre-multiplied blend its sprites use: drawing them onto the
+        // picture directly shows the same and saves a full-screen clear and a
+        // full-screen composite per layer.
+        SetBackBufferTarget();
+        SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
+                    static_cast<float>(m_viewport.height));
+        batches[kAlphaBatch]->End();
+        m_lights[i].clear();
+        continue;
+      }
       SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
       if (!m_noLight)
       {
@@ -410,7 +423,26 @@ namespace DirectVantor
       SetRenderTarget(m_layerTarget);
       batches[kAlphaBatch]->End();
 
-      if (compose)
+      if (compose && m_litComposite && m_litComposite->IsValid() &&
+          batches[kEmissiveBatch]->GetQueuedCount() == 0)
+      {
+        // No emissive sprites go between the multiply and the composite, so
+        // both are one pass: the layer times its light, over the picture.
+        batches[kEmissiveBatch]->End();
+        SetBackBufferTarget();
+        SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
+                    static_cast<float>(m_viewport.height));
+        const Platform::GpuSamplerState *samplers[2] = {sampler, sampler};
+        m_context->PSSetSamplers(0, 2, samplers);
+        SetBlendState(0);
+        const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(),
+                                                            lightTarget->shaderResourceView.get()};
+        m_context->PSSetShaderResources(0, 2, inputs);
+        DrawQuadWith(*m_litComposite, true);
+        const Platform::GpuShaderResourceView *none[2] = {nullptr, nullptr};
+        m_context->PSSetShaderResources(0, 2, none);
+      }
+      else if (compose)
       {
         // Multiply the layer by the light: the light target stretched over the
         // fixed screen camera's whole 1920x1080 view.

@@ -73,3 +73,46 @@ namespace RendererTest
     EXPECT_TRUE(Near(At(100, 100), Pixel{0, 0, 0, 255}));
   }
 }
+
+namespace RendererTest
+{
+  namespace
+  {
+    class UnlitLayers : public RendererSuite
+    {
+    };
+  }
+
+  // Unlit layers go straight onto the picture: each costs only its sprite
+  // draws, and half-transparent sprites of several layers and passes still
+  // stack as they would through a layer target.
+  TEST_F(UnlitLayers, DrawOntoThePictureAndStackAsComposited)
+  {
+    const Handle blue = Texture(kBlue);
+    const Handle half = Texture(kHalfRed);
+    RenderContext &r = Renderer();
+    r.ClearFrame();
+    r.SetCamState(1);
+    r.StartBatches(3, true);
+    r.SetCurrentLayer(0);
+    ScreenSprite(blue, 0, 0, 200, 200);
+    r.SetCurrentLayer(2);
+    ScreenSprite(half, 100, 0, 100, 200);
+    r.EndPass();
+    r.SetCamState(2);
+    r.StartBatches(2, true);
+    r.SetCurrentLayer(1);
+    ScreenSprite(half, 150, 0, 100, 200);
+    r.EndPass();
+    const DirectVantor::FrameStats stats = r.GetFrameStats();
+    EXPECT_EQ(stats.drawCalls, stats.spriteDrawCalls) << "no clear-and-composite passes for unlit layers";
+    EXPECT_EQ(stats.spriteDrawCalls, 3u);
+
+    ReadBack();
+    EXPECT_TRUE(Near(At(50, 100), Pixel{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(120, 100), Pixel{128, 0, 127, 255}));
+    EXPECT_TRUE(Near(At(170, 100), Pixel{192, 0, 63, 255}));
+    EXPECT_TRUE(Near(At(220, 100), Pixel{128, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(300, 100), Pixel{0, 0, 0, 255}));
+  }
+}

@@ -107,3 +107,45 @@ namespace RendererTest
     EXPECT_TRUE(Near(At(1700, 540), {255, 255, 255, 255}, 4));
   }
 }
+
+namespace RendererTest
+{
+  namespace
+  {
+    class LitCorner : public RendererSuite
+    {
+    };
+  }
+
+  // A light sprite over one corner lights that corner only, with or without
+  // emissive sprites on the layer (they change how the layer is composed).
+  TEST_F(LitCorner, LightStaysWhereItIsDrawn)
+  {
+    const Handle white = Texture("White.png");
+    for (const bool withEmissive : {false, true})
+    {
+      SCOPED_TRACE(withEmissive ? "with an emissive sprite" : "without emissive sprites");
+      Frame(1, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetColor(1, 0, 0, 1);
+        ScreenSprite(white, 0, 0, 1920, 1080);
+        r.SetColor(1, 1, 1, 1);
+        r.SetPosition(0, 0, 0);
+        r.SetObjectScale(400, 300);
+        r.DrawLightSprite(white, false);
+        if (withEmissive)
+        {
+          r.SetColor(0, 0, 1, 1);
+          r.SetPosition(1800, 1000, 0);
+          r.SetObjectScale(20, 20);
+          r.DrawLightSprite(white, true);
+        }
+      });
+      ReadBack();
+      EXPECT_TRUE(Near(At(100, 100), Pixel{255, 0, 0, 255}, 4));
+      EXPECT_TRUE(Near(At(1500, 100), Pixel{0, 0, 0, 255}, 4));
+      EXPECT_TRUE(Near(At(100, 900), Pixel{0, 0, 0, 255}, 4));
+      EXPECT_TRUE(Near(At(1500, 900), Pixel{0, 0, 0, 255}, 4));
+    }
+  }
+}

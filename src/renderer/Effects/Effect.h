@@ -26,6 +26,7 @@ namespace DirectVantor
     bool IsValid() const { return m_valid; }
 
   protected:
+    Effect() = default;  // for an effect whose shaders are built in
     static std::unique_ptr<Platform::GpuBuffer> MakeConstants(Platform::GpuDevice *device, uint32_t bytes);
     static void Write(Platform::GpuDeviceContext *context, Platform::GpuBuffer *buffer, const void *data,
                       size_t bytes);

@@ -1,0 +1,60 @@
+#include "renderer/Effects/LitComposite.h"
+
+namespace DirectVantor
+{
+  namespace
+  {
+    // The textured quad arrives in clip space already.
+    const char s_vertexShader[] = R"(
+layout(location = 0) in vec3 POSITION;
+layout(location = 2) in vec2 TEXCOORD0;
+out vec2 vTexcoord;
+void main()
+{
+  vTexcoord = TEXCOORD0;
+  gl_Position = ToTarget(vec4(POSITION, 1.0));
+}
+)";
+
+    const char s_pixelShader[] = R"(
+uniform sampler2D Texture0;
+uniform sampler2D Texture1;
+in vec2 vTexcoord;
+out vec4 Target;
+void main()
+{
+  vec4 layer = texture(Texture0, vTexcoord);
+  vec3 light = texture(Texture1, vTexcoord).rgb;
+  Target = vec4(layer.rgb * light, layer.a * layer.a);
+}
+)";
+  }
+
+  LitComposite::LitComposite(Platform::GpuDevice *device)
+  {
+    m_vertexCode.assign(s_vertexShader, s_vertexShader + sizeof(s_vertexShader) - 1);
+    m_pixelCode.assign(s_pixelShader, s_pixelShader + sizeof(s_pixelShader) - 1);
+    m_vertexShader = device->CreateVertexShader(m_vertexCode.data(), m_vertexCode.size());
+    m_pixelShader = device->CreatePixelShader(m_pixelCode.data(), m_pixelCode.size());
+    m_valid = m_vertexShader && m_pixelShader && CreateInputLayout(device);
+  }
+
+  bool LitComposite::CreateInputLayout(Platform::GpuDevice *device)
+  {
+    const Platform::InputElementDesc elements[] = {
+      {"POSITION", 0, Platform::Format::R32G32B32_Float, 0},
+      {"TEXCOORD", 0, Platform::Format::R32G32_Float, 12},
+    };
+    m_inputLayout = device->CreateInputLayout(elements, 2, m_vertexCode.data(), m_vertexCode.size());
+    return m_inputLayout != nullptr;
+  }
+
+  void LitComposite::Bind(Platform::GpuDeviceContext *context)
+  {
+    context->IASetInputLayout(m_inputLayout.get());
+    context->VSSetShader(m_vertexShader.get());
+    context->VSSetConstantBuffers(0, 0, nullptr);
+    context->PSSetShader(m_pixelShader.get());
+    context->PSSetConstantBuffers(0, 0, nullptr);
+  }
+}
