@@ -1,4 +1,5 @@
 #include "components/combat/CombatTypes.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 
 #include <cstdint>
 #include <string>
@@ -34,31 +35,13 @@ namespace Framework::CombatTypes
   {
     constexpr int TWEAK_COMPONENT = 26;
 
-    const char *MetatableName(const char *name)
-    {
-      static std::unordered_map<std::string, std::string> s_names;
-      std::string &text = s_names[name];
-      if (text.empty())
-        text = "__" + std::string(name) + "_MT";
-      return text.c_str();
-    }
 
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType)
     {
-      TypeInfo *type =
-          TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), false);
-      type->SetTweakType(tweakType);
-      return type;
+      return RegisterTweakType<T>(name, tweakType);
     }
 
-    template <typename C, typename M>
-    std::uint32_t OffsetOf(M C::*member)
-    {
-      alignas(C) static unsigned char storage[sizeof(C)];
-      const C *object = reinterpret_cast<const C *>(storage);
-      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
-    }
 
     // Tweakable, not published to Lua; registering twice adds nothing.
     template <typename C, typename M>

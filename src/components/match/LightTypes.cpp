@@ -1,4 +1,5 @@
 #include "components/match/LightTypes.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 
 #include <cstdint>
 #include <string>
@@ -14,14 +15,6 @@ namespace Framework::LightTypes
 {
   namespace
   {
-    const char *MetatableName(const char *name)
-    {
-      static std::unordered_map<std::string, std::string> s_names;
-      std::string &text = s_names[name];
-      if (text.empty())
-        text = "__" + std::string(name) + "_MT";
-      return text.c_str();
-    }
 
     template <typename T>
     TypeInfo *Register(const char *name)
@@ -32,13 +25,6 @@ namespace Framework::LightTypes
       return type;
     }
 
-    template <typename C, typename M>
-    std::uint32_t OffsetOf(M C::*member)
-    {
-      alignas(C) static unsigned char storage[sizeof(C)];
-      const C *object = reinterpret_cast<const C *>(storage);
-      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
-    }
 
     // Tweakable, not published to Lua; registering twice adds nothing.
     template <typename C, typename M>

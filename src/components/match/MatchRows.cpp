@@ -1,4 +1,5 @@
 #include "components/match/MatchRows.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 
 #include "components/match/Lobby.h"
 #include "components/match/RoundResults.h"
@@ -18,13 +19,6 @@ namespace Framework::MatchRows
   {
     constexpr int TWEAK_COMPONENT = 26;
 
-    template <typename C, typename M>
-    std::uint32_t OffsetOf(M C::*member)
-    {
-      alignas(C) static unsigned char storage[sizeof(C)];
-      const C *object = reinterpret_cast<const C *>(storage);
-      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
-    }
 
     template <typename C, typename M>
     void Member(TypeInfo *type, const char *name, M C::*member, const char *label, bool lua = false,

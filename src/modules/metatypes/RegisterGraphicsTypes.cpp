@@ -1,4 +1,5 @@
 #include "modules/metatypes/RegisterGraphicsTypes.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 
 #include <cstdint>
 #include <string>
@@ -28,22 +29,11 @@ namespace Framework
   {
     constexpr int TWEAK_COMPONENT = 26;
 
-    const char *MetatableName(const char *name)
-    {
-      static std::unordered_map<std::string, std::string> s_names;
-      std::string &text = s_names[name];
-      if (text.empty())
-        text = "__" + std::string(name) + "_MT";
-      return text.c_str();
-    }
 
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType = 0)
     {
-      TypeInfo *type =
-        TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), false);
-      type->SetTweakType(tweakType);
-      return type;
+      return RegisterTweakType<T>(name, tweakType);
     }
 
     // The offset of a member (possibly of a base) inside the registered class C.

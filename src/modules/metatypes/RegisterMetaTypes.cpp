@@ -1,4 +1,5 @@
 #include "modules/metatypes/RegisterMetaTypes.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 #include "modules/metatypes/RegisterGraphicsTypes.h"
 #include "systems/anttweak/TBar.h"
 #include "systems/editor/EditorBar.h"
@@ -44,6 +45,15 @@
 
 namespace Framework
 {
+  const char *MetatableName(const char *name)
+  {
+    static std::unordered_map<std::string, std::string> s_names;
+    std::string &text = s_names[name];
+    if (text.empty())
+      text = "__" + std::string(name) + "_MT";
+    return text.c_str();
+  }
+
   namespace
   {
     // Tweak codes the tweak bars read.
@@ -62,25 +72,7 @@ namespace Framework
     constexpr int TWEAK_OBJECT = 28;
     constexpr int TWEAK_SPACE = 29;
 
-    // A member's offset in a class that is not standard-layout.
-    template <typename C, typename M>
-    std::uint32_t OffsetOf(M C::*member)
-    {
-      alignas(C) static unsigned char storage[sizeof(C)];
-      const C *object = reinterpret_cast<const C *>(storage);
-      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char *>(&(object->*member)) - storage);
-    }
 
-    // The records keep the metatable name's pointer, so the texts live as
-    // long as the program; one per type, however often registration runs.
-    const char *MetatableName(const char *name)
-    {
-      static std::unordered_map<std::string, std::string> s_names;
-      std::string &text = s_names[name];
-      if (text.empty())
-        text = "__" + std::string(name) + "_MT";
-      return text.c_str();
-    }
 
     template <typename T>
     TypeInfo *Register(const char *name, bool isPOD)
