@@ -11,6 +11,8 @@
 
 namespace Framework
 {
+  BlockLights::~BlockLights() = default;
+
   BlockLights::BlockLights() { m_defaultSettings.color = LightColor{1.0f, 1.0f, 1.0f, 1.0f}; }
 
   void BlockLights::Initialize()

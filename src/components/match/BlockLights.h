@@ -48,6 +48,8 @@ namespace Framework
     };
 
     BlockLights();
+    // Out of line: the saved events' type is complete only below the class.
+    ~BlockLights() override;
 
     void Initialize() override;
     void Remove() override;
