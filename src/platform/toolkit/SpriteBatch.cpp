@@ -185,6 +185,18 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_customShaders = nullptr;
   }
 
+  void SpriteBatch::Discard()
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: Discard without Begin");
+      return;
+    }
+    m_sprites.clear();
+    m_inBegin = false;
+    m_customShaders = nullptr;
+  }
+
   void SpriteBatch::RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const
   {
     const float textureWidth = static_cast<float>(sprite.texture->GetWidth());

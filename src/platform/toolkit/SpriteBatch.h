@@ -36,6 +36,8 @@ namespace Platform
     void Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color = {1, 1, 1, 1});
 
     void End();
+    // Ends the batch without drawing what it queued.
+    void Discard();
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
