@@ -22,6 +22,7 @@
 #include "renderer/Effects/PointLight.h"
 #include "renderer/Effects/PreMultFilter.h"
 #include "renderer/Handle.h"
+#include "renderer/LayerRegion.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/Texture.h"
 #include "renderer/Viewport.h"
@@ -173,7 +174,8 @@ namespace DirectVantor
     bool CreateBlendStates();
     bool CreateQuads();
     void DrawQuadWith(Effect &effect, bool textured);
-    void DrawPointLights(int layer);
+    // Cut to the rectangles of the light target when given.
+    void DrawPointLights(int layer, const std::vector<Platform::Rect> *clips);
     void FlushDebugQueues();
     bool ValidTexture(Handle texture, const char *use) const;
     void ReportOnce(uint64_t key, const char *format, ...) const __attribute__((format(printf, 3, 4)));
@@ -233,6 +235,10 @@ namespace DirectVantor
     bool m_noLight = false;
     // Cleared by ClearFrame: while no draw follows, the picture is the clear's black.
     bool m_pictureBlank = false;
+    // Where the lit layer being laid on can draw (kept to reuse its storage).
+    std::vector<Platform::Rect> m_spriteBounds;
+    LayerRegion m_region;
+    LayerRegion m_lightRegion;  // the same on a light target of another size
     float m_letterboxScaleX = 1.0f, m_letterboxScaleY = 1.0f;
 
     std::vector<PointLightRecord> m_lights[kLayers];

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -357,7 +358,7 @@ namespace DirectVantor
     m_context->DrawIndexed(6, 0, 0);
   }
 
-  void RenderContext::DrawPointLights(int layer)
+  void RenderContext::DrawPointLights(int layer, const std::vector<Platform::Rect> *clips)
   {
     const std::vector<PointLightRecord> &lights = m_lights[layer];
     if (lights.empty() || !m_pointLight || !m_pointLight->IsValid() || !m_activeGameCamera)
@@ -366,7 +367,19 @@ namespace DirectVantor
                                      m_activeGameCamera->GetView(), Matrix4::Scaling(960.0f, 540.0f, 0.0f));
     m_pointLight->SetPixelConstants(m_context.get(), lights, 1920.0f / g_ScreenWidth, 1080.0f / g_ScreenHeight);
     SetBlendState(1);
-    DrawQuadWith(*m_pointLight, false);
+    if (!clips)
+    {
+      DrawQuadWith(*m_pointLight, false);
+      return;
+    }
+    // Every light is summed at each pixel, so the light quad is drawn cut to
+    // each rectangle in turn; they do not overlap.
+    for (const Platform::Rect &rect : *clips)
+    {
+      m_context->SetClipRect(&rect);
+      DrawQuadWith(*m_pointLight, false);
+    }
+    m_context->SetClipRect(nullptr);
   }
 
   void RenderContext::EndPass()
@@ -423,19 +436,77 @@ namespace DirectVantor
             batch->Discard();
         continue;
       }
+      const bool sameSize = compose && lightTarget->texture && layerTarget->texture &&
+                            lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
+                            lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
+      // Laid on in one pass, the layer's clears, light and composite need only
+      // cover where its sprites can draw: elsewhere its target stays clear.
+      const float layerWidth = static_cast<float>(m_viewport.width);
+      const float layerHeight = static_cast<float>(m_viewport.height);
+      SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
+      const bool bounded = composeInOne && batches[kAlphaBatch]->QueuedPixelBounds(m_spriteBounds);
+      if (bounded)
+        m_region.Build(m_spriteBounds, m_viewport.width, m_viewport.height);
+      else
+        m_region.Whole(m_viewport.width, m_viewport.height);
+      if (m_region.Empty())
+      {
+        // Every sprite lies outside the picture.
+        for (auto &batch : batches)
+          if (batch->InBeginEndPair())
+            batch->Discard();
+        m_lights[i].clear();
+        continue;
+      }
+      const bool cut = !m_region.IsWhole();
+      // The light is read where the layer is: texel for texel, or stretched
+      // and filtered, then with the neighbours each pixel's filter reaches.
+      LayerRegion *lightRegion = &m_region;
+      if (bounded && !sameSize && compose)
+      {
+        const float sx = static_cast<float>(lightTarget->texture->GetDesc().width) / layerWidth;
+        const float sy = static_cast<float>(lightTarget->texture->GetDesc().height) / layerHeight;
+        for (Platform::Rect &b : m_spriteBounds)
+          b = {static_cast<int32_t>(std::floor(static_cast<float>(b.left) * sx)) - 2,
+               static_cast<int32_t>(std::floor(static_cast<float>(b.top) * sy)) - 2,
+               static_cast<int32_t>(std::ceil(static_cast<float>(b.right) * sx)) + 2,
+               static_cast<int32_t>(std::ceil(static_cast<float>(b.bottom) * sy)) + 2};
+        m_lightRegion.Build(m_spriteBounds, static_cast<int>(lightTarget->texture->GetDesc().width),
+                            static_cast<int>(lightTarget->texture->GetDesc().height));
+        lightRegion = &m_lightRegion;
+      }
+      const bool lightCut = lightRegion != &m_region ? !lightRegion->IsWhole() && !lightRegion->Empty() : cut;
+      const std::vector<Platform::Rect> &lightRects = lightRegion->Rects();
+      const std::vector<Platform::Rect> &rects = m_region.Rects();
+
       SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
       if (lightless)
         batches[kLightBatch]->End();
+      else if (lightCut)
+      {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        m_context->ClearRenderTargetView(lightTarget->renderTargetView.get(), clear, lightRects.data(),
+                                         lightRects.size());
+        SetRenderTarget(m_lightTarget);
+        batches[kLightBatch]->End(lightRects.data(), lightRects.size());
+        DrawPointLights(static_cast<int>(i), &lightRects);
+      }
       else
       {
         ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
         SetRenderTarget(m_lightTarget);
         batches[kLightBatch]->End();
-        DrawPointLights(static_cast<int>(i));
+        DrawPointLights(static_cast<int>(i), nullptr);
       }
 
-      SetViewport(0.0f, 0.0f, static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
-      ClearRenderTarget(m_layerTarget, 0.0f, 0.0f, 0.0f, 0.0f);
+      SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
+      if (cut)
+      {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        m_context->ClearRenderTargetView(layerTarget->renderTargetView.get(), clear, rects.data(), rects.size());
+      }
+      else
+        ClearRenderTarget(m_layerTarget, 0.0f, 0.0f, 0.0f, 0.0f);
       SetRenderTarget(m_layerTarget);
       batches[kAlphaBatch]->End();
 
@@ -445,21 +516,29 @@ namespace DirectVantor
         // both are one pass: the layer times its light, over the picture.
         batches[kEmissiveBatch]->End();
         SetBackBufferTarget();
-        SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
-                    static_cast<float>(m_viewport.height));
+        SetViewport(m_viewport.offsetX, m_viewport.offsetY, layerWidth, layerHeight);
         const Platform::GpuSamplerState *samplers[2] = {sampler, sampler};
         m_context->PSSetSamplers(0, 2, samplers);
         SetBlendState(0);
         const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(),
                                                             lightTarget->shaderResourceView.get()};
         m_context->PSSetShaderResources(0, 2, inputs);
-        const bool sameSize = lightTarget->texture && layerTarget->texture &&
-                              lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
-                              lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
         m_litComposite->SetLight(lightless  ? LitComposite::Light::None
                                  : sameSize ? LitComposite::Light::SameSize
                                             : LitComposite::Light::Stretched);
-        DrawQuadWith(*m_litComposite, true);
+        if (cut)
+        {
+          const std::vector<Platform::Rect> &onPicture =
+            m_region.Moved(static_cast<int>(m_viewport.offsetX), static_cast<int>(m_viewport.offsetY));
+          for (const Platform::Rect &rect : onPicture)
+          {
+            m_context->SetClipRect(&rect);
+            DrawQuadWith(*m_litComposite, true);
+          }
+          m_context->SetClipRect(nullptr);
+        }
+        else
+          DrawQuadWith(*m_litComposite, true);
         const Platform::GpuShaderResourceView *none[2] = {nullptr, nullptr};
         m_context->PSSetShaderResources(0, 2, none);
       }

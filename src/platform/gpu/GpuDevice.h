@@ -98,7 +98,13 @@ namespace Platform
     void PSSetShaderResources(uint32_t startSlot, uint32_t count, const GpuShaderResourceView *const *views);
     void PSSetSamplers(uint32_t startSlot, uint32_t count, const GpuSamplerState *const *samplers);
 
+    // Draws are cut to the rectangle (target pixels, top-left origin) until it
+    // is set again; null: nothing is cut.
+    void SetClipRect(const Rect *rect);
+
     void ClearRenderTargetView(GpuRenderTargetView *view, const float color[4]);
+    // Clears only the rectangles (target pixels, top-left origin).
+    void ClearRenderTargetView(GpuRenderTargetView *view, const float color[4], const Rect *rects, size_t count);
     void ClearDepthStencilView(GpuDepthStencilView *view, float depth);
 
     // Dynamic buffers only; the buffer's old contents are discarded when it is
@@ -138,6 +144,8 @@ namespace Platform
     const GpuDepthStencilState *m_depthState = nullptr;
     const GpuRasterizerState *m_rasterizer = nullptr;
     Viewport m_viewport;
+    bool m_clipped = false;
+    Rect m_clip;
     const GpuInputLayout *m_layout = nullptr;
     GpuBuffer *m_vertexBuffer = nullptr;
     uint32_t m_vertexStride = 0;

@@ -1,5 +1,6 @@
 #include "platform/gpu/GpuDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -221,6 +222,34 @@ namespace Platform
     RestoreFramebuffer();
   }
 
+  void GpuDeviceContext::ClearRenderTargetView(GpuRenderTargetView *view, const float color[4], const Rect *rects,
+                                               size_t count)
+  {
+    if (!view || !rects)
+      return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view->m_framebuffer);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < count; ++i)
+    {
+      const Rect &r = rects[i];
+      if (r.right <= r.left || r.bottom <= r.top)
+        continue;
+      // Rows are stored top first, so GL's y is the row counted from the top.
+      glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      glClearBufferfv(GL_COLOR, 0, color);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    RestoreFramebuffer();
+  }
+
+  void GpuDeviceContext::SetClipRect(const Rect *rect)
+  {
+    m_clipped = rect != nullptr;
+    if (rect)
+      m_clip = *rect;
+  }
+
   void GpuDeviceContext::ClearDepthStencilView(GpuDepthStencilView *view, float depth)
   {
     if (!view)
@@ -383,7 +412,15 @@ namespace Platform
       glDisable(GL_DEPTH_CLAMP);
     else
       glEnable(GL_DEPTH_CLAMP);
-    glDisable(GL_SCISSOR_TEST);
+    if (m_clipped)
+    {
+      // Rows are stored top first, so GL's y is the row counted from the top.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(m_clip.left, m_clip.top, std::max(0, m_clip.right - m_clip.left),
+                std::max(0, m_clip.bottom - m_clip.top));
+    }
+    else
+      glDisable(GL_SCISSOR_TEST);
 
     for (uint32_t slot = 0; slot < kMaxConstantBufferSlots; ++slot)
     {

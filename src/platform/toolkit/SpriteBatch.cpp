@@ -41,6 +41,29 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
 
     const float s_corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
+    // The bounds in clip space (x0, y0, x1, y1) of a quad's four corners under
+    // the transform; false when a corner lies behind the eye or is not a number.
+    bool ClipBounds(const VertexPositionColorTexture *quad, const Float4x4 &transform, float bounds[4])
+    {
+      const auto &m = transform.m;
+      bounds[0] = bounds[1] = 3.4e38f;
+      bounds[2] = bounds[3] = -3.4e38f;
+      for (int corner = 0; corner < 4; ++corner)
+      {
+        const float *p = quad[corner].position;
+        const float x = p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0];
+        const float y = p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1];
+        const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3];
+        if (!(w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y))
+          return false;
+        bounds[0] = std::min(bounds[0], x / w);
+        bounds[1] = std::min(bounds[1], y / w);
+        bounds[2] = std::max(bounds[2], x / w);
+        bounds[3] = std::max(bounds[3], y / w);
+      }
+      return true;
+    }
+
     Float4x4 Multiply(const Float4x4 &a, const Float4x4 &b)
     {
       Float4x4 r;
@@ -130,6 +153,7 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_customShaders = std::move(setCustomShaders);
     m_transform = transform;
     m_sprites.clear();
+    m_stagedCount = 0;
   }
 
   void SpriteBatch::Draw(const GpuShaderResourceView *texture, Float2 position, const Rect *sourceRectangle,
@@ -165,7 +189,7 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     sprite.texture = texture;
     m_sprites.push_back(sprite);
     if (m_sortMode == SpriteSortMode::Immediate)
-      Flush();
+      Flush(nullptr, 0);
   }
 
   void SpriteBatch::Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color)
@@ -173,14 +197,16 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     Draw(texture, position, nullptr, color, 0.0f, {0, 0}, {1, 1}, SpriteEffects_None, 0.0f);
   }
 
-  void SpriteBatch::End()
+  void SpriteBatch::End() { End(nullptr, 0); }
+
+  void SpriteBatch::End(const Rect *clips, size_t clipCount)
   {
     if (!m_inBegin)
     {
       GpuReport("sprite batch: End without Begin");
       return;
     }
-    Flush();
+    Flush(clips, clipCount);
     m_inBegin = false;
     m_customShaders = nullptr;
   }
@@ -193,6 +219,7 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       return;
     }
     m_sprites.clear();
+    m_stagedCount = 0;
     m_inBegin = false;
     m_customShaders = nullptr;
   }
@@ -316,7 +343,6 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_cells.assign(static_cast<size_t>(columns) * rows, GroupCell{});
     // A pixel and a half of slack in clip units, for the rasteriser's rounding.
     const float slackX = 3.0f / width, slackY = 3.0f / height;
-    const auto &m = transform.m;
 
     m_levels.resize(count);
     m_textureRanks.clear();
@@ -327,37 +353,19 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       auto rank = m_textureRanks.emplace(texture, static_cast<uint32_t>(m_textureRanks.size())).first->second;
       m_ranks[i] = rank;
 
-      // The quad's bounds in clip space; a corner behind the eye (or a value
-      // that is not a number) makes the whole viewport its bounds.
+      // A quad whose bounds cannot be told may touch any cell.
       int left = 0, right = columns - 1, top = 0, bottom = rows - 1;
-      float minX = 2.0f, maxX = -2.0f, minY = 2.0f, maxY = -2.0f;
-      bool whole = false;
-      for (int corner = 0; corner < 4 && !whole; ++corner)
-      {
-        const float *p = m_staged[i * 4 + static_cast<size_t>(corner)].position;
-        const float x = p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0];
-        const float y = p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1];
-        const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3];
-        if (!(w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y))
-        {
-          whole = true;
-          break;
-        }
-        minX = std::min(minX, x / w);
-        maxX = std::max(maxX, x / w);
-        minY = std::min(minY, y / w);
-        maxY = std::max(maxY, y / w);
-      }
-      if (!whole)
+      float bounds[4];
+      if (ClipBounds(&m_staged[QueueIndex(m_sorted[i]) * 4], transform, bounds))
       {
         auto cell = [](float clip, float slack, int cells) {
           const float at = std::clamp((clip + slack + 1.0f) * 0.5f, 0.0f, 1.0f) * static_cast<float>(cells);
           return std::min(static_cast<int>(at), cells - 1);
         };
-        left = cell(minX, -slackX, columns);
-        right = cell(maxX, slackX, columns);
-        top = cell(minY, -slackY, rows);
-        bottom = cell(maxY, slackY, rows);
+        left = cell(bounds[0], -slackX, columns);
+        right = cell(bounds[2], slackX, columns);
+        top = cell(bounds[1], -slackY, rows);
+        bottom = cell(bounds[3], slackY, rows);
       }
 
       uint32_t level = 0;
@@ -389,13 +397,50 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_grouped.resize(count);
   }
 
-  void SpriteBatch::Flush()
+  void SpriteBatch::StageVertices()
+  {
+    if (m_stagedCount == m_sprites.size())
+      return;
+    m_staged.resize(m_sprites.size() * 4);
+    for (size_t i = 0; i < m_sprites.size(); ++i)
+      RenderSprite(m_sprites[i], &m_staged[i * 4]);
+    m_stagedCount = m_sprites.size();
+  }
+
+  bool SpriteBatch::QueuedPixelBounds(std::vector<Rect> &bounds)
+  {
+    bounds.clear();
+    StageVertices();
+    const Float4x4 transform = DrawTransform();
+    const Viewport viewport = m_context->RSGetViewport();
+    for (size_t i = 0; i < m_sprites.size(); ++i)
+    {
+      float clip[4];
+      if (!ClipBounds(&m_staged[i * 4], transform, clip))
+        return false;
+      // Clip y runs up, rows run down; a pixel of slack for the rounding.
+      Rect rect;
+      rect.left = static_cast<int32_t>(std::floor(
+        std::clamp(viewport.topLeftX + (clip[0] + 1.0f) * 0.5f * viewport.width - 1.0f, -1e6f, 1e6f)));
+      rect.right = static_cast<int32_t>(std::ceil(
+        std::clamp(viewport.topLeftX + (clip[2] + 1.0f) * 0.5f * viewport.width + 1.0f, -1e6f, 1e6f)));
+      rect.top = static_cast<int32_t>(std::floor(
+        std::clamp(viewport.topLeftY + (1.0f - clip[3]) * 0.5f * viewport.height - 1.0f, -1e6f, 1e6f)));
+      rect.bottom = static_cast<int32_t>(std::ceil(
+        std::clamp(viewport.topLeftY + (1.0f - clip[1]) * 0.5f * viewport.height + 1.0f, -1e6f, 1e6f)));
+      bounds.push_back(rect);
+    }
+    return true;
+  }
+
+  void SpriteBatch::Flush(const Rect *clips, size_t clipCount)
   {
     if (m_sprites.empty())
       return;
     if (!m_vertexShader || !m_pixelShader || !m_layout || !m_constants || !EnsureBuffers(m_sprites.size()))
     {
       m_sprites.clear();
+      m_stagedCount = 0;
       return;
     }
     m_sorted.resize(m_sprites.size());
@@ -426,38 +471,42 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       return;
     }
     const Float4x4 transform = DrawTransform();
+    StageVertices();
     if (m_sortMode != SpriteSortMode::Texture && m_sortMode != SpriteSortMode::Immediate && m_sorted.size() > 1)
     {
-      m_staged.resize(m_sorted.size() * 4);
-      for (size_t i = 0; i < m_sorted.size(); ++i)
-        RenderSprite(*m_sorted[i], &m_staged[i * 4]);
       GroupByTexture(transform);
-      for (size_t i = 0; i < m_order.size(); ++i)
-        std::memcpy(&mapped[i * 4], &m_staged[static_cast<size_t>(m_order[i]) * 4],
-                    4 * sizeof(VertexPositionColorTexture));
       for (size_t i = 0; i < m_order.size(); ++i)
         m_grouped[i] = m_sorted[m_order[i]];
       m_sorted.swap(m_grouped);
     }
-    else
-      for (size_t i = 0; i < m_sorted.size(); ++i)
-        RenderSprite(*m_sorted[i], &mapped[i * 4]);
+    for (size_t i = 0; i < m_sorted.size(); ++i)
+      std::memcpy(&mapped[i * 4], &m_staged[QueueIndex(m_sorted[i]) * 4], 4 * sizeof(VertexPositionColorTexture));
     m_context->Unmap(m_vertices.get(), m_sorted.size() * 4 * sizeof(VertexPositionColorTexture));
 
     PrepareState(transform);
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
     m_context->IASetIndexBuffer(m_indices.get(), Format::R32_UInt, 0);
-    size_t runStart = 0;
-    for (size_t i = 1; i <= m_sorted.size(); ++i)
+    // Without clip rectangles the draws go out once, uncut.
+    const size_t passes = clipCount > 0 ? clipCount : 1;
+    for (size_t pass = 0; pass < passes; ++pass)
     {
-      if (i < m_sorted.size() && m_sorted[i]->texture == m_sorted[runStart]->texture)
-        continue;
-      const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
-      m_context->PSSetShaderResources(0, 1, &texture);
-      m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
-      ++m_drawCalls;
-      runStart = i;
+      if (clipCount > 0)
+        m_context->SetClipRect(&clips[pass]);
+      size_t runStart = 0;
+      for (size_t i = 1; i <= m_sorted.size(); ++i)
+      {
+        if (i < m_sorted.size() && m_sorted[i]->texture == m_sorted[runStart]->texture)
+          continue;
+        const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
+        m_context->PSSetShaderResources(0, 1, &texture);
+        m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
+        ++m_drawCalls;
+        runStart = i;
+      }
     }
+    if (clipCount > 0)
+      m_context->SetClipRect(nullptr);
     m_sprites.clear();
+    m_stagedCount = 0;
   }
 }

@@ -36,8 +36,16 @@ namespace Platform
     void Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color = {1, 1, 1, 1});
 
     void End();
+    // Ends the batch, its draws cut to each of the rectangles (target pixels)
+    // in turn; they must not overlap, or the pixels they share are drawn twice.
+    void End(const Rect *clips, size_t clipCount);
     // Ends the batch without drawing what it queued.
     void Discard();
+
+    // The pixel bounds, under the current viewport, of every queued sprite,
+    // in the order queued: where the batch will draw. False (bounds left
+    // empty) when a sprite's bounds cannot be told, a corner behind the eye.
+    bool QueuedPixelBounds(std::vector<Rect> &bounds);
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
@@ -61,7 +69,9 @@ namespace Platform
       uint32_t flags;
     };
 
-    void Flush();
+    void Flush(const Rect *clips, size_t clipCount);
+    void StageVertices();
+    size_t QueueIndex(const SpriteInfo *sprite) const { return static_cast<size_t>(sprite - m_sprites.data()); }
     void RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const;
     Float4x4 DrawTransform() const;
     void PrepareState(const Float4x4 &transform);
@@ -85,8 +95,9 @@ namespace Platform
     std::vector<SpriteInfo> m_sprites;
     std::vector<const SpriteInfo *> m_sorted;
 
-    // Grouping by texture (see GroupByTexture): the sorted sprites' vertices,
-    // the draw order found, and the grid it was judged on.
+    // The queued sprites' vertices in the order queued (m_stagedCount of them
+    // are current), and for grouping by texture (see GroupByTexture) the draw
+    // order found and the grid it was judged on.
     struct GroupCell
     {
       uint32_t level = 0;
@@ -95,6 +106,7 @@ namespace Platform
       bool mixed = false;  // the top level holds more than one texture
     };
     std::vector<VertexPositionColorTexture> m_staged;
+    size_t m_stagedCount = 0;
     std::vector<uint32_t> m_order;
     std::vector<uint32_t> m_levels;
     std::vector<uint32_t> m_ranks;
