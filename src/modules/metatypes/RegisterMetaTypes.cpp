@@ -27,6 +27,7 @@
 #include "components/match/Level1_Logic.h"
 #include "components/match/LightTypes.h"
 #include "components/match/RoundController.h"
+#include "components/match/SlotRows.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -250,6 +251,7 @@ namespace Framework
     CombatTypes::RegisterEffectRows();
     CombatTypes::RegisterFollowTargetRow();
     CombatTypes::RegisterPowerUpRows();
+    SlotRows::RegisterCheatsRow();
 
     Register<CombatController>("CombatController", false);
     // The player number is the level designer's: tweak bar only.
@@ -263,9 +265,11 @@ namespace Framework
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
 
     MatchRows::RegisterSlotControllerRow();
+    SlotRows::RegisterCoinRows();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
     MatchRows::RegisterRoundScreenRows();
+    SlotRows::RegisterPersonalSlotSpawnerRow();
 
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
@@ -307,6 +311,7 @@ namespace Framework
     CombatTypes::RegisterAreaRows();
     LightTypes::RegisterLightRows();
     CombatTypes::RegisterPulserRow();
+    SlotRows::RegisterBonusSlotControllerRow();
     Register<AntTweak::TBar>("AntTweak::TBar", false);
     RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 
