@@ -21,6 +21,10 @@ namespace Framework::Testing
   // the component, which the pools may move.
   struct ProbeRecord
   {
+    explicit ProbeRecord(const char *name, int a_ = 0, int b_ = 0, int c_ = 0, int d_ = 0)
+        : event(name), a(a_), b(b_), c(c_), d(d_)
+    {
+    }
     std::string event;
     int a = 0;
     int b = 0;
@@ -52,33 +56,34 @@ namespace Framework::Testing
     }
     void Remove() override {}
 
-    void OnCheatWin() { ProbeRecords().push_back({"CheatWin"}); }
-    void OnGivePlayerChip(int player, int chips) { ProbeRecords().push_back({"GivePlayerChip", player, chips}); }
-    void OnGivePlayerCoins(int player, int coins) { ProbeRecords().push_back({"GivePlayerCoins", player, coins}); }
+    void OnCheatWin() { ProbeRecords().push_back(ProbeRecord("CheatWin")); }
+    void OnGivePlayerChip(int player, int chips) { ProbeRecords().push_back(ProbeRecord("GivePlayerChip", player, chips)); }
+    void OnGivePlayerCoins(int player, int coins) { ProbeRecords().push_back(ProbeRecord("GivePlayerCoins", player, coins)); }
     void OnGivePlayerItem(int player, LoadoutItem item)
     {
-      ProbeRecords().push_back({"GivePlayerItem", player, static_cast<int>(item)});
+      ProbeRecords().push_back(ProbeRecord("GivePlayerItem", player, static_cast<int>(item)));
     }
     void OnSpawnItem(const char *archetype, Vec3 position)
     {
-      ProbeRecord record{"SpawnItem"};
+      ProbeRecord record("SpawnItem");
       record.text = archetype ? archetype : "";
       record.position = position;
       ProbeRecords().push_back(record);
     }
     void OnSpawnCoinsEx(Vec3 position, int count)
     {
-      ProbeRecord record{"SpawnCoinsEx", count};
+      ProbeRecord record("SpawnCoinsEx", count);
       record.position = position;
       ProbeRecords().push_back(record);
     }
     void OnBonusResult(BonusResultArgs &args)
     {
-      ProbeRecords().push_back({"BonusResult", args.direction, args.statistic, args.extra, args.side ? 1 : 0});
+      ProbeRecords().push_back(ProbeRecord("BonusResult", args.direction, args.statistic, args.extra, args.side ? 1 : 0));
     }
 
     // The probe stands in for the camera, which the fixture's engine (without
-    // graphics) does not make.
+    // graphics) does not make. A space takes its creators when it is made, so
+    // the probe is there in spaces made after this.
     static void Register(Factory &factory)
     {
       TypeRegistry::RegisterType<EventProbe>("EventProbe", "__EventProbe_MT", false);
