@@ -200,3 +200,46 @@ TEST_F(ArenaPath, TheSlotMachineChoosesTheRoundsAndTheCoinsAreCashedInThenGameOv
   EXPECT_FALSE(HasSpace("Asteroid"));
   EXPECT_EQ(LogCount("Argument type error"), 0) << Log();
 }
+
+TEST_F(MatchPath, PadsJoinWithAAndAnyPadsStartLeavesForTheArena)
+{
+  constexpr std::uint16_t PAD_A = 0x1000;
+  AttachPad(2);
+  LoadLevel("Lobby");
+  GameSpace *lobby = m_engine->GetSpace("Lobby");
+  ASSERT_NE(lobby, nullptr);
+  StepSeconds(1.2f);
+  auto press = [&](int pad, std::uint16_t buttons) {
+    PadInput input;
+    input.m_buttons = buttons;
+    SetPad(pad, input);
+    Step();
+    ReleasePad(pad);
+    Step(2);
+  };
+  press(2, PAD_A);
+  EXPECT_TRUE(LobbyController::joined[2]);
+  EXPECT_FALSE(LobbyController::joined[0]);
+  ASSERT_EQ(CountOf("Player3", lobby), 1);
+  Vec3 at = Position(ObjectsOf("Player3", lobby)[0], lobby);
+  EXPECT_NEAR(at.x, 600.0f, 60.0f);
+  // Twice on one pad: one join, one robot.
+  press(0, PAD_A);
+  press(0, PAD_A);
+  EXPECT_TRUE(LobbyController::joined[0]);
+  EXPECT_EQ(CountOf("Player1", lobby), 1);
+  EXPECT_FALSE(LobbyController::joined[1]);
+  EXPECT_EQ(CountOf("Player2", lobby), 0);
+  // The keyboard's A is the first player's, and only theirs.
+  TapKey(KEY_A);
+  Step(2);
+  EXPECT_FALSE(LobbyController::joined[1]);
+  EXPECT_FALSE(LobbyController::joined[3]);
+
+  // Start on a pad that never joined still starts the match.
+  press(1, PAD_START);
+  EXPECT_EQ(CountOf("JoinText", lobby), 0);
+  EXPECT_EQ(CountOf("Player1", lobby) + CountOf("Player3", lobby), 0);
+  StepSeconds(3.6f);
+  EXPECT_TRUE(HasSpace("Asteroid"));
+}
