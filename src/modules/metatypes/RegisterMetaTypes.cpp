@@ -261,11 +261,13 @@ namespace Framework
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
+    LightTypes::RegisterLevelLightingRow();
 
     MatchRows::RegisterSlotControllerRow();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
     MatchRows::RegisterRoundScreenRows();
+    LightTypes::RegisterPatternControllerRow();
 
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
