@@ -119,18 +119,6 @@ namespace Framework
       Field(type, GET_TYPE(float), name, offset, lua, label);
     }
 
-    // A component class without a copy assignment of its own (a collider's
-    // body, a sound player's loops stay its own) is copied as every
-    // component's assignment copies: member by member through its record.
-    // Without this, archetype and object copies would silently keep defaults.
-    template <typename T>
-    void *CopyReflected(void *dest, const void *src)
-    {
-      GameComponent &target = *static_cast<T *>(dest);
-      target = *static_cast<const T *>(src);
-      return dest;
-    }
-
     template <typename T>
     TypeInfo *RegisterComponent(const char *name, int tweakType)
     {
@@ -263,12 +251,14 @@ namespace Framework
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
+    LightTypes::RegisterLevelLightingRow();
 
     MatchRows::RegisterSlotControllerRow();
     SlotRows::RegisterCoinRows();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
     MatchRows::RegisterRoundScreenRows();
+    LightTypes::RegisterPatternControllerRow();
     SlotRows::RegisterPersonalSlotSpawnerRow();
 
     // The weapons have no members: they are made by name (a pickup's kind).
