@@ -36,7 +36,7 @@ ART_SET(ArenaLightArt)
   {
     const char *name;
     float strength;
-  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.4f}};
+  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.55f}};
   for (const auto &kind : columns)
   {
     Canvas column(64, 256);
