@@ -84,7 +84,7 @@ namespace Framework
     template <typename T>
     TypeInfo *RegisterPointer(const char *name)
     {
-      return TypeRegistry::RegisterType<T *>(4, name, GET_TYPE(T)->GetMetatableName(), true);
+      return TypeRegistry::RegisterType<T *>(sizeof(T *), name, GET_TYPE(T)->GetMetatableName(), true);
     }
 
     void Text(TypeInfo *type, SerializeHook write, DeserializeHook read)
