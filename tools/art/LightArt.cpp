@@ -29,14 +29,17 @@ namespace
 
 ART_SET(ArenaLightArt)
 {
-  // 64 pixels across stand for two lamp spacings; brightest under the lamp.
-  // The full column lights the backdrop; the soft one lights the robots and
-  // platforms, leaving room under the light's ceiling for the spawn lights.
+  // 64 pixels across stand for 1.25 lamp spacings: flat under the lamp with
+  // linear edges a quarter spacing wide, so neighbouring columns overlap to
+  // an even wash while each pixel is drawn at most twice. The full column
+  // lights the backdrop; the soft one lights the robots and platforms,
+  // leaving room under the light's ceiling for the spawn lights.
   const struct
   {
     const char *name;
     float strength;
-  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.4f}};
+  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.55f}};
+  const float ramp = 64.0f * 0.25f / 1.25f;
   for (const auto &kind : columns)
   {
     Canvas column(64, 256);
@@ -46,20 +49,21 @@ ART_SET(ArenaLightArt)
       const float fall = 0.7f + 0.3f * (1.0f - down);
       for (int x = 0; x < column.Width(); ++x)
       {
-        const float u = (x + 0.5f) / 32.0f - 1.0f;
-        Pixel(column, x, y, Bump(u) * fall * kind.strength);
+        const float edge = std::min(x + 0.5f, 64.0f - (x + 0.5f));
+        Pixel(column, x, y, std::min(1.0f, edge / ramp) * fall * kind.strength);
       }
     }
     out.Texture(kind.name, column);
   }
 
-  // The lamp: a bright core at the top and a faint cone widening downward.
-  Canvas beam(64, 256);
+  // The lamp, one spacing wide: a bright core at the top and a faint cone
+  // widening downward, short so that little of the screen is drawn twice.
+  Canvas beam(64, 128);
   for (int y = 0; y < beam.Height(); ++y)
   {
     const float down = (y + 0.5f) / static_cast<float>(beam.Height());
-    const float half = 5.0f + 26.0f * down;
-    const float strength = 0.32f * (1.0f - down) * (1.0f - down);
+    const float half = 6.0f + 24.0f * down;
+    const float strength = 0.35f * (1.0f - down) * (1.0f - down);
     for (int x = 0; x < beam.Width(); ++x)
     {
       const float u = (x + 0.5f - 32.0f) / half;
