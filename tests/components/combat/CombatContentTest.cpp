@@ -6,6 +6,7 @@
 #include "components/graphics/BasicParticleSystem.h"
 #include "components/graphics/ParticleSystem.h"
 #include "components/graphics/Sprite.h"
+#include "components/physics/RigidBody.h"
 #include "components/graphics/SpriteLight.h"
 
 #include <algorithm>
@@ -126,4 +127,30 @@ TEST_F(ShippedCombatContent, PickupsGiveWhatTheyShow)
   for (const PowerCase &c : powers)
     EXPECT_EQ(Component<PowerupPickup>(Spawn(c.archetype, Vec3()), EComponent::PowerupPickup)->m_kind, c.kind)
         << c.archetype;
+}
+
+// The shipped coin pickup spins on its sheet and blinks through it in its
+// last two seconds, as the pickup blinks the sprite of an object of that name.
+TEST_F(ShippedCombatContent, CoinPickupSpinsAndBlinksInItsLastTwoSeconds)
+{
+  Handle coin = Spawn("CoinPickup", Vec3(0, 0, 0));
+  // Held still: its drift would take it out of the arena before it blinks.
+  Step();
+  Component<RigidBody>(coin, EComponent::CircleCollider)->SetVelocity(Vec3(0, 0, 0));
+  auto *sprite = Component<AniSprite>(coin, EComponent::AniSprite);
+  ASSERT_NE(sprite, nullptr);
+  unsigned frame = sprite->m_currentFrame;
+  StepSeconds(2.85f);
+  ASSERT_NE(Object(coin), nullptr);
+  EXPECT_NE(Component<AniSprite>(coin, EComponent::AniSprite)->m_currentFrame, frame);
+  EXPECT_FLOAT_EQ(Component<AniSprite>(coin, EComponent::AniSprite)->Color.w, 1.0f);
+  float lowest = 1.0f;
+  for (int i = 0; i < 60; ++i)
+  {
+    Step();
+    if (auto *blinking = Component<AniSprite>(coin, EComponent::AniSprite))
+      lowest = std::min(lowest, blinking->Color.w);
+  }
+  EXPECT_LT(lowest, 0.9f);
+  EXPECT_GE(lowest, 0.69f);
 }
