@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
+#include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
@@ -68,6 +69,8 @@ namespace Framework
         g_StartInArena = true;
       if (std::strcmp(argv[i], "-testarena") == 0)
         g_StartInTestArena = true;
+      // The test options (fast-forward, input script, screenshots, start level).
+      ReadTestOption(argc, argv, i);
     }
     // The editor always has the debug display's keys.
     if (g_EditorMode)
@@ -97,6 +100,8 @@ namespace Framework
     }
     else if (!g_EditorMode && g_StartInTestArena)
       g_Engine->ChangeLevel("TestArena");
+    else if (!g_EditorMode && !GetTestOptions().m_startLevel.empty())
+      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str());
     else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }
@@ -108,8 +113,15 @@ namespace Framework
     std::signal(SIGPIPE, SIG_IGN);
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
-    while (g_Engine->IsRunning())
-      g_Engine->MainLoop();
+    if (StartTestRun())
+    {
+      while (g_Engine->IsRunning())
+        RunTestFrame();
+      EndTestRun();
+    }
+    else
+      while (g_Engine->IsRunning())
+        g_Engine->MainLoop();
     g_Engine->Shutdown();
     delete engine;
     Platform::ShutdownVideo();
