@@ -92,7 +92,10 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode && g_StartInArena)
+    // A start level given for a test opens in the editor too.
+    if (!GetTestOptions().m_startLevel.empty())
+      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str());
+    else if (!g_EditorMode && g_StartInArena)
     {
       g_Engine->ChangeLevel("Asteroid");
       if (g_Skynet)
@@ -100,8 +103,6 @@ namespace Framework
     }
     else if (!g_EditorMode && g_StartInTestArena)
       g_Engine->ChangeLevel("TestArena");
-    else if (!g_EditorMode && !GetTestOptions().m_startLevel.empty())
-      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str());
     else if (!g_EditorMode)
       g_Engine->ChangeLevel("Intro");
   }

@@ -147,16 +147,16 @@ namespace Framework
         good = ReadInt(tokens[1], rule.delay) && rule.delay >= 0;
         command = 2;
       }
-      else if ((tokens[0] == "level" || tokens[0] == "appear") && tokens.size() >= 4)
+      else if ((tokens[0] == "level" || tokens[0] == "appear" || tokens[0] == "first") && tokens.size() >= 4)
       {
-        rule.trigger = tokens[0] == "level" ? Trigger::Level : Trigger::Appear;
+        rule.trigger = tokens[0] == "level" ? Trigger::Level : tokens[0] == "appear" ? Trigger::Appear : Trigger::First;
         rule.subject = tokens[1];
         good = ReadInt(tokens[2], rule.delay) && rule.delay >= 0;
         command = 3;
       }
       if (!good)
       {
-        Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N or appear ARCHETYPE N) in \"%s\"",
+        Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N) in \"%s\"",
               source.c_str(), number, line.c_str());
         continue;
       }
@@ -168,7 +168,7 @@ namespace Framework
         Trace(TRACE_ERROR, "Script %s(%d): unknown command \"%s\"", source.c_str(), number, rule.command[0].c_str());
         continue;
       }
-      if (rule.trigger == Trigger::Appear)
+      if (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First)
         m_watched.emplace(rule.subject, 0);
       if (rule.trigger == Trigger::At)
         Schedule(rule, 0);
@@ -367,8 +367,10 @@ namespace Framework
       {
         Trace(TRACE_DEBUG, "Script: step %d: %s appeared in %s", m_step, watched.first.c_str(),
               where[watched.first].c_str());
+        bool first = m_appearances[watched.first]++ == 0;
         for (const Rule &rule : m_rules)
-          if (rule.trigger == Trigger::Appear && rule.subject == watched.first)
+          if (rule.subject == watched.first &&
+              (rule.trigger == Trigger::Appear || (rule.trigger == Trigger::First && first)))
             Schedule(rule, m_step + 1);
       }
       else if (now == 0 && watched.second > 0)

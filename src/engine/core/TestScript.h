@@ -18,6 +18,7 @@ namespace Framework
   //   level NAME N CMD    N steps after each entry of the level NAME
   //   appear ARCH N CMD   N steps after each time an object made from the
   //                       archetype ARCH appears where none was
+  //   first ARCH N CMD    the same, for the first time only
   // Commands:
   //   key KEY down|up|tap      a key event through the window's queue (KEY: a
   //                            letter, a digit, RETURN, BACK, SPACE, ESCAPE,
@@ -63,6 +64,7 @@ namespace Framework
       At,
       Level,
       Appear,
+      First,
     };
     struct Rule
     {
@@ -90,6 +92,7 @@ namespace Framework
     std::vector<Rule> m_rules;
     std::vector<Pending> m_pending;
     std::map<std::string, int> m_watched;  // archetype -> objects seen at the last step
+    std::map<std::string, int> m_appearances;
     std::string m_screenshotFolder = "screenshots";
     std::string m_screenshotName;
     int m_screenshotsWritten = 0;
