@@ -138,6 +138,7 @@ namespace
     const double ms = frames ? total / frames : 0.0;
     state.counters["ms_per_frame"] = ms;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
+    state.counters["draw_calls"] = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
     const double love = BenchPeer::LoveMilliseconds(count);
     if (love > 0.0)
     {
