@@ -32,15 +32,15 @@ ART_SET(ArenaLightArt)
   // 64 pixels across stand for 1.25 lamp spacings: flat under the lamp with
   // linear edges a quarter spacing wide, so neighbouring columns overlap to
   // an even wash while each pixel is drawn at most twice. The full column
-  // lights the backdrop. The soft one lights the robots and platforms at a
-  // little over half: it keeps its full coverage in alpha and is grey
+  // lights the backdrop. The soft one lights the robots and platforms a
+  // little less: it keeps its full coverage in alpha and is grey
   // instead, because a layer's point lights are added to its light sprites
   // weighted by their coverage, and a faint coverage would lose the wash.
   const struct
   {
     const char *name;
     float strength;
-  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.55f}};
+  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.85f}};
   const float ramp = 64.0f * 0.25f / 1.25f;
   for (const auto &kind : columns)
   {
