@@ -30,26 +30,12 @@ namespace Framework
     constexpr int TWEAK_COMPONENT = 26;
 
 
-    // A drawing component has a move constructor for its pool, so it has no
-    // copy assignment: it is copied member by member through its record, as
-    // every component's assignment copies. Without this an archetype's cached
-    // copy, and every object made from it after the first, would keep the
-    // defaults (a sprite with no texture name draws the fallback texture).
-    template <typename T>
-    void *CopyComponent(void *dest, const void *src)
-    {
-      GameComponent &target = *static_cast<T *>(dest);
-      target = *static_cast<const T *>(src);
-      return dest;
-    }
-
+    // A drawing component has a move constructor for its pool and so no copy
+    // assignment; RegisterTweakType gives it the member-by-member copy.
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType = 0)
     {
-      TypeInfo *type = RegisterTweakType<T>(name, tweakType);
-      if constexpr (std::is_base_of_v<GameComponent, T> && !std::is_copy_assignable_v<T>)
-        type->Copy = &CopyComponent<T>;
-      return type;
+      return RegisterTweakType<T>(name, tweakType);
     }
 
     // The offset of a member (possibly of a base) inside the registered class C.

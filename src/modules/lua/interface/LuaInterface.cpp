@@ -391,6 +391,13 @@ namespace Framework
       }
     }
 
+    namespace
+    {
+      // The dispatcher a bound function is published with: one made for its
+      // argument count where there is one.
+      lua_CFunction EntryFor(const Function *fn);
+    }
+
     void BindFunction(lua_State *L, Function *fn, const char *name, const char *table)
     {
       if (!L || !fn || !name)
@@ -405,7 +412,7 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, EntryFor(fn), 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
@@ -420,14 +427,14 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, EntryFor(fn), 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
       else
       {
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, EntryFor(fn), 1);
         lua_setglobal(L, name);
       }
     }
@@ -449,6 +456,10 @@ namespace Framework
 
     namespace
     {
+      // The installed fallbacks, looked up once: every argument without a
+      // reader of its own (engine userdata) goes through them.
+      const TypeDefaults &s_defaults = TypeInfo::Defaults();
+
       // Plain data is built and destroyed by doing nothing: the indirect
       // calls are skipped for it.
       inline void BuildSlot(const TypeInfo *type, void *slot)
@@ -463,16 +474,257 @@ namespace Framework
           type->PlacementDelete(slot);
       }
 
+      // What the engine userdata reader does past its common case, kept out
+      // of line so that case stays small.
+      [[gnu::noinline]] void ReadUserdataSlow(const LuaUserdata *record, Variable &out)
+      {
+        if (!record)
+        {
+          AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
+                      "Couldn't find self, try using :Func() and not .Func()");
+          out = Variable(out.GetTypeInfo(), nullptr);
+          return;
+        }
+        const TypeInfo *stored = record->m_variable.GetTypeInfo();
+        // A userdata of another type is refused: its bytes mean something else.
+        // Only a type and its pointer type share a metatable; an expected type
+        // without one (never registered) matches nothing but itself.
+        const TypeInfo *expected = out.GetTypeInfo();
+        const char *expectedMeta = expected ? expected->GetMetatableName() : nullptr;
+        const char *storedMeta = stored ? stored->GetMetatableName() : nullptr;
+        bool related = !expected || stored == expected ||
+                       (expectedMeta && storedMeta &&
+                        (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
+        if (!related)
+        {
+          AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                      stored ? stored->Name() : "?", expected->Name());
+          out = Variable(expected, nullptr);
+          return;
+        }
+        // A plain record holds its value itself; only objects and spaces resolve.
+        void *data = record->m_kind == LuaUserdata::Plain ? record->m_variable.GetData() : LuaTransfer::Resolve(*record);
+        out = Variable(stored ? stored : expected, data);
+      }
+
+      // The engine userdata reader. Its common case, a plain record of the
+      // expected type or of one sharing its metatable, is decided here on
+      // the spot; every bound call reads its self and its object arguments
+      // through it.
+      inline void ReadUserdata(lua_State *L, int index, Variable &out)
+      {
+        const LuaUserdata *record = LuaTransfer::ToUserdata(L, index);
+        if (record && record->m_kind == LuaUserdata::Plain)
+        {
+          const TypeInfo *stored = record->m_variable.GetTypeInfo();
+          const TypeInfo *expected = out.GetTypeInfo();
+          if (stored && expected &&
+              (stored == expected || (expected->GetMetatableName() &&
+                                      expected->GetMetatableName() == stored->GetMetatableName())))
+          {
+            out = Variable(stored, record->m_variable.GetData());
+            return;
+          }
+        }
+        ReadUserdataSlow(record, out);
+      }
+
       // The type's reader (or the installed default) called directly, as
-      // TypeInfo::FromLua would, without its two hops.
+      // TypeInfo::FromLua would, without its two hops. The engine userdata
+      // reader and a number read by the float reader are done on the spot;
+      // anything else (a value that is no number among them) goes to the
+      // reader itself, which reports it.
       inline void ReadArgument(lua_State *L, int index, Variable &out)
       {
-        const TypeInfo *type = out.GetTypeInfo();
-        FromLuaHook hook = type->GetFromLuaHook();
+        FromLuaHook hook = out.GetTypeInfo()->GetFromLuaHook();
         if (!hook)
-          hook = TypeInfo::Defaults().m_fromLua;
+          hook = s_defaults.m_fromLua;
+        if (hook == &UserdataFromLua)
+        {
+          ReadUserdata(L, index, out);
+          return;
+        }
+        if (hook == &LuaTransfer::FloatFromLua)
+        {
+          int isNumber = 0;
+          lua_Number value = lua_tonumberx(L, index, &isNumber);
+          if (isNumber)
+          {
+            *static_cast<float *>(out.GetData()) = static_cast<float>(value);
+            return;
+          }
+        }
         if (hook)
           hook(L, index, &out);
+      }
+    }
+
+    namespace
+    {
+      // The whole bound call, for a signature of Fixed arguments (its loops
+      // unrolled) or, with Fixed < 0, of any count.
+      template <int Fixed>
+      [[gnu::always_inline]] inline int Dispatch(lua_State *L, Function *fn)
+      {
+        const FunctionSignature &sig = *fn->Signature();
+        const int top = lua_gettop(L);
+        const std::uint32_t count = Fixed >= 0 ? static_cast<std::uint32_t>(Fixed) : sig.ArgCount();
+        const TypeInfo *context = sig.GetContext();
+        // A method's self sits below its arguments.
+        const int first = context ? 2 : 1;
+        const int given = top - (first - 1);
+        if (given != static_cast<int>(count))
+        {
+          int fewest = static_cast<int>(count - fn->OptionalCount());
+          QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
+        }
+
+        if (count > kMaxArgs)
+        {
+          AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
+          return 0;
+        }
+        const TypeInfo *ret = sig.GetRet();
+        const TypeInfo *const *types = sig.GetArgs();
+        // Every value must fit its slot before anything is read; the same look
+        // at the records tells whether any slot needs building at all.
+        bool plain = true;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+          const TypeInfo *type = types[i];
+          if (type->Size() > kSlotSize)
+          {
+            AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                        type->Name());
+            return 0;
+          }
+          plain = plain && type->IsPOD();
+        }
+        if (ret)
+        {
+          if (ret->Size() > kSlotSize)
+          {
+            AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                        ret->Name());
+            return 0;
+          }
+          plain = plain && ret->IsPOD();
+        }
+
+        Slot resultSlot;
+        Slot argSlots[kMaxArgs];
+        Variable result;
+        // Only the Variables in use are built: clearing a whole array of them on
+        // every call cost as much as the rest of the dispatch.
+        alignas(Variable) unsigned char argStore[kMaxArgs * sizeof(Variable)];
+        Variable *args = reinterpret_cast<Variable *>(argStore);
+        if (ret)
+        {
+          result = Variable(ret, resultSlot.bytes);
+          if (!plain)
+            BuildSlot(ret, resultSlot.bytes);
+        }
+
+        bool callable = true;
+        // The object a method runs on is the call's own: it is handed to the
+        // thunk directly and never stored in the shared Function, which a
+        // nested call of the same method would overwrite.
+        void *object = fn->Context().GetData();
+        if (context)
+        {
+          Variable self(context, nullptr);
+          ReadArgument(L, 1, self);
+          if (!self.IsValid())
+          {
+            AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
+                        context->Name());
+            callable = false;
+          }
+          object = self.GetData();
+        }
+        // Each slot is built and read in one pass: building has no effect a
+        // reader could see.
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+          Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
+          if (!plain)
+            BuildSlot(types[i], argSlots[i].bytes);
+          int index = first + static_cast<int>(i);
+          // Past the given arguments a reader sees nil: 0, false or "".
+          if (index > top)
+          {
+            lua_pushnil(L);
+            ReadArgument(L, -1, arg);
+            lua_pop(L, 1);
+          }
+          else
+            ReadArgument(L, index, arg);
+          if (!arg.GetData())
+            callable = false;
+        }
+        if (callable)
+          if (CallThunk thunk = fn->Thunk())
+            thunk(ret ? &result : nullptr, object, args, count);
+        // A reader may re-type a Variable (a userdata of a related class, a
+        // refused one): the slots are destroyed as the types they were built as.
+        if (!plain)
+          for (std::uint32_t i = 0; i < count; ++i)
+            DestroySlot(types[i], argSlots[i].bytes);
+        if (ret)
+        {
+          if (callable && result.GetData())
+            result.ToLua(L);
+          else
+            lua_pushnil(L);
+          if (!plain)
+            DestroySlot(ret, resultSlot.bytes);
+        }
+        else if (!callable)
+        {
+          // The nil just pushed is the answer.
+          lua_pushnil(L);
+          return 1;
+        }
+        // Lua takes the topmost value; a function that emptied the stack gives nil.
+        if (lua_gettop(L) == 0)
+          lua_pushnil(L);
+        return 1;
+      }
+
+      [[gnu::noinline]] int DispatchAny(lua_State *L, Function *fn)
+      {
+        return Dispatch<-1>(L, fn);
+      }
+
+      // The entry of a signature of N arguments; a signature changed since
+      // it was bound takes the general path.
+      template <int N>
+      int CallFixed(lua_State *L)
+      {
+        CallingScope scope(L);
+        Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (!fn)
+          return 0;
+        if (fn->Signature()->ArgCount() != static_cast<std::uint32_t>(N))
+          return DispatchAny(L, fn);
+        return Dispatch<N>(L, fn);
+      }
+
+      lua_CFunction EntryFor(const Function *fn)
+      {
+        switch (fn->Signature()->ArgCount())
+        {
+        case 0:
+          return &CallFixed<0>;
+        case 1:
+          return &CallFixed<1>;
+        case 2:
+          return &CallFixed<2>;
+        case 3:
+          return &CallFixed<3>;
+        default:
+          return &CallBoundFunction;
+        }
       }
     }
 
@@ -482,103 +734,7 @@ namespace Framework
       Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
       if (!fn)
         return 0;
-      const FunctionSignature *sig = fn->Signature();
-      int argCount = lua_gettop(L);
-      std::uint32_t count = sig->ArgCount();
-      bool method = fn->IsMethod();
-      int given = argCount - (method ? 1 : 0);
-      if (given != static_cast<int>(count))
-      {
-        int fewest = static_cast<int>(count - fn->OptionalCount());
-        QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
-      }
-
-      if (count > kMaxArgs)
-      {
-        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
-        return 0;
-      }
-      const TypeInfo *ret = sig->GetRet();
-      const TypeInfo *const *types = sig->GetArgs();
-      for (std::uint32_t i = 0; i <= count; ++i)
-      {
-        const TypeInfo *type = i < count ? types[i] : ret;
-        if (type && type->Size() > kSlotSize)
-        {
-          AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
-                      type->Name());
-          return 0;
-        }
-      }
-
-      Slot resultSlot;
-      Slot argSlots[kMaxArgs];
-      Variable result;
-      // Only the Variables in use are built: clearing a whole array of them on
-      // every call cost as much as the rest of the dispatch.
-      alignas(Variable) unsigned char argStore[kMaxArgs * sizeof(Variable)];
-      Variable *args = reinterpret_cast<Variable *>(argStore);
-      if (ret)
-      {
-        result = Variable(ret, resultSlot.bytes);
-        BuildSlot(ret, resultSlot.bytes);
-      }
-      for (std::uint32_t i = 0; i < count; ++i)
-      {
-        new (&args[i]) Variable(types[i], argSlots[i].bytes);
-        BuildSlot(types[i], argSlots[i].bytes);
-      }
-
-      bool callable = true;
-      int first = 1;
-      if (method)
-      {
-        const TypeInfo *context = sig->GetContext();
-        fn->Context() = Variable(context, nullptr);
-        ReadArgument(L, 1, fn->Context());
-        if (!fn->Context().IsValid())
-        {
-          AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
-                      context->Name());
-          callable = false;
-        }
-        first = 2;
-      }
-      for (std::uint32_t i = 0; i < count; ++i)
-      {
-        int index = first + static_cast<int>(i);
-        // Past the given arguments a reader sees nil: 0, false or "".
-        if (index > argCount)
-        {
-          lua_pushnil(L);
-          ReadArgument(L, -1, args[i]);
-          lua_pop(L, 1);
-        }
-        else
-          ReadArgument(L, index, args[i]);
-        if (!args[i].GetData())
-          callable = false;
-      }
-      if (callable)
-        fn->Call(ret ? &result : nullptr, args, count);
-      // A reader may re-type a Variable (a userdata of a related class, a
-      // refused one): the slots are destroyed as the types they were built as.
-      for (std::uint32_t i = 0; i < count; ++i)
-        DestroySlot(types[i], argSlots[i].bytes);
-      if (ret)
-      {
-        if (callable && result.GetData())
-          result.ToLua(L);
-        else
-          lua_pushnil(L);
-        DestroySlot(ret, resultSlot.bytes);
-      }
-      else if (!callable)
-        lua_pushnil(L);
-      // Lua takes the topmost value; a function that emptied the stack gives nil.
-      if (lua_gettop(L) == 0)
-        lua_pushnil(L);
-      return 1;
+      return DispatchAny(L, fn);
     }
 
     void UserdataToLua(lua_State *L, Variable *variable)
@@ -590,34 +746,7 @@ namespace Framework
 
     void UserdataFromLua(lua_State *L, int index, Variable *out)
     {
-      const LuaUserdata *record = LuaTransfer::ToUserdata(L, index);
-      if (!record)
-      {
-        AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
-                    "Couldn't find self, try using :Func() and not .Func()");
-        *out = Variable(out->GetTypeInfo(), nullptr);
-        return;
-      }
-      const TypeInfo *stored = record->m_variable.GetTypeInfo();
-      // A userdata of another type is refused: its bytes mean something else.
-      // Only a type and its pointer type share a metatable; an expected type
-      // without one (never registered) matches nothing but itself.
-      const TypeInfo *expected = out->GetTypeInfo();
-      const char *expectedMeta = expected ? expected->GetMetatableName() : nullptr;
-      const char *storedMeta = stored ? stored->GetMetatableName() : nullptr;
-      bool related = !expected || stored == expected ||
-                     (expectedMeta && storedMeta &&
-                      (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
-      if (!related)
-      {
-        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
-                    stored ? stored->Name() : "?", expected->Name());
-        *out = Variable(expected, nullptr);
-        return;
-      }
-      // A plain record holds its value itself; only objects and spaces resolve.
-      void *data = record->m_kind == LuaUserdata::Plain ? record->m_variable.GetData() : LuaTransfer::Resolve(*record);
-      *out = Variable(stored ? stored : expected, data);
+      ReadUserdata(L, index, *out);
     }
   }
 }
