@@ -1,6 +1,5 @@
 // Animated effects of the arena's combat: the spinning coin of the coin
-// pickups, the blast sheet of the big explosions, and the coin ball that
-// bursts into coins.
+// pickups and the blast sheet of the big explosions.
 
 #include "ArtSet.h"
 
