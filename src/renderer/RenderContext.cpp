@@ -331,6 +331,7 @@ namespace DirectVantor
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     m_context->ClearRenderTargetView(m_backBufferView.get(), black);
     m_context->ClearDepthStencilView(m_depthView.get(), 1.0f);
+    m_pictureBlank = m_backBufferView != nullptr;
   }
 
   void RenderContext::Present()

@@ -231,6 +231,8 @@ namespace DirectVantor
     int m_currentLayer = 1;
     uint32_t m_layerCount = 3;
     bool m_noLight = false;
+    // Cleared by ClearFrame: while no draw follows, the picture is the clear's black.
+    bool m_pictureBlank = false;
     float m_letterboxScaleX = 1.0f, m_letterboxScaleY = 1.0f;
 
     std::vector<PointLightRecord> m_lights[kLayers];

@@ -409,8 +409,24 @@ namespace DirectVantor
         m_lights[i].clear();
         continue;
       }
+      // Without light sprites or point lights the layer is multiplied by
+      // black: it only darkens the picture under it by its coverage, so its
+      // light target need not be cleared nor drawn. Over a picture still the
+      // clear's black, nothing has been drawn on yet, it shows nothing at all.
+      const bool composeInOne = compose && m_litComposite && m_litComposite->IsValid() &&
+                                batches[kEmissiveBatch]->GetQueuedCount() == 0;
+      const bool lightless = composeInOne && batches[kLightBatch]->GetQueuedCount() == 0 && m_lights[i].empty();
+      if (lightless && m_pictureBlank && m_context->GetDrawCallCount() == 0)
+      {
+        for (auto &batch : batches)
+          if (batch->InBeginEndPair())
+            batch->Discard();
+        continue;
+      }
       SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
-      if (!m_noLight)
+      if (lightless)
+        batches[kLightBatch]->End();
+      else
       {
         ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
         SetRenderTarget(m_lightTarget);
@@ -423,8 +439,7 @@ namespace DirectVantor
       SetRenderTarget(m_layerTarget);
       batches[kAlphaBatch]->End();
 
-      if (compose && m_litComposite && m_litComposite->IsValid() &&
-          batches[kEmissiveBatch]->GetQueuedCount() == 0)
+      if (composeInOne)
       {
         // No emissive sprites go between the multiply and the composite, so
         // both are one pass: the layer times its light, over the picture.
@@ -438,6 +453,12 @@ namespace DirectVantor
         const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(),
                                                             lightTarget->shaderResourceView.get()};
         m_context->PSSetShaderResources(0, 2, inputs);
+        const bool sameSize = lightTarget->texture && layerTarget->texture &&
+                              lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
+                              lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
+        m_litComposite->SetLight(lightless  ? LitComposite::Light::None
+                                 : sameSize ? LitComposite::Light::SameSize
+                                            : LitComposite::Light::Stretched);
         DrawQuadWith(*m_litComposite, true);
         const Platform::GpuShaderResourceView *none[2] = {nullptr, nullptr};
         m_context->PSSetShaderResources(0, 2, none);

@@ -257,9 +257,14 @@ namespace RendererTest
     {
       const char *name;
       int pattern;  // 0 one texture, 1 alternating, 2 two blocks
+      bool stacked;  // all on one spot instead of side by side
       uint32_t expected;
     };
-    const Case cases[] = {{"one texture", 0, 1}, {"alternating", 1, 1000}, {"two blocks", 2, 2}};
+    // Well apart, alternating textures are grouped into one draw each; on
+    // one spot every change of texture must stay a draw of its own.
+    const Case cases[] = {{"one texture", 0, false, 1},      {"alternating", 1, false, 2},
+                          {"two blocks", 2, false, 2},       {"alternating, stacked", 1, true, 1000},
+                          {"two blocks, stacked", 2, true, 2}, {"one texture, stacked", 0, true, 1}};
     for (const Case &c : cases)
     {
       SCOPED_TRACE(c.name);
@@ -267,11 +272,17 @@ namespace RendererTest
         for (int i = 0; i < 1000; ++i)
         {
           const bool second = c.pattern == 1 ? (i % 2 == 1) : c.pattern == 2 ? i >= 500 : false;
-          ScreenSprite(second ? blue : red, static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 10.0f,
-                       8, 8);
+          const float x = c.stacked ? 500.0f : static_cast<float>(i % 40) * 40.0f;
+          const float y = c.stacked ? 500.0f : static_cast<float>(i / 40) * 40.0f;
+          ScreenSprite(second ? blue : red, x, y, 8, 8);
         }
       });
       EXPECT_EQ(Renderer().GetFrameStats().spriteDrawCalls, c.expected);
+      if (c.stacked && c.pattern != 0)
+      {
+        ReadBack();
+        EXPECT_TRUE(Near(At(503, 503), kBluePixel)) << "the last sprite drawn is on top";
+      }
     }
   }
 

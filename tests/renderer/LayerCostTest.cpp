@@ -116,3 +116,46 @@ namespace RendererTest
     EXPECT_TRUE(Near(At(300, 100), Pixel{0, 0, 0, 255}));
   }
 }
+
+namespace RendererTest
+{
+  namespace
+  {
+    class LightlessLayers : public RendererSuite
+    {
+    };
+  }
+
+  // A lit layer without any light shows its sprites black: over a lit layer
+  // it darkens the picture by its alpha squared (the multiply's alpha), and
+  // over the untouched picture it costs nothing at all.
+  TEST_F(LightlessLayers, DarkenWhatIsUnderAndCostNothingOverBlack)
+  {
+    const Handle blue = Texture(kBlue);
+    const Handle half = Texture(kHalfRed);
+    RenderContext &r = Renderer();
+    r.ClearFrame();
+    r.SetCamState(1);
+    r.StartBatches(3, false);
+    r.SetCurrentLayer(0);
+    ScreenSprite(half, 0, 0, 200, 200);  // first, over the clear's black
+    r.SetCurrentLayer(1);
+    ScreenSprite(blue, 0, 300, 400, 200);
+    r.AddPointLight(0.0f, 0.0f, 1.0f, 255.0f, 255.0f, 255.0f, 100.0f, 0.0f, 0.0f, 0.0f);
+    r.SetCurrentLayer(2);
+    ScreenSprite(half, 100, 300, 100, 200);
+    ScreenSprite(blue, 300, 300, 50, 200);
+    r.EndPass();
+    const DirectVantor::FrameStats stats = r.GetFrameStats();
+    // Layer 0 draws nothing; layer 1 its sprite, point light and composite;
+    // layer 2 its sprites (one texture each, side by side) and composite.
+    EXPECT_EQ(stats.drawCalls, 3u + 3u);
+
+    ReadBack();
+    EXPECT_TRUE(Near(At(100, 100), Pixel{0, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(50, 400), Pixel{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(150, 400), Pixel{0, 0, 191, 255})) << "half alpha, squared: a quarter darker";
+    EXPECT_TRUE(Near(At(320, 400), Pixel{0, 0, 0, 255})) << "opaque: black";
+    EXPECT_TRUE(Near(At(380, 400), Pixel{0, 0, 255, 255}));
+  }
+}

@@ -36,6 +36,8 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     constexpr uint32_t kSourceInTexels = 4;
     constexpr uint32_t kDestSizeInPixels = 8;
     constexpr size_t kMinimumSprites = 2048;
+    // The side, in viewport pixels, of the cells that judge which sprites may overlap.
+    constexpr float kGroupCell = 16.0f;
 
     const float s_corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
@@ -183,6 +185,18 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_customShaders = nullptr;
   }
 
+  void SpriteBatch::Discard()
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: Discard without Begin");
+      return;
+    }
+    m_sprites.clear();
+    m_inBegin = false;
+    m_customShaders = nullptr;
+  }
+
   void SpriteBatch::RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const
   {
     const float textureWidth = static_cast<float>(sprite.texture->GetWidth());
@@ -239,7 +253,7 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     }
   }
 
-  void SpriteBatch::PrepareState()
+  Float4x4 SpriteBatch::DrawTransform() const
   {
     Float4x4 transform = m_transform;
     if (m_rotation != SpriteRotation::Unspecified)
@@ -254,6 +268,11 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       toClip.m[3][1] = 1.0f;
       transform = Multiply(transform, toClip);
     }
+    return transform;
+  }
+
+  void SpriteBatch::PrepareState(const Float4x4 &transform)
+  {
     // Uploaded transposed: the shader multiplies the row position on the left.
     if (auto *mapped = static_cast<float *>(m_context->Map(m_constants.get(), MapKind::WriteDiscard)))
     {
@@ -275,6 +294,99 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_context->PSSetSamplers(0, 1, &m_sampler);
     if (m_customShaders)
       m_customShaders();
+  }
+
+  // Sprites of different textures that share no pixel can be drawn in either
+  // order; only overlapping ones must keep the order they were queued in. So
+  // each sprite gets a level: the lowest that puts it above every earlier
+  // sprite of another texture it may touch, and not below an earlier one of its
+  // own texture. Drawing level by level, each level texture by texture, every
+  // pixel sees the same blends in the same order, and alternating textures cost
+  // a draw per level and texture instead of one per sprite. "May touch" is
+  // judged on a grid of cells over the viewport, from each quad's bounds, so
+  // it errs only towards keeping order.
+  void SpriteBatch::GroupByTexture(const Float4x4 &transform)
+  {
+    const size_t count = m_sorted.size();
+    const Viewport viewport = m_context->RSGetViewport();
+    const float width = viewport.width > 1.0f ? viewport.width : 1.0f;
+    const float height = viewport.height > 1.0f ? viewport.height : 1.0f;
+    const int columns = std::clamp(static_cast<int>(std::ceil(width / kGroupCell)), 1, 1024);
+    const int rows = std::clamp(static_cast<int>(std::ceil(height / kGroupCell)), 1, 1024);
+    m_cells.assign(static_cast<size_t>(columns) * rows, GroupCell{});
+    // A pixel and a half of slack in clip units, for the rasteriser's rounding.
+    const float slackX = 3.0f / width, slackY = 3.0f / height;
+    const auto &m = transform.m;
+
+    m_levels.resize(count);
+    m_textureRanks.clear();
+    m_ranks.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+      const GpuShaderResourceView *texture = m_sorted[i]->texture;
+      auto rank = m_textureRanks.emplace(texture, static_cast<uint32_t>(m_textureRanks.size())).first->second;
+      m_ranks[i] = rank;
+
+      // The quad's bounds in clip space; a corner behind the eye (or a value
+      // that is not a number) makes the whole viewport its bounds.
+      int left = 0, right = columns - 1, top = 0, bottom = rows - 1;
+      float minX = 2.0f, maxX = -2.0f, minY = 2.0f, maxY = -2.0f;
+      bool whole = false;
+      for (int corner = 0; corner < 4 && !whole; ++corner)
+      {
+        const float *p = m_staged[i * 4 + static_cast<size_t>(corner)].position;
+        const float x = p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0];
+        const float y = p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1];
+        const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3];
+        if (!(w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y))
+        {
+          whole = true;
+          break;
+        }
+        minX = std::min(minX, x / w);
+        maxX = std::max(maxX, x / w);
+        minY = std::min(minY, y / w);
+        maxY = std::max(maxY, y / w);
+      }
+      if (!whole)
+      {
+        auto cell = [](float clip, float slack, int cells) {
+          const float at = std::clamp((clip + slack + 1.0f) * 0.5f, 0.0f, 1.0f) * static_cast<float>(cells);
+          return std::min(static_cast<int>(at), cells - 1);
+        };
+        left = cell(minX, -slackX, columns);
+        right = cell(maxX, slackX, columns);
+        top = cell(minY, -slackY, rows);
+        bottom = cell(maxY, slackY, rows);
+      }
+
+      uint32_t level = 0;
+      for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column)
+        {
+          const GroupCell &c = m_cells[static_cast<size_t>(row) * columns + column];
+          if (c.occupied)
+            level = std::max(level, c.level + (c.mixed || c.texture != texture ? 1u : 0u));
+        }
+      for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column)
+        {
+          GroupCell &c = m_cells[static_cast<size_t>(row) * columns + column];
+          if (!c.occupied || level > c.level)
+            c = GroupCell{level, texture, true, false};
+          else if (c.texture != texture)
+            c.mixed = true;
+        }
+      m_levels[i] = level;
+    }
+
+    m_order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      m_order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
+      return m_levels[a] != m_levels[b] ? m_levels[a] < m_levels[b] : m_ranks[a] < m_ranks[b];
+    });
+    m_grouped.resize(count);
   }
 
   void SpriteBatch::Flush()
@@ -313,11 +425,26 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       m_sprites.clear();
       return;
     }
-    for (size_t i = 0; i < m_sorted.size(); ++i)
-      RenderSprite(*m_sorted[i], &mapped[i * 4]);
+    const Float4x4 transform = DrawTransform();
+    if (m_sortMode != SpriteSortMode::Texture && m_sortMode != SpriteSortMode::Immediate && m_sorted.size() > 1)
+    {
+      m_staged.resize(m_sorted.size() * 4);
+      for (size_t i = 0; i < m_sorted.size(); ++i)
+        RenderSprite(*m_sorted[i], &m_staged[i * 4]);
+      GroupByTexture(transform);
+      for (size_t i = 0; i < m_order.size(); ++i)
+        std::memcpy(&mapped[i * 4], &m_staged[static_cast<size_t>(m_order[i]) * 4],
+                    4 * sizeof(VertexPositionColorTexture));
+      for (size_t i = 0; i < m_order.size(); ++i)
+        m_grouped[i] = m_sorted[m_order[i]];
+      m_sorted.swap(m_grouped);
+    }
+    else
+      for (size_t i = 0; i < m_sorted.size(); ++i)
+        RenderSprite(*m_sorted[i], &mapped[i * 4]);
     m_context->Unmap(m_vertices.get(), m_sorted.size() * 4 * sizeof(VertexPositionColorTexture));
 
-    PrepareState();
+    PrepareState(transform);
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
     m_context->IASetIndexBuffer(m_indices.get(), Format::R32_UInt, 0);
     size_t runStart = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gpu/GpuDevice.h"
@@ -35,6 +36,8 @@ namespace Platform
     void Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color = {1, 1, 1, 1});
 
     void End();
+    // Ends the batch without drawing what it queued.
+    void Discard();
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
@@ -60,7 +63,9 @@ namespace Platform
 
     void Flush();
     void RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const;
-    void PrepareState();
+    Float4x4 DrawTransform() const;
+    void PrepareState(const Float4x4 &transform);
+    void GroupByTexture(const Float4x4 &transform);
     bool EnsureBuffers(size_t spriteCount);
 
     GpuDevice *m_device;
@@ -79,6 +84,23 @@ namespace Platform
 
     std::vector<SpriteInfo> m_sprites;
     std::vector<const SpriteInfo *> m_sorted;
+
+    // Grouping by texture (see GroupByTexture): the sorted sprites' vertices,
+    // the draw order found, and the grid it was judged on.
+    struct GroupCell
+    {
+      uint32_t level = 0;
+      const GpuShaderResourceView *texture = nullptr;
+      bool occupied = false;
+      bool mixed = false;  // the top level holds more than one texture
+    };
+    std::vector<VertexPositionColorTexture> m_staged;
+    std::vector<uint32_t> m_order;
+    std::vector<uint32_t> m_levels;
+    std::vector<uint32_t> m_ranks;
+    std::vector<const SpriteInfo *> m_grouped;
+    std::vector<GroupCell> m_cells;
+    std::unordered_map<const GpuShaderResourceView *, uint32_t> m_textureRanks;
 
     bool m_inBegin = false;
     SpriteSortMode m_sortMode = SpriteSortMode::Deferred;

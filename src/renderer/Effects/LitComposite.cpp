@@ -16,6 +16,8 @@ void main()
 }
 )";
 
+    // The texel under this pixel: the coordinate runs over the whole target,
+    // so it is half a texel from the centre at most and rounds down safely.
     const char s_pixelShader[] = R"(
 uniform sampler2D Texture0;
 uniform sampler2D Texture1;
@@ -23,9 +25,34 @@ in vec2 vTexcoord;
 out vec4 Target;
 void main()
 {
-  vec4 layer = texture(Texture0, vTexcoord);
+  ivec2 texel = ivec2(vTexcoord * vec2(textureSize(Texture0, 0)));
+  vec4 layer = texelFetch(Texture0, texel, 0);
+  vec3 light = texelFetch(Texture1, texel, 0).rgb;
+  Target = vec4(layer.rgb * light, layer.a * layer.a);
+}
+)";
+
+    const char s_stretchedPixelShader[] = R"(
+uniform sampler2D Texture0;
+uniform sampler2D Texture1;
+in vec2 vTexcoord;
+out vec4 Target;
+void main()
+{
+  vec4 layer = texelFetch(Texture0, ivec2(vTexcoord * vec2(textureSize(Texture0, 0))), 0);
   vec3 light = texture(Texture1, vTexcoord).rgb;
   Target = vec4(layer.rgb * light, layer.a * layer.a);
+}
+)";
+
+    const char s_unlitPixelShader[] = R"(
+uniform sampler2D Texture0;
+in vec2 vTexcoord;
+out vec4 Target;
+void main()
+{
+  float alpha = texelFetch(Texture0, ivec2(vTexcoord * vec2(textureSize(Texture0, 0))), 0).a;
+  Target = vec4(0.0, 0.0, 0.0, alpha * alpha);
 }
 )";
   }
@@ -36,7 +63,9 @@ void main()
     m_pixelCode.assign(s_pixelShader, s_pixelShader + sizeof(s_pixelShader) - 1);
     m_vertexShader = device->CreateVertexShader(m_vertexCode.data(), m_vertexCode.size());
     m_pixelShader = device->CreatePixelShader(m_pixelCode.data(), m_pixelCode.size());
-    m_valid = m_vertexShader && m_pixelShader && CreateInputLayout(device);
+    m_stretchedShader = device->CreatePixelShader(s_stretchedPixelShader, sizeof(s_stretchedPixelShader) - 1);
+    m_unlitShader = device->CreatePixelShader(s_unlitPixelShader, sizeof(s_unlitPixelShader) - 1);
+    m_valid = m_vertexShader && m_pixelShader && m_stretchedShader && m_unlitShader && CreateInputLayout(device);
   }
 
   bool LitComposite::CreateInputLayout(Platform::GpuDevice *device)
@@ -54,7 +83,8 @@ void main()
     context->IASetInputLayout(m_inputLayout.get());
     context->VSSetShader(m_vertexShader.get());
     context->VSSetConstantBuffers(0, 0, nullptr);
-    context->PSSetShader(m_pixelShader.get());
+    const Platform::GpuPixelShader *shaders[3] = {m_pixelShader.get(), m_stretchedShader.get(), m_unlitShader.get()};
+    context->PSSetShader(shaders[static_cast<int>(m_light)]);
     context->PSSetConstantBuffers(0, 0, nullptr);
   }
 }
