@@ -13,7 +13,7 @@
 // the method bound from a Function at run time, which takes the general
 // dispatcher ("runtime").
 // Every case runs a Lua loop of kCallsPerLoop calls; a summary with the
-// bound/lean ratios is printed at exit.
+// bound/lean ratios (fastest repetition of each) is printed at exit.
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -29,8 +29,10 @@
 #include <ctime>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -377,7 +379,9 @@ namespace
       benchmark::Counter(kCallsPerLoop, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 
-#define QUORVIK_LUA_LOOP(name, kind) BENCHMARK_CAPTURE(LuaLoop, name, kind)->MinTime(0.1)->Repetitions(5)
+// Short repetitions, many of them: the fastest one is the one least
+// disturbed by other work on a shared machine.
+#define QUORVIK_LUA_LOOP(name, kind) BENCHMARK_CAPTURE(LuaLoop, name, kind)->MinTime(0.05)->Repetitions(10)
   QUORVIK_LUA_LOOP(EmptyLoop, "empty");
   QUORVIK_LUA_LOOP(MethodBound, "method bound");
   QUORVIK_LUA_LOOP(MethodHand, "method hand");
@@ -443,4 +447,26 @@ namespace
         }
     }
   } g_summary;
+}
+
+// The repetitions of all cases are shuffled together unless asked otherwise,
+// so a burst of load from other work lands on every case alike instead of on
+// whichever ran then.
+int main(int argc, char **argv)
+{
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char *> args(argv, argv + argc);
+  bool given = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0)
+      given = true;
+  if (!given)
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
