@@ -53,6 +53,13 @@ namespace
     return Count(log, "report round ") >= ROUNDS && log.find("screenshot results saved") != std::string::npos;
   }
 
+  // Two rounds take some 16000 steps; far beyond that the match is stuck.
+  bool Stalled(const std::string &log)
+  {
+    std::vector<ScriptEvent> events = ScriptEvents(log);
+    return !events.empty() && events.back().step > 40000;
+  }
+
   std::string Tail(const std::string &log, size_t lines)
   {
     std::vector<std::string> all;
@@ -75,20 +82,22 @@ namespace
 }
 
 // The whole game from outside: the real program under the virtual display,
-// four players joined in the lobby (the pad bot on pads 2 to 4, a virtual pad
+// the title left with Start, four players joined in the lobby (the pad bot on pads 2 to 4, a virtual pad
 // on pad 1), the match started with Enter and played through two rounds
 // chosen by the level's slot machine to their results; then SIGTERM.
-TEST(EndToEnd, ABotMatchRunsFromTheLobbyThroughTwoRoundsToTheirResults)
+TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResults)
 {
   GameFolder folder("match");
   std::vector<std::string> options = {"-console", "-novsync", "-fastforward", FAST_FORWARD, "-inputscript",
                                       SourcePath("tests/e2e/match.script").string(), "-screenshots",
-                                      "screenshots", "-level", "Lobby"};
-  GameRun run = RunGame(folder, options, MatchDone, std::chrono::seconds(1500));
+                                      "screenshots"};
+  GameRun run = RunGame(
+    folder, options, [](const std::string &log) { return MatchDone(log) || Stalled(log); },
+    std::chrono::seconds(1500));
   ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.reached) << "the match did not reach the results of round " << ROUNDS << " in " << run.seconds
-                           << " s; the log ends:\n"
-                           << Tail(run.log, 60);
+  ASSERT_TRUE(MatchDone(run.log)) << "the match did not reach the results of round " << ROUNDS << " in "
+                                  << run.seconds << " s; the log ends:\n"
+                                  << Tail(run.log, 60);
   std::printf("The match ran %.0f s\n", run.seconds);
 
   // A clean exit on SIGTERM, and nothing wrong on the way.
@@ -111,7 +120,7 @@ TEST(EndToEnd, ABotMatchRunsFromTheLobbyThroughTwoRoundsToTheirResults)
       if (name == "Asteroid" && arenaStep < 0)
         arenaStep = event.step;
     }
-  EXPECT_EQ(levels, (std::vector<std::string>{"Lobby", "Asteroid"}));
+  EXPECT_EQ(levels, (std::vector<std::string>{"Intro", "Lobby", "Asteroid"}));
   ASSERT_GE(arenaStep, 0);
 
   // Four players joined in the lobby before the start.

@@ -15,6 +15,50 @@ namespace Framework::EndToEnd
 
     // Near black: what a cleared frame or the arena's dark floor looks like.
     constexpr double DARK = 24.0;
+
+    std::vector<double> FineStructure(const Picture &picture)
+    {
+      const int w = picture.width, h = picture.height;
+      std::vector<double> light(static_cast<size_t>(w) * h), fine(light.size());
+      for (size_t i = 0; i < light.size(); ++i)
+        light[i] = Brightness(&picture.rgba[i * 4]);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+          double sum = 0.0;
+          int count = 0;
+          for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
+            for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx)
+            {
+              sum += light[static_cast<size_t>(yy) * w + xx];
+              ++count;
+            }
+          fine[static_cast<size_t>(y) * w + x] = light[static_cast<size_t>(y) * w + x] - sum / count;
+        }
+      return fine;
+    }
+
+    double Structure(const Picture &a, const Picture &b)
+    {
+      std::vector<double> fa = FineStructure(a), fb = FineStructure(b);
+      double n = static_cast<double>(fa.size()), ma = 0.0, mb = 0.0;
+      for (size_t i = 0; i < fa.size(); ++i)
+      {
+        ma += fa[i];
+        mb += fb[i];
+      }
+      ma /= n;
+      mb /= n;
+      double ab = 0.0, aa = 0.0, bb = 0.0;
+      for (size_t i = 0; i < fa.size(); ++i)
+      {
+        ab += (fa[i] - ma) * (fb[i] - mb);
+        aa += (fa[i] - ma) * (fa[i] - ma);
+        bb += (fb[i] - mb) * (fb[i] - mb);
+      }
+      // A flat picture has no structure (only rounding noise).
+      return aa > 1e-6 * n && bb > 1e-6 * n ? ab / std::sqrt(aa * bb) : 0.0;
+    }
   }
 
   bool LoadPicture(const std::filesystem::path &path, Picture &picture)
@@ -89,6 +133,7 @@ namespace Framework::EndToEnd
       sum += light;
       squares += light * light;
     }
+    likeness.structure = Structure(shot, reference);
     double n = static_cast<double>(pixels);
     likeness.meanDifference = difference / (3.0 * n);
     likeness.changedCells = changed / n;
@@ -103,9 +148,10 @@ namespace Framework::EndToEnd
   {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "mean difference %.1f, changed %.1f%%, coverage %.1f%% (reference %.1f%%), spread %.1f",
-                  likeness.meanDifference, likeness.changedCells * 100.0, likeness.coverage * 100.0,
-                  likeness.referenceCoverage * 100.0, likeness.spread);
+                  "structure %.2f, mean difference %.1f, changed %.1f%%, coverage %.1f%% (reference %.1f%%), "
+                  "spread %.1f",
+                  likeness.structure, likeness.meanDifference, likeness.changedCells * 100.0,
+                  likeness.coverage * 100.0, likeness.referenceCoverage * 100.0, likeness.spread);
     return text;
   }
 }
@@ -114,8 +160,8 @@ namespace Framework::EndToEnd
 {
   namespace
   {
-    constexpr double MAX_MEAN_DIFFERENCE = 10.0;
-    constexpr double MAX_CHANGED = 0.10;
+    constexpr double MAX_MEAN_DIFFERENCE = 40.0;
+    constexpr double MIN_STRUCTURE = 0.35;
     constexpr double MIN_SPREAD = 6.0;
   }
 
@@ -154,13 +200,13 @@ namespace Framework::EndToEnd
     std::string why;
     if (likeness.spread < MIN_SPREAD)
       why += " it is blank;";
-    if (likeness.coverage < 0.5 * likeness.referenceCoverage ||
-        likeness.coverage > 2.0 * likeness.referenceCoverage + 0.05)
+    if (likeness.coverage < likeness.referenceCoverage / 3.0 ||
+        likeness.coverage > 3.0 * likeness.referenceCoverage + 0.05)
       why += " it lights a different share of the screen;";
     if (likeness.meanDifference > MAX_MEAN_DIFFERENCE)
       why += " it differs too much on average;";
-    if (likeness.changedCells > MAX_CHANGED)
-      why += " too many blocks changed;";
+    if (likeness.structure < MIN_STRUCTURE)
+      why += " its structure is not the reference's;";
     return why;
   }
 }

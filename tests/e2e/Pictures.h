@@ -29,6 +29,10 @@ namespace Framework::EndToEnd
     double coverage = 0.0;           // share of pixels of the screenshot that are not near black
     double referenceCoverage = 0.0;
     double spread = 0.0;             // standard deviation of the screenshot's brightness
+    // Correlation (-1..1) of the two pictures' fine structure: brightness less
+    // its 3x3 neighbourhood's mean, so the edges of walls, platforms, panels
+    // and texts count and the arena's moving light colours do not.
+    double structure = 0.0;
   };
   Likeness Compare(const Picture &shot, const Picture &reference);
 
@@ -43,10 +47,12 @@ namespace Framework::EndToEnd
 
   // Compares the screenshot with tests/e2e/reference/NAME.png; empty when it
   // passes, else why not. A picture passes when it is not blank (its
-  // brightness varies), lights about as much of the screen as the reference
-  // (a black or half-drawn screen does not), and differs from it on average
-  // and in its share of changed blocks no more than bots, coins and software
-  // rasterising can make it. With QUORVIK_E2E_UPDATE=1 in the environment
+  // brightness varies), lights a share of the screen within a third and three
+  // times the reference's (a black or washed-out screen does not), is not far
+  // from it on average, and keeps its fine structure (edges where the
+  // reference has them), which bots, coins, light patterns and software
+  // rasterising leave in place (0.65 and more) and a scrambled screen does not
+  // (near 0). With QUORVIK_E2E_UPDATE=1 in the environment
   // the screenshot becomes the reference instead.
   std::string CheckAgainstReference(const std::filesystem::path &shot, const std::string &name);
   // The reasons a compared picture fails (empty when it passes).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "e2e/Pictures.h"
@@ -46,7 +47,11 @@ TEST(Pictures, EachReferencePassesItselfAndStopsBrokenScreens)
     ASSERT_EQ(reference.height, REFERENCE_HEIGHT);
     EXPECT_EQ(Verdict(Compare(reference, reference)), "");
     for (const Picture &broken : {Uniform(0, 0, 0), Uniform(255, 255, 255), Uniform(128, 128, 128), Swapped(reference)})
-      EXPECT_NE(Verdict(Compare(broken, reference)), "") << Describe(Compare(broken, reference));
+    {
+      Likeness likeness = Compare(broken, reference);
+      std::printf("%s, broken: %s\n", name, Describe(likeness).c_str());
+      EXPECT_NE(Verdict(likeness), "") << Describe(likeness);
+    }
   }
 }
 

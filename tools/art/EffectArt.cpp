@@ -1,6 +1,5 @@
 // Animated effects of the arena's combat: the spinning coin of the coin
-// pickups, the blast sheet of the big explosions, and the coin ball that
-// bursts into coins.
+// pickups and the blast sheet of the big explosions.
 
 #include "ArtSet.h"
 
@@ -90,21 +89,4 @@ ART_SET(EffectArt)
     blasts.Blit(frame, f * 128, 0);
   }
   out.Texture("explosion_sheet.png", blasts);
-
-  // The coin ball: a glass sphere, 80 pixels across like its body, holding a
-  // heap of coins.
-  Canvas ball(80, 80);
-  ball.RadialGlow(40.0f, 40.0f, 40.0f, Color{255, 220, 90, 120});
-  ball.Circle(40.0f, 40.0f, 36.0f, Color{60, 70, 110, 230});
-  for (int i = 0; i < 7; ++i)
-  {
-    float a = 2.0f * kPi * static_cast<float>(i) / 7.0f;
-    float r = i == 0 ? 0.0f : 17.0f;
-    Canvas coin(24, 24);
-    CoinFrame(coin, 12.0f, 12.0f, 10.0f, 0.3f * static_cast<float>(i));
-    ball.Blit(coin, static_cast<int>(28.0f + r * std::cos(a)), static_cast<int>(30.0f + r * std::sin(a)));
-  }
-  ball.Ring(40.0f, 40.0f, 36.0f, 3.0f, Color{190, 220, 255, 255});
-  ball.Circle(27.0f, 24.0f, 6.0f, Color{230, 240, 255, 200});
-  out.Texture("CoinBall.png", ball);
 }

@@ -32,13 +32,15 @@ ART_SET(ArenaLightArt)
   // 64 pixels across stand for 1.25 lamp spacings: flat under the lamp with
   // linear edges a quarter spacing wide, so neighbouring columns overlap to
   // an even wash while each pixel is drawn at most twice. The full column
-  // lights the backdrop; the soft one lights the robots and platforms,
-  // leaving room under the light's ceiling for the spawn lights.
+  // lights the backdrop. The soft one lights the robots and platforms a
+  // little less: it keeps its full coverage in alpha and is grey
+  // instead, because a layer's point lights are added to its light sprites
+  // weighted by their coverage, and a faint coverage would lose the wash.
   const struct
   {
     const char *name;
     float strength;
-  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.55f}};
+  } columns[] = {{"LightColumn.png", 1.0f}, {"LightColumnSoft.png", 0.85f}};
   const float ramp = 64.0f * 0.25f / 1.25f;
   for (const auto &kind : columns)
   {
@@ -47,10 +49,13 @@ ART_SET(ArenaLightArt)
     {
       const float down = (y + 0.5f) / static_cast<float>(column.Height());
       const float fall = 0.7f + 0.3f * (1.0f - down);
+      const std::uint8_t grey = Alpha(fall * kind.strength);
       for (int x = 0; x < column.Width(); ++x)
       {
         const float edge = std::min(x + 0.5f, 64.0f - (x + 0.5f));
-        Pixel(column, x, y, std::min(1.0f, edge / ramp) * fall * kind.strength);
+        const std::uint8_t coverage = Alpha(std::min(1.0f, edge / ramp));
+        if (coverage > 0)
+          column.Rect(static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f, Color{grey, grey, grey, coverage});
       }
     }
     out.Texture(kind.name, column);

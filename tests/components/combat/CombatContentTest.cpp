@@ -154,3 +154,24 @@ TEST_F(ShippedCombatContent, CoinPickupSpinsAndBlinksInItsLastTwoSeconds)
   EXPECT_LT(lowest, 0.9f);
   EXPECT_GE(lowest, 0.69f);
 }
+
+// The level's event warnings stand where the level puts them and blink for
+// two seconds, then go.
+TEST_F(ShippedCombatContent, EventWarningsBlinkInPlaceForTwoSeconds)
+{
+  for (const char *name : {"warning_text_grinders", "warning_text_asteroids", "warning_text_pinwheel"})
+  {
+    Handle text = Spawn(name, Vec3(0, 0, -2.0f));
+    float lowest = 1.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+      Step();
+      ASSERT_NE(Object(text), nullptr) << name << " after " << i + 1 << " frames";
+      EXPECT_NEAR(Position(text).x, 0.0f, 1e-4f) << name;
+      lowest = std::min(lowest, Component<Sprite>(text, EComponent::Sprite)->Color.w);
+    }
+    EXPECT_LE(lowest, 0.1f) << name;
+    StepSeconds(0.5f);
+    EXPECT_EQ(Object(text), nullptr) << name;
+  }
+}

@@ -29,14 +29,6 @@ namespace Framework
       const char *const kSource = "modules\\lua\\interface\\LuaInterface";
       const char *const kInterfaceScript = "content/lua/engine/includes/interface.lua";
 
-      // Storage for one argument or result on the dispatcher's frame.
-      constexpr std::uint32_t kSlotSize = 64;
-      constexpr std::uint32_t kMaxArgs = 10;
-      struct alignas(16) Slot
-      {
-        unsigned char bytes[kSlotSize];
-      };
-
       const char *ErrorText(lua_State *L, int index)
       {
         if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
@@ -400,7 +392,13 @@ namespace Framework
 
     void BindFunction(lua_State *L, Function *fn, const char *name, const char *table)
     {
-      if (!L || !fn || !name)
+      if (fn)
+        BindFunction(L, fn, name, table, EntryFor(fn));
+    }
+
+    void BindFunction(lua_State *L, Function *fn, const char *name, const char *table, lua_CFunction entry)
+    {
+      if (!L || !fn || !name || !entry)
         return;
       if (table)
       {
@@ -412,7 +410,7 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, EntryFor(fn), 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
@@ -427,56 +425,45 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, EntryFor(fn), 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
       else
       {
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, EntryFor(fn), 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setglobal(L, name);
       }
     }
 
-    namespace
+    lua_State *CallingState() { return BoundCall::g_callingState; }
+
+    namespace BoundCall
     {
-      lua_State *s_callingState = nullptr;
-
-      // Restores the outer call's state when a bound call returns.
-      struct CallingScope
+      void ReportArgumentCount()
       {
-        explicit CallingScope(lua_State *L) : m_outer(s_callingState) { s_callingState = L; }
-        ~CallingScope() { s_callingState = m_outer; }
-        lua_State *m_outer;
-      };
-    }
-
-    lua_State *CallingState() { return s_callingState; }
-
-    namespace
-    {
-      // The installed fallbacks, looked up once: every argument without a
-      // reader of its own (engine userdata) goes through them.
-      const TypeDefaults &s_defaults = TypeInfo::Defaults();
-
-      // Plain data is built and destroyed by doing nothing: the indirect
-      // calls are skipped for it.
-      inline void BuildSlot(const TypeInfo *type, void *slot)
-      {
-        if (!type->IsPOD() && type->PlacementNew)
-          type->PlacementNew(slot);
+        AssertPrint("given <= count && given >= fewest", kSource, __LINE__, "Argument count wrong!");
       }
 
-      inline void DestroySlot(const TypeInfo *type, void *slot)
+      void ReportTooManyArguments()
       {
-        if (!type->IsPOD() && type->PlacementDelete)
-          type->PlacementDelete(slot);
+        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
       }
 
-      // What the engine userdata reader does past its common case, kept out
-      // of line so that case stays small.
-      [[gnu::noinline]] void ReadUserdataSlow(const LuaUserdata *record, Variable &out)
+      void ReportTooLarge(const TypeInfo *type)
+      {
+        AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                    type->Name());
+      }
+
+      void ReportInvalidSelf(const TypeInfo *context)
+      {
+        AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
+                    context->Name());
+      }
+
+      void ReadUserdataSlow(const LuaUserdata *record, Variable &out)
       {
         if (!record)
         {
@@ -507,207 +494,26 @@ namespace Framework
         out = Variable(stored ? stored : expected, data);
       }
 
-      // The engine userdata reader. Its common case, a plain record of the
-      // expected type or of one sharing its metatable, is decided here on
-      // the spot; every bound call reads its self and its object arguments
-      // through it.
-      inline void ReadUserdata(lua_State *L, int index, Variable &out)
+      int DispatchAny(lua_State *L, Function *fn)
       {
-        const LuaUserdata *record = LuaTransfer::ToUserdata(L, index);
-        if (record && record->m_kind == LuaUserdata::Plain)
-        {
-          const TypeInfo *stored = record->m_variable.GetTypeInfo();
-          const TypeInfo *expected = out.GetTypeInfo();
-          if (stored && expected &&
-              (stored == expected || (expected->GetMetatableName() &&
-                                      expected->GetMetatableName() == stored->GetMetatableName())))
-          {
-            out = Variable(stored, record->m_variable.GetData());
-            return;
-          }
-        }
-        ReadUserdataSlow(record, out);
-      }
-
-      // The type's reader (or the installed default) called directly, as
-      // TypeInfo::FromLua would, without its two hops. The engine userdata
-      // reader and a number read by the float reader are done on the spot;
-      // anything else (a value that is no number among them) goes to the
-      // reader itself, which reports it.
-      inline void ReadArgument(lua_State *L, int index, Variable &out)
-      {
-        FromLuaHook hook = out.GetTypeInfo()->GetFromLuaHook();
-        if (!hook)
-          hook = s_defaults.m_fromLua;
-        if (hook == &UserdataFromLua)
-        {
-          ReadUserdata(L, index, out);
-          return;
-        }
-        if (hook == &LuaTransfer::FloatFromLua)
-        {
-          int isNumber = 0;
-          lua_Number value = lua_tonumberx(L, index, &isNumber);
-          if (isNumber)
-          {
-            *static_cast<float *>(out.GetData()) = static_cast<float>(value);
-            return;
-          }
-        }
-        if (hook)
-          hook(L, index, &out);
+        return Dispatch<-1, AnyThunk>(L, fn);
       }
     }
 
     namespace
     {
-      // The whole bound call, for a signature of Fixed arguments (its loops
-      // unrolled) or, with Fixed < 0, of any count.
-      template <int Fixed>
-      [[gnu::always_inline]] inline int Dispatch(lua_State *L, Function *fn)
-      {
-        const FunctionSignature &sig = *fn->Signature();
-        const int top = lua_gettop(L);
-        const std::uint32_t count = Fixed >= 0 ? static_cast<std::uint32_t>(Fixed) : sig.ArgCount();
-        const TypeInfo *context = sig.GetContext();
-        // A method's self sits below its arguments.
-        const int first = context ? 2 : 1;
-        const int given = top - (first - 1);
-        if (given != static_cast<int>(count))
-        {
-          int fewest = static_cast<int>(count - fn->OptionalCount());
-          QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
-        }
-
-        if (count > kMaxArgs)
-        {
-          AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
-          return 0;
-        }
-        const TypeInfo *ret = sig.GetRet();
-        const TypeInfo *const *types = sig.GetArgs();
-        // Every value must fit its slot before anything is read; the same look
-        // at the records tells whether any slot needs building at all.
-        bool plain = true;
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-          const TypeInfo *type = types[i];
-          if (type->Size() > kSlotSize)
-          {
-            AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
-                        type->Name());
-            return 0;
-          }
-          plain = plain && type->IsPOD();
-        }
-        if (ret)
-        {
-          if (ret->Size() > kSlotSize)
-          {
-            AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
-                        ret->Name());
-            return 0;
-          }
-          plain = plain && ret->IsPOD();
-        }
-
-        Slot resultSlot;
-        Slot argSlots[kMaxArgs];
-        Variable result;
-        // Only the Variables in use are built: clearing a whole array of them on
-        // every call cost as much as the rest of the dispatch.
-        alignas(Variable) unsigned char argStore[kMaxArgs * sizeof(Variable)];
-        Variable *args = reinterpret_cast<Variable *>(argStore);
-        if (ret)
-        {
-          result = Variable(ret, resultSlot.bytes);
-          if (!plain)
-            BuildSlot(ret, resultSlot.bytes);
-        }
-
-        bool callable = true;
-        // The object a method runs on is the call's own: it is handed to the
-        // thunk directly and never stored in the shared Function, which a
-        // nested call of the same method would overwrite.
-        void *object = fn->Context().GetData();
-        if (context)
-        {
-          Variable self(context, nullptr);
-          ReadArgument(L, 1, self);
-          if (!self.IsValid())
-          {
-            AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
-                        context->Name());
-            callable = false;
-          }
-          object = self.GetData();
-        }
-        // Each slot is built and read in one pass: building has no effect a
-        // reader could see.
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-          Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
-          if (!plain)
-            BuildSlot(types[i], argSlots[i].bytes);
-          int index = first + static_cast<int>(i);
-          // Past the given arguments a reader sees nil: 0, false or "".
-          if (index > top)
-          {
-            lua_pushnil(L);
-            ReadArgument(L, -1, arg);
-            lua_pop(L, 1);
-          }
-          else
-            ReadArgument(L, index, arg);
-          if (!arg.GetData())
-            callable = false;
-        }
-        if (callable)
-          if (CallThunk thunk = fn->Thunk())
-            thunk(ret ? &result : nullptr, object, args, count);
-        // A reader may re-type a Variable (a userdata of a related class, a
-        // refused one): the slots are destroyed as the types they were built as.
-        if (!plain)
-          for (std::uint32_t i = 0; i < count; ++i)
-            DestroySlot(types[i], argSlots[i].bytes);
-        if (ret)
-        {
-          if (callable && result.GetData())
-            result.ToLua(L);
-          else
-            lua_pushnil(L);
-          if (!plain)
-            DestroySlot(ret, resultSlot.bytes);
-        }
-        else if (!callable)
-        {
-          // The nil just pushed is the answer.
-          lua_pushnil(L);
-          return 1;
-        }
-        // Lua takes the topmost value; a function that emptied the stack gives nil.
-        if (lua_gettop(L) == 0)
-          lua_pushnil(L);
-        return 1;
-      }
-
-      [[gnu::noinline]] int DispatchAny(lua_State *L, Function *fn)
-      {
-        return Dispatch<-1>(L, fn);
-      }
-
-      // The entry of a signature of N arguments; a signature changed since
-      // it was bound takes the general path.
+      // The closure function of a Function bound at run time, made for its
+      // argument count; a signature changed since takes the general form.
       template <int N>
       int CallFixed(lua_State *L)
       {
-        CallingScope scope(L);
+        BoundCall::CallingScope scope(L);
         Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
         if (!fn)
           return 0;
         if (fn->Signature()->ArgCount() != static_cast<std::uint32_t>(N))
-          return DispatchAny(L, fn);
-        return Dispatch<N>(L, fn);
+          return BoundCall::DispatchAny(L, fn);
+        return BoundCall::Dispatch<N, BoundCall::AnyThunk>(L, fn);
       }
 
       lua_CFunction EntryFor(const Function *fn)
@@ -730,11 +536,11 @@ namespace Framework
 
     int CallBoundFunction(lua_State *L)
     {
-      CallingScope scope(L);
+      BoundCall::CallingScope scope(L);
       Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
       if (!fn)
         return 0;
-      return DispatchAny(L, fn);
+      return BoundCall::DispatchAny(L, fn);
     }
 
     void UserdataToLua(lua_State *L, Variable *variable)
@@ -746,7 +552,7 @@ namespace Framework
 
     void UserdataFromLua(lua_State *L, int index, Variable *out)
     {
-      ReadUserdata(L, index, *out);
+      BoundCall::ReadUserdata(L, index, *out);
     }
   }
 }
