@@ -300,4 +300,16 @@ ART_SET(SlotArt)
 
   out.Texture("playerSlotMachine.png", Cabinet(300, 150, {40, 44, 70, 255}, kGold, "BONUS"));
   out.Texture("JPSlotMachine.png", Cabinet(300, 150, {120, 80, 10, 255}, kGold, "JACKPOT"));
+
+  // The coin ball: a gold sphere studded with coins.
+  Art::Canvas ball(80, 80, {0, 0, 0, 0});
+  ball.Circle(40, 40, 39, kDarkGold);
+  ball.Circle(40, 40, 35, kGold);
+  ball.Circle(30, 28, 10, {255, 240, 170, 255});
+  CoinFace(ball, 40, 44, 14);
+  CoinFace(ball, 20, 50, 8);
+  CoinFace(ball, 60, 50, 8);
+  CoinFace(ball, 40, 20, 7);
+  ball.Ring(40, 40, 37, 3, {110, 70, 5, 255});
+  out.Texture("CoinBall.png", ball);
 }
