@@ -1,161 +1,211 @@
-// One arena frame with the hazards and level events running: a sweep of the
-// giant kill box, an asteroid shower and 200 projectiles between walls.
-// Reports milliseconds of the logic update and of the physics step per frame.
+// The four-player test arena frame with the hazards and level events running:
+// every player firing the Automatic, 200 live projectiles, an asteroid shower
+// (its waves keep coming) and the giant kill box sweeping across with its
+// nine grinders, all from the shipped archetypes. Game logic, physics and
+// draw submission are timed apart (milliseconds per frame, as counters).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
 
-#include "components/combat/Bullet_Default.h"
 #include "components/combat/GiantKillBox.h"
 #include "components/combat/LevelEvent.h"
+#include "components/combat/PlayerController.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
-#include "engine/factory/ComponentCreator.h"
+#include "engine/math/Random.h"
+#include "systems/audio/VantorAudio.h"
 #include "systems/gamelogic/GameLogic.h"
+#include "systems/graphics/VantorGraphics.h"
+#include "systems/input/InputManager.h"
 #include "systems/physics/VantorPhysics.h"
+#include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
 using namespace Framework;
 
 namespace
 {
-  struct Arena
-  {
-    Arena()
-    {
-      engine = new Engine();
-      physics = new VantorPhysics();
-      engine->AddSystem(physics);
-      physics->Initialize();
-      logic = new GameLogic();
-      engine->AddSystem(logic);
-      Define("Shot", {{EComponent::CircleCollider, 4.0f}}, {EComponent::Bullet_Default});
-      Define("Wall", {{EComponent::BoxCollider, 60.0f}}, {}, "Static");
-      Define("Asteroid", {{EComponent::CircleCollider, 20.0f}}, {EComponent::Asteroid});
-      Define("red_circle_warning", {}, {});
-      Define("explosion", {}, {EComponent::Explosion});
-      Define("GrinderBig", {{EComponent::BoxCollider, 60.0f}}, {EComponent::Grinder}, "Static");
-      Define("KillBoxBig", {{EComponent::BoxCollider, 40.0f}}, {EComponent::GiantKillBox}, "Static");
-      space = engine->CreateSpace("arena");
-      space->m_started = true;
-      level = space->CreateEmptyObject()->m_self;
-      Transform *anchor = static_cast<Transform *>(space->CreateComponent(EComponent::Transform));
-      space->GetObject(level)->AddComponent(anchor);
-      space->GetObject(level)->Initialize();
-      for (int i = 0; i < 8; ++i)
-        Place("Wall", Vec3(-840.0f + 240.0f * i, -500.0f, 0.0f));
-    }
-    ~Arena()
-    {
-      delete shower;
-      engine->Shutdown();
-      delete engine;
-    }
+  constexpr int kProjectiles = 200;
 
-    struct Body
+  double Milliseconds(std::chrono::steady_clock::time_point from)
+  {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  }
+
+  int Count(GameSpace *space, EComponent type)
+  {
+    ObjectPool *pool = space->GetComponentPool(type);
+    return pool ? static_cast<int>(pool->Count()) : 0;
+  }
+
+  // A kill box sweeping from the left edge, as the level event sends it.
+  void SendKillBox(GameSpace *space)
+  {
+    GameObject *box = space->CreateObject("KillBoxBig");
+    if (!box)
+      return;
+    if (auto *killBox = box->GetComponent<GiantKillBox>(EComponent::GiantKillBox))
+      killBox->m_movingLeft = false;
+    if (auto *body = box->GetComponent<RigidBody>(EComponent::BoxCollider))
+      body->SetCollisionGroup("NonCollide");
+    if (auto *transform = box->GetComponent<Transform>(EComponent::Transform))
     {
-      EComponent type;
-      float size;
-    };
-    void Define(const char *name, std::initializer_list<Body> bodies, std::initializer_list<EComponent> parts,
-                const char *material = "Wood")
+      transform->SetScale(Vec3(2.0f, 0.5f, 1.0f));
+      transform->SetTranslation(Vec3(-1000.0f, 0.0f, 1.0f));
+    }
+  }
+
+  void HazardFrame(benchmark::State &state)
+  {
+    const bool draw = state.range(0) != 0;
+    g_WindowActive = true;
+    auto *engine = new Engine();
+    engine->m_traceLog.m_verbosity = TRACE_ERROR;
+    auto *input = new InputManager();
+    auto *logic = new GameLogic();
+    auto *physics = new VantorPhysics();
+    engine->AddSystem(input);
+    engine->AddSystem(logic);
+    engine->AddSystem(physics);
+    engine->AddSystem(new VantorAudio());
+    VantorGraphics *graphics = nullptr;
+    if (draw)
     {
-      Archetype &archetype = engine->m_factory.CacheArchetype(name);
-      archetype.m_name = name;
-      archetype.m_archetype = name;
-      auto add = [&](EComponent type) -> GameComponent * {
-        ComponentCreator *creator = engine->m_factory.GetCreator(static_cast<int>(type));
-        GameComponent *made = creator ? creator->New() : nullptr;
-        archetype.m_components[static_cast<int>(type)] = made;
-        return made;
-      };
-      add(EComponent::Transform);
-      for (const Body &body : bodies)
-        if (auto *collider = static_cast<RigidBody *>(add(body.type)))
+      graphics = new VantorGraphics(nullptr);
+      graphics->m_vsync = false;
+      engine->AddSystem(graphics);
+    }
+    engine->MakeWindow(nullptr, 1, false);
+    engine->Initialize();
+    engine->ChangeLevel("TestArena");
+    engine->Update();
+    GameSpace *space = engine->GetSpace("TestArena");
+    if (!space)
+    {
+      state.SkipWithError("no TestArena level");
+      return;
+    }
+    std::vector<Handle> players;
+    for (int n = 1; n <= 4; ++n)
+      for (std::uint32_t i = 0; i < space->GetObjectPool().Count(); ++i)
+      {
+        auto *object = space->GetObjectPool().GetAs<GameObject>(i);
+        if (object->m_name == "Player" + std::to_string(n))
+          players.push_back(object->m_self);
+      }
+    for (Handle player : players)
+      if (GameObject *object = space->GetObject(player))
+        if (auto *controller = object->GetComponent<PlayerController>(EComponent::PlayerController))
         {
-          collider->m_width = body.size;
-          collider->m_height = body.size;
-          collider->m_materialName = material;
-          collider->m_hasCollisionCallback = true;
+          controller->m_combat.GiveWeapon("Automatic");
+          controller->m_combat.m_spawnInvulnerable = false;
         }
-      for (EComponent part : parts)
-        add(part);
-    }
-    Handle Place(const char *name, const Vec3 &at)
-    {
-      GameObject *object = space->CreateObject(name);
-      if (!object)
-        return Handle::null;
-      Handle self = object->m_self;
-      if (Transform *transform = object->GetComponent<Transform>(EComponent::Transform))
+
+    // The level events start from an object of the arena's space.
+    GameObject *anchor = space->CreateEmptyObject();
+    GameComponent *anchorTransform = space->CreateComponent(EComponent::Transform);
+    Handle anchorSelf = anchor->m_self;
+    space->GetObject(anchorSelf)->AddComponent(anchorTransform);
+    space->GetObject(anchorSelf)->Initialize();
+    auto shower = std::make_unique<LEAsteroids>();
+    shower->Start(space->GetObject(anchorSelf)->GetComponentOfType(EComponent::Transform));
+
+    std::deque<Handle> shots;
+    auto addShot = [&](const Vec3 &at) {
+      GameObject *shot = space->CreateObject("Bullet");
+      if (!shot)
+        return;
+      shots.push_back(shot->m_self);
+      if (auto *transform = shot->GetComponent<Transform>(EComponent::Transform))
         transform->SetTranslation(at);
-      return self;
-    }
-    // Keeps 200 projectiles in the air.
-    void Refill()
-    {
-      int missing = 200 - static_cast<int>(space->GetComponentPool(EComponent::Bullet_Default)->Count());
-      for (int i = 0; i < missing; ++i)
-      {
-        Handle shot = Place("Shot", Vec3(-900.0f + static_cast<float>((serial * 37) % 1800), 300.0f, 0.0f));
-        ++serial;
-        if (GameObject *object = space->GetObject(shot))
-          if (auto *body = object->GetComponent<RigidBody>(EComponent::CircleCollider))
-          {
-            body->SetGravityOff();
-            body->SetVelocity(Vec3(static_cast<float>((serial % 7) - 3) * 60.0f, -900.0f, 0.0f));
-          }
-      }
-    }
-    void KeepHazardsRunning()
-    {
-      if (!shower)
-      {
-        shower = new LEAsteroids();
-        shower->Start(space->GetObject(level)->GetComponentOfType(EComponent::Transform));
-      }
-      if (space->GetComponentPool(EComponent::GiantKillBox)->Count() == 0)
-      {
-        Handle box = Place("KillBoxBig", Vec3(-1000.0f, 0.0f, 1.0f));
-        if (GameObject *object = space->GetObject(box))
-          object->GetComponent<GiantKillBox>(EComponent::GiantKillBox)->m_movingLeft = false;
-      }
-    }
+      if (auto *body = shot->GetComponent<RigidBody>(EComponent::CircleCollider))
+        body->SetVelocity(Vec3(RandomFloat(-600, 600), RandomFloat(-600, 600), 0));
+    };
+    for (int i = 0; i < kProjectiles; ++i)
+      addShot(Vec3(RandomFloat(-800, 800), RandomFloat(-380, 380), 0));
 
-    Engine *engine;
-    VantorPhysics *physics;
-    GameLogic *logic;
-    GameSpace *space;
-    Handle level;
-    LEAsteroids *shower = nullptr;
-    int serial = 0;
-  };
-
-  void ArenaFrame(benchmark::State &state)
-  {
-    Arena arena;
-    const float dt = 1.0f / 60.0f;
-    double logicSeconds = 0.0;
-    double physicsSeconds = 0.0;
+    double logicMs = 0, physicsMs = 0, drawMs = 0;
+    int asteroidsSeen = 0, grindersSeen = 0;
+    double liveShots = 0;
     for (auto _ : state)
     {
-      arena.Refill();
-      arena.KeepHazardsRunning();
+      input->Update(0.0167f);
+      for (int pad = 0; pad < 4; ++pad)
+      {
+        Platform::PadGamepad &g = input->m_pads[pad].m_state.m_gamepad;
+        g.m_rightTrigger = 255;
+        g.m_thumbRX = pad % 2 ? -20000 : 20000;
+        g.m_thumbRY = 12000;
+      }
+      for (GameSpace *s : engine->GetSpaces())
+        s->m_started = true;
       auto start = std::chrono::steady_clock::now();
-      arena.shower->Update(dt);
-      arena.logic->Update(dt);
-      auto middle = std::chrono::steady_clock::now();
-      arena.physics->Update(dt);
-      auto end = std::chrono::steady_clock::now();
-      logicSeconds += std::chrono::duration<double>(middle - start).count();
-      physicsSeconds += std::chrono::duration<double>(end - middle).count();
+      shower->Update(0.0167f);
+      logic->Update(0.0167f);
+      logicMs += Milliseconds(start);
+      start = std::chrono::steady_clock::now();
+      physics->Update(0.0167f);
+      physicsMs += Milliseconds(start);
+      if (graphics)
+      {
+        start = std::chrono::steady_clock::now();
+        graphics->Update(0.0167f);
+        drawMs += Milliseconds(start);
+      }
+      state.PauseTiming();
+      asteroidsSeen = std::max(asteroidsSeen, Count(space, EComponent::Asteroid));
+      grindersSeen = std::max(grindersSeen, Count(space, EComponent::Grinder));
+      // A new sweep as soon as the last one has left the arena.
+      if (Count(space, EComponent::GiantKillBox) == 0)
+        SendKillBox(space);
+      // Keep 200 live projectiles: the players' new shots replace the oldest.
+      for (std::uint32_t i = 0; i < space->GetObjectPool().Count(); ++i)
+      {
+        auto *object = space->GetObjectPool().GetAs<GameObject>(i);
+        if (object->m_alive && object->m_archetype == "Bullet" &&
+            std::find(shots.begin(), shots.end(), object->m_self) == shots.end())
+          shots.push_back(object->m_self);
+      }
+      while (shots.size() > kProjectiles)
+      {
+        if (GameObject *old = space->GetObject(shots.front()))
+          old->Destroy();
+        shots.pop_front();
+      }
+      // Spent projectiles (a hit, a timed-out life) are replaced.
+      shots.erase(std::remove_if(shots.begin(), shots.end(),
+                                 [&](Handle shot) {
+                                   GameObject *object = space->GetObject(shot);
+                                   return !object || !object->m_alive;
+                                 }),
+                  shots.end());
+      while (shots.size() < kProjectiles)
+        addShot(Vec3(RandomFloat(-800, 800), RandomFloat(-380, 380), 0));
+      liveShots += static_cast<double>(shots.size());
+      state.ResumeTiming();
     }
-    double frames = static_cast<double>(state.iterations());
-    state.counters["logic_ms"] = logicSeconds * 1000.0 / frames;
-    state.counters["physics_ms"] = physicsSeconds * 1000.0 / frames;
-    state.counters["objects"] = arena.space->ObjectCount();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["logic_ms"] = logicMs / frames;
+    state.counters["physics_ms"] = physicsMs / frames;
+    state.counters["draw_ms"] = drawMs / frames;
+    state.counters["asteroids"] = asteroidsSeen;
+    state.counters["grinders"] = grindersSeen;
+    state.counters["projectiles"] = liveShots / frames;
+    std::printf("hazard arena frame (%s): logic %.3f ms, physics %.3f ms, logic + physics %.3f ms, draw submission "
+                "%.3f ms per frame\n",
+                draw ? "drawn" : "not drawn", logicMs / frames, physicsMs / frames, (logicMs + physicsMs) / frames,
+                drawMs / frames);
+    shower.reset();
+    engine->Shutdown();
+    delete engine;
   }
 }
 
-BENCHMARK(ArenaFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Drawing under software OpenGL costs far more per frame, so fewer frames of it.
+BENCHMARK(HazardFrame)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(HazardFrame)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);

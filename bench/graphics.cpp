@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LovePeer.h"
 #include "components/graphics/ParticleEmitters.h"
 #include "components/graphics/ParticleSystem.h"
 #include "components/graphics/Sprite.h"
@@ -68,31 +69,6 @@ namespace
   double Milliseconds(std::chrono::steady_clock::duration d)
   {
     return std::chrono::duration<double, std::milli>(d).count();
-  }
-
-  // LÖVE's milliseconds per frame for the same scene, or a negative number.
-  double LoveMilliseconds(int count)
-  {
-    static std::map<int, double> s_results;
-    auto found = s_results.find(count);
-    if (found != s_results.end())
-      return found->second;
-    double ms = -1.0;
-    const std::string command = "love bench/love " + std::to_string(count) + " 2>/dev/null";
-    if (std::FILE *pipe = popen(command.c_str(), "r"))
-    {
-      char line[256];
-      while (std::fgets(line, sizeof line, pipe))
-      {
-        int n = 0;
-        double value = 0.0;
-        if (std::sscanf(line, "love_ms_per_frame %d %lf", &n, &value) == 2 && n == count)
-          ms = value;
-      }
-      pclose(pipe);
-    }
-    s_results[count] = ms;
-    return ms;
   }
 
   void BM_SpriteComponentsFrame(benchmark::State &state)
@@ -163,7 +139,7 @@ namespace
     state.counters["ms_per_frame"] = ms;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
-    const double love = LoveMilliseconds(count);
+    const double love = BenchPeer::LoveMilliseconds(count);
     if (love > 0.0)
     {
       state.counters["love_ms_per_frame"] = love;

@@ -1,17 +1,19 @@
 // Calls from Lua into the engine through the reflection layer against the
 // same calls written by hand as plain lua_CFunctions:
-// - a method bound with BindFunction and published into its class metatable,
-//   called as obj:Add(1.5);
+// - a method published into its class metatable (LuaInterface::Publish, as
+//   every engine function is), called as obj:Add(1.5);
 // - reading and writing a reflected member through the GetVariable /
 //   SetVariable shape (object userdata, Member userdata from "__members",
 //   value through the member type's hooks).
 // The peer is the lean form a careful hand-writer uses: the metatables are
 // upvalues of the closure, compared by identity, so no name is looked up.
-// Two more forms are timed for reference: closures using luaL_checkudata,
-// which looks the metatable up by name on every call ("hand"), and closures
-// that know the member's C++ type and use no records or hooks ("typed").
+// More forms are timed for reference: closures using luaL_checkudata,
+// which looks the metatable up by name on every call ("hand"), closures
+// that know the member's C++ type and use no records or hooks ("typed"), and
+// the method bound from a Function at run time, which takes the general
+// dispatcher ("runtime").
 // Every case runs a Lua loop of kCallsPerLoop calls; a summary with the
-// bound/lean ratios is printed at exit.
+// bound/lean ratios (fastest repetition of each) is printed at exit.
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -27,8 +29,10 @@
 #include <ctime>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -229,12 +233,13 @@ namespace
       LuaInterface::CreateGlobalTable(L, "engine");
       LuaInterface::CreateGlobalTable(L, "hand");
 
+      // Published the way every engine function is.
+      LuaInterface::Publish<&BenchCounter::Add>(L, "Add");
+      LuaInterface::Publish<&GetVariable>(L, "GetVariable", "engine");
+      LuaInterface::Publish<&SetVariable>(L, "SetVariable", "engine");
+      // For reference, the same method bound from a Function at run time.
       static Function add = BindFunction<&BenchCounter::Add>();
-      static Function getVariable = BindFunction<&GetVariable>();
-      static Function setVariable = BindFunction<&SetVariable>();
-      LuaInterface::BindFunction(L, &add, "Add", nullptr);
-      LuaInterface::BindFunction(L, &getVariable, "GetVariable", "engine");
-      LuaInterface::BindFunction(L, &setVariable, "SetVariable", "engine");
+      LuaInterface::BindFunction(L, &add, "AddRuntime", nullptr);
 
       luaL_getmetatable(L, kMetatable);
       lua_pushcfunction(L, &AddByHand);
@@ -275,6 +280,7 @@ namespace
       const std::map<std::string, std::string> bodies = {
         {"empty", ""},
         {"method bound", "obj:Add(1.5)"},
+        {"method runtime", "obj:AddRuntime(1.5)"},
         {"method hand", "obj:AddByHand(1.5)"},
         {"method lean", "obj:AddLean(1.5)"},
         {"get float lean", "x = hand.GetVariableLean(obj, speed)"},
@@ -373,10 +379,13 @@ namespace
       benchmark::Counter(kCallsPerLoop, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 
-#define QUORVIK_LUA_LOOP(name, kind) BENCHMARK_CAPTURE(LuaLoop, name, kind)->MinTime(0.1)->Repetitions(5)
+// Short repetitions, many of them: the fastest one is the one least
+// disturbed by other work on a shared machine.
+#define QUORVIK_LUA_LOOP(name, kind) BENCHMARK_CAPTURE(LuaLoop, name, kind)->MinTime(0.05)->Repetitions(10)
   QUORVIK_LUA_LOOP(EmptyLoop, "empty");
   QUORVIK_LUA_LOOP(MethodBound, "method bound");
   QUORVIK_LUA_LOOP(MethodHand, "method hand");
+  QUORVIK_LUA_LOOP(MethodRuntime, "method runtime");
   QUORVIK_LUA_LOOP(MethodLean, "method lean");
   QUORVIK_LUA_LOOP(GetFloatBound, "get float bound");
   QUORVIK_LUA_LOOP(GetFloatHand, "get float hand");
@@ -429,7 +438,7 @@ namespace
       // lookup by name (hand), and a closure that knows the member's C++
       // type (typed).
       for (const char *kind : {"method", "get float", "set float", "get string", "set string"})
-        for (const char *peer : {"hand", "typed"})
+        for (const char *peer : {"hand", "typed", "runtime"})
         {
           std::string bound = std::string(kind) + " bound", other = std::string(kind) + " " + peer;
           if (results.count(bound) && results.count(other) && results[other] > 0)
@@ -438,4 +447,26 @@ namespace
         }
     }
   } g_summary;
+}
+
+// The repetitions of all cases are shuffled together unless asked otherwise,
+// so a burst of load from other work lands on every case alike instead of on
+// whichever ran then.
+int main(int argc, char **argv)
+{
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char *> args(argv, argv + argc);
+  bool given = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0)
+      given = true;
+  if (!given)
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

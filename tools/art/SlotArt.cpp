@@ -5,8 +5,10 @@
 #include "ArtSet.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -186,6 +188,85 @@ namespace
     if (!blur.empty())
       out.Texture(blur, Strip(symbols, true));
   }
+
+  // --- the personal and jackpot machines
+
+  constexpr Art::Color kChipRed{200, 30, 40, 255};
+  constexpr Art::Color kWhite{245, 245, 245, 255};
+  // The players' colours, as their coin panels show them.
+  constexpr Art::Color kPlayers[4] = {{128, 255, 128, 255}, {235, 60, 40, 255}, {190, 80, 190, 255},
+                                      {100, 200, 200, 255}};
+
+  void Chip(Art::Canvas &c, float cx, float cy, float r)
+  {
+    c.Circle(cx, cy, r, kChipRed);
+    for (int i = 0; i < 8; ++i)
+    {
+      const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+      c.Rect(cx + r * 0.78f * std::cos(a) - r * 0.1f, cy + r * 0.78f * std::sin(a) - r * 0.1f, r * 0.2f, r * 0.2f,
+             kWhite);
+    }
+    c.Circle(cx, cy, r * 0.55f, kWhite);
+    c.Circle(cx, cy, r * 0.45f, kChipRed);
+  }
+
+  void OneChip(Art::Canvas &c, float top)
+  {
+    Chip(c, 64, top + 54, 34);
+    Caption(c, top, "1 CHIP", kChipRed);
+  }
+
+  Symbol CoinAmount(const char *text)
+  {
+    return [text](Art::Canvas &c, float top) {
+      CoinFace(c, 64, top + 50, 30);
+      Caption(c, top, text, kDarkGold);
+    };
+  }
+
+  void ShieldItem(Art::Canvas &c, float top)
+  {
+    c.Polygon({{64, top + 18}, {100, top + 30}, {94, top + 70}, {64, top + 94}, {34, top + 70}, {28, top + 30}},
+              kBlue);
+    c.Polygon({{64, top + 30}, {88, top + 38}, {84, top + 66}, {64, top + 82}}, {130, 180, 250, 255});
+    Caption(c, top, "SHIELD", kBlue);
+  }
+
+  void DoubleDamageItem(Art::Canvas &c, float top)
+  {
+    c.Text(30, top + 28, 44, "X2", kRed);
+    Caption(c, top, "DAMAGE", kRed);
+  }
+
+  void ExplosiveItem(Art::Canvas &c, float top)
+  {
+    c.Circle(64, top + 56, 28, kInk);
+    c.Line(80, top + 32, 96, top + 18, 5, kSteel);
+    c.Circle(98, top + 16, 7, kOrange);
+    Caption(c, top, "BOOM", kRed);
+  }
+
+  Symbol Chips(int count)
+  {
+    return [count](Art::Canvas &c, float top) {
+      for (int i = 0; i < count; ++i)
+        Chip(c, 64.0f + (static_cast<float>(i) - (count - 1) * 0.5f) * 26.0f, top + 54 - 6.0f * i, 28);
+      Caption(c, top, std::to_string(count) + (count == 1 ? " CHIP" : " CHIPS"), kInk);
+    };
+  }
+
+  // A small cabinet with a title; the reels are drawn over its windows.
+  Art::Canvas Cabinet(int width, int height, Art::Color body, Art::Color trim, const std::string &title)
+  {
+    Art::Canvas c(width, height, {0, 0, 0, 0});
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    c.RoundRect(0, 0, w, h, 18, trim);
+    c.RoundRect(7, 7, w - 14, h - 14, 14, body);
+    const float textHeight = 22.0f;
+    c.Text((w - TextWidth(title, textHeight)) * 0.5f, 12.0f, textHeight, title, trim);
+    return c;
+  }
 }
 
 ART_SET(SlotArt)
@@ -202,4 +283,33 @@ ART_SET(SlotArt)
   back.RoundRect(0, 0, 144, 432, 16, {20, 20, 28, 255});
   back.RoundRect(6, 6, 132, 420, 12, {70, 70, 84, 255});
   out.Texture("slotmachine_slotback.png", back);
+
+  // A player's machines, one strip per kind, results in payout order:
+  // one chip, 2500 coins, the kind's item, 7500 coins, 15000 coins.
+  const std::vector<Symbol> items = {ShieldItem, DoubleDamageItem, ExplosiveItem};
+  for (int p = 0; p < 4; ++p)
+    for (int k = 0; k < 3; ++k)
+    {
+      Art::Color paper{static_cast<std::uint8_t>(200 + kPlayers[p].r / 5), static_cast<std::uint8_t>(200 + kPlayers[p].g / 5),
+                       static_cast<std::uint8_t>(200 + kPlayers[p].b / 5), 255};
+      out.Texture("p" + std::to_string(p + 1) + "_reel" + std::to_string(k + 1) + ".png",
+                  Strip({OneChip, CoinAmount("2500"), items[k], CoinAmount("7500"), CoinAmount("15000")}, false, paper));
+    }
+  // The last round's gold reels pay chips only.
+  out.Texture("gold_reel.png", Strip({Chips(1), Chips(2), Chips(3)}, false, {250, 220, 120, 255}));
+
+  out.Texture("playerSlotMachine.png", Cabinet(300, 150, {40, 44, 70, 255}, kGold, "BONUS"));
+  out.Texture("JPSlotMachine.png", Cabinet(300, 150, {120, 80, 10, 255}, kGold, "JACKPOT"));
+
+  // The coin ball: a gold sphere studded with coins.
+  Art::Canvas ball(80, 80, {0, 0, 0, 0});
+  ball.Circle(40, 40, 39, kDarkGold);
+  ball.Circle(40, 40, 35, kGold);
+  ball.Circle(30, 28, 10, {255, 240, 170, 255});
+  CoinFace(ball, 40, 44, 14);
+  CoinFace(ball, 20, 50, 8);
+  CoinFace(ball, 60, 50, 8);
+  CoinFace(ball, 40, 20, 7);
+  ball.Ring(40, 40, 37, 3, {110, 70, 5, 255});
+  out.Texture("CoinBall.png", ball);
 }

@@ -30,3 +30,28 @@ hook.Add("GuiDraw", "IntroTitle", function()
   surface.SetColorEx(1, 0.8, 0.2, 1)
   centred(prompt, 40 * scale, surface.GetFontID("Arial"), 0.78)
 end)
+
+-- Start on any pad (or A), or Enter on the keyboard, leads on to the lobby,
+-- where the players join.
+local KEY_ENTER = 13
+local BUTTON_A = 0
+local BUTTON_START = 12
+
+local function startPressed()
+  if KeyIsPressed(KEY_ENTER) then
+    return true
+  end
+  for i = 0, 3 do
+    local pad = GamePad(i)
+    if pad and pad:Connected() and (pad:ButtonPressed(BUTTON_START) or pad:ButtonPressed(BUTTON_A)) then
+      return true
+    end
+  end
+  return false
+end
+
+hook.Add("LogicUpdate", "IntroTitle", function()
+  if gamespace.spaces["IntroHud"] and startPressed() then
+    engine.ChangeLevel("Lobby")
+  end
+end)

@@ -1,6 +1,8 @@
 #include "components/combat/EffectVisuals.h"
 
 #include "components/graphics/BasicParticleSystem.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
 #include "components/graphics/PointLight.h"
 #include "components/graphics/Sprite.h"
 #include "types/object/GameObject.h"
@@ -25,6 +27,16 @@ namespace Framework::EffectVisuals
     BasicParticleSystem *ParticlesOf(GameObject *object)
     {
       return object ? object->GetComponent<BasicParticleSystem>(EComponent::BasicParticleSystem) : nullptr;
+    }
+
+    ParticleSystem *SystemOf(GameObject *object)
+    {
+      return object ? object->GetComponent<ParticleSystem>(EComponent::ParticleSystem) : nullptr;
+    }
+
+    ParticleCircleEmitter *CircleEmitterOf(GameObject *object)
+    {
+      return object ? object->GetComponent<ParticleCircleEmitter>(EComponent::ParticleCircleEmitter) : nullptr;
     }
   }
 
@@ -80,20 +92,39 @@ namespace Framework::EffectVisuals
       particles->m_system.active = false;
   }
 
-  // The particle system and its emitters are not part of the game yet: an
-  // object cannot carry them, so there is nothing to switch.
   void SetCircleEmitterSpawning(GameObject *object, bool spawning)
   {
-    (void)object;
-    (void)spawning;
+    if (ParticleCircleEmitter *emitter = CircleEmitterOf(object))
+      emitter->SetSpawning(spawning);
   }
 
-  void ClearParticles(GameObject *object) { (void)object; }
+  void ClearParticles(GameObject *object)
+  {
+    if (ParticleSystem *system = SystemOf(object))
+      system->ClearParticles();
+  }
 
   void SetUpBeam(GameObject *object, float height, const Vec4 &color)
   {
-    (void)object;
-    (void)height;
-    (void)color;
+    if (ParticleCircleEmitter *emitter = CircleEmitterOf(object))
+    {
+      emitter->SetSpawning(false);
+      emitter->parentToOwner = true;
+      emitter->m_amount.m_startMin = height;
+    }
+    ParticleSystem *system = SystemOf(object);
+    if (!system)
+      return;
+    // The emitter hands its parenting to the system when it starts; the
+    // saucer may start after it, so the system is told here as well.
+    if (CircleEmitterOf(object))
+      system->m_parentToOwner = true;
+    system->m_useZ = true;
+    const Vec3 down(0.0f, 0.0f, -1.0f);
+    system->direction = {down, down, down, down};
+    system->speed = {height, height, height, height};
+    system->scale = {10.0f, 10.0f, 50.0f, 50.0f};
+    system->particleLife = {1.0f, 1.0f};
+    system->color = {color, color, color, color};
   }
 }

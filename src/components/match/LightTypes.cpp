@@ -7,6 +7,8 @@
 
 #include "components/debug/Tester.h"
 #include "components/match/BlockLights.h"
+#include "components/match/Level1_Lighting.h"
+#include "components/match/LightPatternController.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
 #include "modules/meta/TypeRegistry.h"
@@ -15,6 +17,7 @@ namespace Framework::LightTypes
 {
   namespace
   {
+    constexpr int TWEAK_COMPONENT = 26;
 
     template <typename T>
     TypeInfo *Register(const char *name)
@@ -50,10 +53,22 @@ namespace Framework::LightTypes
     Member(type, "m_defaultSettings", &BlockLights::m_defaultSettings, "Defaults");
   }
 
+  // Both are components of the tweak bars without reflected members.
+  void RegisterLevelLightingRow() { Register<Level1_Lighting>("Level1_Lighting")->SetTweakType(TWEAK_COMPONENT); }
+
+  void RegisterPatternControllerRow()
+  {
+    Register<LightPatternController>("LightPatternController")->SetTweakType(TWEAK_COMPONENT);
+  }
+
   void RegisterCreators(Factory &factory)
   {
     static ComponentCreatorType<BlockLights> blockLightsCreator(EComponent::BlockLights);
     factory.AddComponentCreator(&blockLightsCreator, GET_TYPE(BlockLights));
+    static ComponentCreatorType<Level1_Lighting> levelLightingCreator(EComponent::Level1_Lighting);
+    factory.AddComponentCreator(&levelLightingCreator, GET_TYPE(Level1_Lighting));
+    static ComponentCreatorType<LightPatternController> patternCreator(EComponent::LightPatternController);
+    factory.AddComponentCreator(&patternCreator, GET_TYPE(LightPatternController));
     static ComponentCreatorType<Tester> testerCreator(EComponent::Tester);
     factory.AddComponentCreator(&testerCreator, GET_TYPE(Tester));
   }

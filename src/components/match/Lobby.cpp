@@ -3,6 +3,7 @@
 #include "components/audio/SoundPlayer.h"
 #include "components/graphics/Sprite.h"
 #include "components/input/GamePad.h"
+#include "components/match/BlockLights.h"
 #include "components/match/MatchObjects.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
@@ -25,6 +26,21 @@ namespace Framework
     constexpr unsigned KEY_A = 65;
     constexpr int BUTTON_A = 0;
     constexpr int BUTTON_START = 12;
+
+    constexpr unsigned EVERY_GROUP = 0xffffffffu;
+
+    // A timed override for every light group, the other numbers at their defaults.
+    void SendLights(GameSpace *space, float duration, float level, unsigned fx, float value1, float value5)
+    {
+      LightingEventArgs args;
+      args.duration = duration;
+      args.permanent = false;
+      args.settings.color = LightColor{level, level, level, level};
+      args.settings.fx = fx;
+      args.settings.value1 = value1;
+      args.settings.value5 = value5;
+      space->GetHooks().Call(Events::LightingEvent, EVERY_GROUP, args);
+    }
 
     void Move(GameObject *object, float dy)
     {
@@ -187,6 +203,8 @@ namespace Framework
     for (Handle player : lobby->m_players)
       if (GameObject *object = space->GetObject(player))
         object->Destroy();
+    // Every group strobes between 5.0 and 0.6 every 0.02 s for two seconds.
+    SendLights(space, 2.0f, 0.3f, BlockLights::FX_BLINK, 0.6f, 0.02f);
   }
 
   void LobbyController::PlayShutdownSounds()
@@ -219,7 +237,11 @@ namespace Framework
         owner->Destroy();
     }
     else if (m_leaveTimer <= 1.75f && !m_darknessSent)
+    {
       m_darknessSent = true;
+      // Dark for the rest of the way out.
+      SendLights(m_space, 2.75f, 0.1f, BlockLights::FX_STATIC, 2.75f, 0.0f);
+    }
   }
 
   void JoinText::Initialize()

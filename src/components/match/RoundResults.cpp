@@ -43,7 +43,10 @@ namespace Framework
         return;
       results->m_source = source;
       results->mode = mode;
-      results->m_showTimer = displayTime;
+      // The round controller passes -1 for a round's results: the screen
+      // keeps its own display time (the final results are given 15 s).
+      if (displayTime >= 0.0f)
+        results->m_showTimer = displayTime;
     }
   }
 

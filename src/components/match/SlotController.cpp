@@ -1,5 +1,6 @@
 #include "components/match/SlotController.h"
 
+#include "components/match/BonusSlots.h"
 #include "components/match/MatchObjects.h"
 #include "components/match/MatchSeams.h"
 #include "components/match/SlotMachine.h"
@@ -182,7 +183,12 @@ namespace Framework
     bool b = jackpotB;
     // Creating objects may move the pools: this component is found again after.
     if (a)
-      MatchObjects::CreateAt(space, "JPSlotMachine", at);
+    {
+      GameObject *jackpot = MatchObjects::CreateAt(space, "JPSlotMachine", at);
+      if (BonusSlotController *bonus =
+              jackpot ? jackpot->GetComponent<BonusSlotController>(EComponent::BonusSlotController) : nullptr)
+        bonus->side = true;
+    }
     if (b)
       MatchObjects::CreateAt(space, "JPSlotMachine", at);
     SlotController *self_ = space ? space->GetHandles().GetAs<SlotController>(self) : nullptr;

@@ -144,7 +144,6 @@ namespace Framework
     // A strip without symbols or without height would give a window of
     // nothing and a reel that can never land: one symbol of one pixel at least.
     float height = std::max(reelTextureSize.y, 1.0f);
-    int options = std::max(slotOptions, 1);
     int count = std::max(numSlots, 0);
     reels.clear();
     // Rebuilt in the middle of a spin (a tweak bar), the reels start over:
@@ -166,6 +165,8 @@ namespace Framework
         setupCallback.function.Call(nullptr, args, 3);
       }
       reel.speed = 10.0f;
+      // Read after the setup callback, which may change the symbols per reel (gold reels have three).
+      int options = std::max(slotOptions, 1);
       reel.symbol = (height / static_cast<float>(options)) / height;
       reel.window = std::floor(reel.symbol * 100.0f) / 100.0f;
       reel.timed = true;

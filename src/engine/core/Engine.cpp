@@ -100,6 +100,8 @@ namespace Framework
 
     for (ISystem *system : m_systems)
     {
+      if (!m_drawing && system->GetName() == "VantorGraphics")
+        continue;
       m_framerate.StartTiming();
       system->Update(m_framerate.GetDt());
       m_framerate.EndTiming(system->GetName().c_str());
@@ -132,6 +134,9 @@ namespace Framework
     if (ISystem *audio = FindSystem("VantorAudio"))
       audio->Update(0.0f);
     m_factory.LoadLevel(m_levelName.c_str());
+    m_currentLevel = m_levelName;
+    ++m_levelsEntered;
+    Trace(TRACE_DEBUG, "Level %s entered", m_currentLevel.c_str());
     m_levelName.clear();
     m_levelChange = false;
   }

@@ -93,6 +93,12 @@ namespace Framework
     // The first system pumps the window's messages once it exists; until then the engine does.
     ISystem *m_inputSystem = nullptr;
     std::chrono::steady_clock::time_point m_lastQuitPoll{};
+    // Fast-forwarded test runs step the game without drawing every step: while
+    // this is false the graphics system sits the update out.
+    bool m_drawing = true;
+    // The level loaded last (empty before the first) and how many loads there were.
+    std::string m_currentLevel;
+    int m_levelsEntered = 0;
   };
 
   extern Engine *g_Engine;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
+#include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
@@ -68,6 +69,8 @@ namespace Framework
         g_StartInArena = true;
       if (std::strcmp(argv[i], "-testarena") == 0)
         g_StartInTestArena = true;
+      // The test options (fast-forward, input script, screenshots, start level).
+      ReadTestOption(argc, argv, i);
     }
     // The editor always has the debug display's keys.
     if (g_EditorMode)
@@ -89,7 +92,10 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    if (!g_EditorMode && g_StartInArena)
+    // A start level given for a test opens in the editor too.
+    if (!GetTestOptions().m_startLevel.empty())
+      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str());
+    else if (!g_EditorMode && g_StartInArena)
     {
       g_Engine->ChangeLevel("Asteroid");
       if (g_Skynet)
@@ -108,8 +114,15 @@ namespace Framework
     std::signal(SIGPIPE, SIG_IGN);
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
-    while (g_Engine->IsRunning())
-      g_Engine->MainLoop();
+    if (StartTestRun())
+    {
+      while (g_Engine->IsRunning())
+        RunTestFrame();
+      EndTestRun();
+    }
+    else
+      while (g_Engine->IsRunning())
+        g_Engine->MainLoop();
     g_Engine->Shutdown();
     delete engine;
     Platform::ShutdownVideo();

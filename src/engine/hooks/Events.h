@@ -7,6 +7,7 @@
 namespace Framework
 {
   struct LightingEventArgs;
+  struct BonusResultArgs;
 
   // A named event with the one argument list its senders pass and its
   // handlers take. Sending or connecting through it (HookManager::Call and
@@ -60,6 +61,8 @@ namespace Framework
     inline constexpr Event<int> SetLightPattern{"SetLightPattern"};
     // light-group mask, the settings (they may live on the sender's stack)
     inline constexpr Event<unsigned, LightingEventArgs &> LightingEvent{"LightingEvent"};
+    // a jackpot machine's reels (the record may live on the sender's stack)
+    inline constexpr Event<BonusResultArgs &> BonusResult{"BonusResult"};
     // damage, player
     inline constexpr Event<float, int> DealDamageToPlayer{"DealDamageToPlayer"};
 

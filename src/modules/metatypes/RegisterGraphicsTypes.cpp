@@ -30,6 +30,8 @@ namespace Framework
     constexpr int TWEAK_COMPONENT = 26;
 
 
+    // A drawing component has a move constructor for its pool and so no copy
+    // assignment; RegisterTweakType gives it the member-by-member copy.
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType = 0)
     {

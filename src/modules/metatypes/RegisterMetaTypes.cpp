@@ -27,6 +27,7 @@
 #include "components/match/Level1_Logic.h"
 #include "components/match/LightTypes.h"
 #include "components/match/RoundController.h"
+#include "components/match/SlotRows.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -84,7 +85,7 @@ namespace Framework
     template <typename T>
     TypeInfo *RegisterPointer(const char *name)
     {
-      return TypeRegistry::RegisterType<T *>(4, name, GET_TYPE(T)->GetMetatableName(), true);
+      return TypeRegistry::RegisterType<T *>(sizeof(T *), name, GET_TYPE(T)->GetMetatableName(), true);
     }
 
     void Text(TypeInfo *type, SerializeHook write, DeserializeHook read)
@@ -116,18 +117,6 @@ namespace Framework
     void Float(TypeInfo *type, const char *name, std::uint32_t offset, bool lua, const char *label)
     {
       Field(type, GET_TYPE(float), name, offset, lua, label);
-    }
-
-    // A component class without a copy assignment of its own (a collider's
-    // body, a sound player's loops stay its own) is copied as every
-    // component's assignment copies: member by member through its record.
-    // Without this, archetype and object copies would silently keep defaults.
-    template <typename T>
-    void *CopyReflected(void *dest, const void *src)
-    {
-      GameComponent &target = *static_cast<T *>(dest);
-      target = *static_cast<const T *>(src);
-      return dest;
     }
 
     template <typename T>
@@ -250,6 +239,7 @@ namespace Framework
     CombatTypes::RegisterEffectRows();
     CombatTypes::RegisterFollowTargetRow();
     CombatTypes::RegisterPowerUpRows();
+    SlotRows::RegisterCheatsRow();
 
     Register<CombatController>("CombatController", false);
     // The player number is the level designer's: tweak bar only.
@@ -261,11 +251,15 @@ namespace Framework
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
+    LightTypes::RegisterLevelLightingRow();
 
     MatchRows::RegisterSlotControllerRow();
+    SlotRows::RegisterCoinRows();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
     MatchRows::RegisterRoundScreenRows();
+    LightTypes::RegisterPatternControllerRow();
+    SlotRows::RegisterPersonalSlotSpawnerRow();
 
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
@@ -307,6 +301,7 @@ namespace Framework
     CombatTypes::RegisterAreaRows();
     LightTypes::RegisterLightRows();
     CombatTypes::RegisterPulserRow();
+    SlotRows::RegisterBonusSlotControllerRow();
     Register<AntTweak::TBar>("AntTweak::TBar", false);
     RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 

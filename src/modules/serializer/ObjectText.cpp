@@ -250,7 +250,10 @@ namespace Framework
       }
       std::string path = word;
       if (ended == ':')
-        path += ":" + file->GetUntilAny(" \t\r\n");
+      {
+        path += ':';
+        path += file->GetUntilAny(" \t\r\n");
+      }
       Variable target = g_Factory->ResolveMemberPath(*object, path);
       if (target.IsValid())
         target.GetTypeInfo()->Deserialize(file, target);

@@ -181,7 +181,7 @@ namespace Platform::Dialog
     d.m_directory = Slashes(request.m_initialDirectory);
     std::error_code error;
     if (!fs::is_directory(d.m_directory, error))
-      d.m_directory = ".";
+      d.m_directory.assign(1, '.');
     d.m_name.clear();
     d.m_error.clear();
     ReadDirectory();

@@ -38,6 +38,10 @@ namespace Platform
   // (the editor's bars); given the window's drawable size. Null: none.
   using PresentOverlay = void (*)(int width, int height);
   void SetPresentOverlay(PresentOverlay overlay);
+  // Called last before the swap, with the window's picture complete in its
+  // back buffer (screenshots); given the drawable size. Null: none.
+  using PresentCapture = void (*)(int width, int height);
+  void SetPresentCapture(PresentCapture capture);
 
   // Sets the GL context attributes (3.3 core, double-buffered). Harmless to call
   // more than once; called again before the context is made.

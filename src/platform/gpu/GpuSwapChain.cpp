@@ -9,9 +9,11 @@ namespace Platform
   namespace
   {
     PresentOverlay s_overlay = nullptr;
+    PresentCapture s_capture = nullptr;
   }
 
   void SetPresentOverlay(PresentOverlay overlay) { s_overlay = overlay; }
+  void SetPresentCapture(PresentCapture capture) { s_capture = capture; }
 
   GpuSwapChain::~GpuSwapChain()
   {
@@ -80,6 +82,8 @@ namespace Platform
       s_overlay(w, h);
       glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
+    if (s_capture)
+      s_capture(w, h);
     SDL_GL_SwapWindow(static_cast<SDL_Window *>(m_window));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
     return true;

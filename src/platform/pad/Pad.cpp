@@ -89,7 +89,8 @@ namespace Platform
       int count = SDL_NumJoysticks();
       for (int device = 0; device < count; ++device)
       {
-        if (!SDL_IsGameController(device) || Opened(SDL_JoystickGetDeviceInstanceID(device)))
+        // The mapping look-up is the dear part: a pad already opened skips it.
+        if (Opened(SDL_JoystickGetDeviceInstanceID(device)) || !SDL_IsGameController(device))
           continue;
         for (Slot &slot : s_slots)
         {

@@ -8,6 +8,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/match/ChipController.h"
 #include "components/match/MatchRows.h"
+#include "components/match/SlotRows.h"
 #include "components/match/Level1_Logic.h"
 #include "components/match/LightTypes.h"
 #include "components/match/MatchWiring.h"
@@ -50,6 +51,7 @@ namespace Framework
     static ComponentCreatorType<RoundController> roundControllerCreator(EComponent::RoundController);
     g_Factory->AddComponentCreator(&roundControllerCreator, GET_TYPE(RoundController));
     MatchRows::RegisterCreators(*g_Factory);
+    SlotRows::RegisterCreators(*g_Factory);
     static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
     g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
     CombatTypes::RegisterCreators(*g_Factory);

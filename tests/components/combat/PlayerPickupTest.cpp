@@ -6,6 +6,10 @@
 #include "components/combat/PowerupPickup.h"
 #include "components/combat/Shotgun.h"
 #include "components/combat/WeaponPickup.h"
+#include "modules/functionbinding/Function.h"
+
+#include <utility>
+#include <vector>
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -102,4 +106,33 @@ TEST_F(PlayerPickups, AreaHurtsItsOwnerToo)
   Component<AOEDamage>(pool, EComponent::AOEDamage)->OnCollision(m_player, nullptr);
   EXPECT_NEAR(Combat(m_player).m_shields, before - 600.0f * 0.0167f, 1e-3f);
   EXPECT_EQ(Component<AOEDamage>(pool, EComponent::AOEDamage)->m_ownerPlayer, 0);
+}
+
+namespace
+{
+  std::vector<std::pair<int, int>> s_paid;
+  void RecordCoins(int player, int amount) { s_paid.push_back({player, amount}); }
+}
+
+// A coin pickup pays its holder 100 to 125 coins through "GivePlayerCoins",
+// each amount about as often as the others.
+TEST_F(PlayerPickups, CoinPaysOneHundredToOneHundredTwentyFive)
+{
+  s_paid.clear();
+  Space()->GetHooks().Connect(Events::GivePlayerCoins, Object(m_player)->GetComponentHandle(EComponent::Transform),
+                              BindFunction<&RecordCoins>());
+  const int draws = 520;
+  for (int i = 0; i < draws; ++i)
+    Touch("Power2");
+  ASSERT_EQ(static_cast<int>(s_paid.size()), draws);
+  int seen[26] = {};
+  for (const auto &[player, amount] : s_paid)
+  {
+    EXPECT_EQ(player, 0);
+    ASSERT_GE(amount, 100);
+    ASSERT_LE(amount, 125);
+    ++seen[amount - 100];
+  }
+  for (int count : seen)
+    EXPECT_GT(count, 0) << "each amount turns up in " << draws << " draws";
 }

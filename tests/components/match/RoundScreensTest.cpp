@@ -152,6 +152,22 @@ TEST_F(RoundScreensTest, SuddenDeathMarksNobodyAndTheFinalResultsStay)
   EXPECT_EQ(CountObjects("winner_chip"), 1);
 }
 
+// A round's results come with no display time of their own (-1): they show
+// for the screen's 6 s rather than not at all.
+TEST_F(RoundScreensTest, ARoundsResultsKeepTheirOwnDisplayTime)
+{
+  Chips()->m_roundKills[2] = 1;
+  Handle screen = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
+  m_installed.setResults(m_space->GetObject(screen), m_match, static_cast<int>(GameMode::FreeForAll), -1.0f);
+  EXPECT_FLOAT_EQ(Results(screen)->m_showTimer, 6.0f);
+  StepSeconds(5.0f);
+  ASSERT_TRUE(Alive(screen));
+  EXPECT_TRUE(Results(screen)->m_showing);
+  EXPECT_TRUE(Results(screen)->m_isWinner[2]);
+  StepSeconds(3.0f);
+  EXPECT_FALSE(Alive(screen));
+}
+
 TEST_F(RoundScreensTest, ResultsWithoutASourceOrPartsDoNotFail)
 {
   GameObject *bare = m_space->CreateEmptyObject();

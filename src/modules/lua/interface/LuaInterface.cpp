@@ -29,14 +29,6 @@ namespace Framework
       const char *const kSource = "modules\\lua\\interface\\LuaInterface";
       const char *const kInterfaceScript = "content/lua/engine/includes/interface.lua";
 
-      // Storage for one argument or result on the dispatcher's frame.
-      constexpr std::uint32_t kSlotSize = 64;
-      constexpr std::uint32_t kMaxArgs = 10;
-      struct alignas(16) Slot
-      {
-        unsigned char bytes[kSlotSize];
-      };
-
       const char *ErrorText(lua_State *L, int index)
       {
         if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
@@ -391,9 +383,22 @@ namespace Framework
       }
     }
 
+    namespace
+    {
+      // The dispatcher a bound function is published with: one made for its
+      // argument count where there is one.
+      lua_CFunction EntryFor(const Function *fn);
+    }
+
     void BindFunction(lua_State *L, Function *fn, const char *name, const char *table)
     {
-      if (!L || !fn || !name)
+      if (fn)
+        BindFunction(L, fn, name, table, EntryFor(fn));
+    }
+
+    void BindFunction(lua_State *L, Function *fn, const char *name, const char *table, lua_CFunction entry)
+    {
+      if (!L || !fn || !name || !entry)
         return;
       if (table)
       {
@@ -405,7 +410,7 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
@@ -420,165 +425,122 @@ namespace Framework
           return;
         }
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setfield(L, -2, name);
         lua_settop(L, 0);
       }
       else
       {
         lua_pushlightuserdata(L, fn);
-        lua_pushcclosure(L, &CallBoundFunction, 1);
+        lua_pushcclosure(L, entry, 1);
         lua_setglobal(L, name);
       }
     }
 
-    namespace
-    {
-      lua_State *s_callingState = nullptr;
+    lua_State *CallingState() { return BoundCall::g_callingState; }
 
-      // Restores the outer call's state when a bound call returns.
-      struct CallingScope
+    namespace BoundCall
+    {
+      void ReportArgumentCount()
       {
-        explicit CallingScope(lua_State *L) : m_outer(s_callingState) { s_callingState = L; }
-        ~CallingScope() { s_callingState = m_outer; }
-        lua_State *m_outer;
-      };
+        AssertPrint("given <= count && given >= fewest", kSource, __LINE__, "Argument count wrong!");
+      }
+
+      void ReportTooManyArguments()
+      {
+        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
+      }
+
+      void ReportTooLarge(const TypeInfo *type)
+      {
+        AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                    type->Name());
+      }
+
+      void ReportInvalidSelf(const TypeInfo *context)
+      {
+        AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
+                    context->Name());
+      }
+
+      void ReadUserdataSlow(const LuaUserdata *record, Variable &out)
+      {
+        if (!record)
+        {
+          AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
+                      "Couldn't find self, try using :Func() and not .Func()");
+          out = Variable(out.GetTypeInfo(), nullptr);
+          return;
+        }
+        const TypeInfo *stored = record->m_variable.GetTypeInfo();
+        // A userdata of another type is refused: its bytes mean something else.
+        // Only a type and its pointer type share a metatable; an expected type
+        // without one (never registered) matches nothing but itself.
+        const TypeInfo *expected = out.GetTypeInfo();
+        const char *expectedMeta = expected ? expected->GetMetatableName() : nullptr;
+        const char *storedMeta = stored ? stored->GetMetatableName() : nullptr;
+        bool related = !expected || stored == expected ||
+                       (expectedMeta && storedMeta &&
+                        (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
+        if (!related)
+        {
+          AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                      stored ? stored->Name() : "?", expected->Name());
+          out = Variable(expected, nullptr);
+          return;
+        }
+        // A plain record holds its value itself; only objects and spaces resolve.
+        void *data = record->m_kind == LuaUserdata::Plain ? record->m_variable.GetData() : LuaTransfer::Resolve(*record);
+        out = Variable(stored ? stored : expected, data);
+      }
+
+      int DispatchAny(lua_State *L, Function *fn)
+      {
+        return Dispatch<-1, AnyThunk>(L, fn);
+      }
     }
 
-    lua_State *CallingState() { return s_callingState; }
-
     namespace
     {
-      // Plain data is built and destroyed by doing nothing: the indirect
-      // calls are skipped for it.
-      inline void BuildSlot(const TypeInfo *type, void *slot)
+      // The closure function of a Function bound at run time, made for its
+      // argument count; a signature changed since takes the general form.
+      template <int N>
+      int CallFixed(lua_State *L)
       {
-        if (!type->IsPOD() && type->PlacementNew)
-          type->PlacementNew(slot);
+        BoundCall::CallingScope scope(L);
+        Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (!fn)
+          return 0;
+        if (fn->Signature()->ArgCount() != static_cast<std::uint32_t>(N))
+          return BoundCall::DispatchAny(L, fn);
+        return BoundCall::Dispatch<N, BoundCall::AnyThunk>(L, fn);
       }
 
-      inline void DestroySlot(const TypeInfo *type, void *slot)
+      lua_CFunction EntryFor(const Function *fn)
       {
-        if (!type->IsPOD() && type->PlacementDelete)
-          type->PlacementDelete(slot);
-      }
-
-      // The type's reader (or the installed default) called directly, as
-      // TypeInfo::FromLua would, without its two hops.
-      inline void ReadArgument(lua_State *L, int index, Variable &out)
-      {
-        const TypeInfo *type = out.GetTypeInfo();
-        FromLuaHook hook = type->GetFromLuaHook();
-        if (!hook)
-          hook = TypeInfo::Defaults().m_fromLua;
-        if (hook)
-          hook(L, index, &out);
+        switch (fn->Signature()->ArgCount())
+        {
+        case 0:
+          return &CallFixed<0>;
+        case 1:
+          return &CallFixed<1>;
+        case 2:
+          return &CallFixed<2>;
+        case 3:
+          return &CallFixed<3>;
+        default:
+          return &CallBoundFunction;
+        }
       }
     }
 
     int CallBoundFunction(lua_State *L)
     {
-      CallingScope scope(L);
+      BoundCall::CallingScope scope(L);
       Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
       if (!fn)
         return 0;
-      const FunctionSignature *sig = fn->Signature();
-      int argCount = lua_gettop(L);
-      std::uint32_t count = sig->ArgCount();
-      bool method = fn->IsMethod();
-      int given = argCount - (method ? 1 : 0);
-      if (given != static_cast<int>(count))
-      {
-        int fewest = static_cast<int>(count - fn->OptionalCount());
-        QUORVIK_ASSERT(given <= static_cast<int>(count) && given >= fewest, kSource, "Argument count wrong!");
-      }
-
-      if (count > kMaxArgs)
-      {
-        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
-        return 0;
-      }
-      const TypeInfo *ret = sig->GetRet();
-      const TypeInfo *const *types = sig->GetArgs();
-      for (std::uint32_t i = 0; i <= count; ++i)
-      {
-        const TypeInfo *type = i < count ? types[i] : ret;
-        if (type && type->Size() > kSlotSize)
-        {
-          AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
-                      type->Name());
-          return 0;
-        }
-      }
-
-      Slot resultSlot;
-      Slot argSlots[kMaxArgs];
-      Variable result;
-      // Only the Variables in use are built: clearing a whole array of them on
-      // every call cost as much as the rest of the dispatch.
-      alignas(Variable) unsigned char argStore[kMaxArgs * sizeof(Variable)];
-      Variable *args = reinterpret_cast<Variable *>(argStore);
-      if (ret)
-      {
-        result = Variable(ret, resultSlot.bytes);
-        BuildSlot(ret, resultSlot.bytes);
-      }
-      for (std::uint32_t i = 0; i < count; ++i)
-      {
-        new (&args[i]) Variable(types[i], argSlots[i].bytes);
-        BuildSlot(types[i], argSlots[i].bytes);
-      }
-
-      bool callable = true;
-      int first = 1;
-      if (method)
-      {
-        const TypeInfo *context = sig->GetContext();
-        fn->Context() = Variable(context, nullptr);
-        ReadArgument(L, 1, fn->Context());
-        if (!fn->Context().IsValid())
-        {
-          AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
-                      context->Name());
-          callable = false;
-        }
-        first = 2;
-      }
-      for (std::uint32_t i = 0; i < count; ++i)
-      {
-        int index = first + static_cast<int>(i);
-        // Past the given arguments a reader sees nil: 0, false or "".
-        if (index > argCount)
-        {
-          lua_pushnil(L);
-          ReadArgument(L, -1, args[i]);
-          lua_pop(L, 1);
-        }
-        else
-          ReadArgument(L, index, args[i]);
-        if (!args[i].GetData())
-          callable = false;
-      }
-      if (callable)
-        fn->Call(ret ? &result : nullptr, args, count);
-      // A reader may re-type a Variable (a userdata of a related class, a
-      // refused one): the slots are destroyed as the types they were built as.
-      for (std::uint32_t i = 0; i < count; ++i)
-        DestroySlot(types[i], argSlots[i].bytes);
-      if (ret)
-      {
-        if (callable && result.GetData())
-          result.ToLua(L);
-        else
-          lua_pushnil(L);
-        DestroySlot(ret, resultSlot.bytes);
-      }
-      else if (!callable)
-        lua_pushnil(L);
-      // Lua takes the topmost value; a function that emptied the stack gives nil.
-      if (lua_gettop(L) == 0)
-        lua_pushnil(L);
-      return 1;
+      return BoundCall::DispatchAny(L, fn);
     }
 
     void UserdataToLua(lua_State *L, Variable *variable)
@@ -590,34 +552,7 @@ namespace Framework
 
     void UserdataFromLua(lua_State *L, int index, Variable *out)
     {
-      const LuaUserdata *record = LuaTransfer::ToUserdata(L, index);
-      if (!record)
-      {
-        AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
-                    "Couldn't find self, try using :Func() and not .Func()");
-        *out = Variable(out->GetTypeInfo(), nullptr);
-        return;
-      }
-      const TypeInfo *stored = record->m_variable.GetTypeInfo();
-      // A userdata of another type is refused: its bytes mean something else.
-      // Only a type and its pointer type share a metatable; an expected type
-      // without one (never registered) matches nothing but itself.
-      const TypeInfo *expected = out->GetTypeInfo();
-      const char *expectedMeta = expected ? expected->GetMetatableName() : nullptr;
-      const char *storedMeta = stored ? stored->GetMetatableName() : nullptr;
-      bool related = !expected || stored == expected ||
-                     (expectedMeta && storedMeta &&
-                      (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
-      if (!related)
-      {
-        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
-                    stored ? stored->Name() : "?", expected->Name());
-        *out = Variable(expected, nullptr);
-        return;
-      }
-      // A plain record holds its value itself; only objects and spaces resolve.
-      void *data = record->m_kind == LuaUserdata::Plain ? record->m_variable.GetData() : LuaTransfer::Resolve(*record);
-      *out = Variable(stored ? stored : expected, data);
+      BoundCall::ReadUserdata(L, index, *out);
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/functionbinding/Function.h"
+#include "modules/lua/interface/BoundCall.h"
 #include "modules/meta/Variable.h"
 
 #include <cstdint>
@@ -59,6 +60,9 @@ namespace Framework
     int ErrorHandler(lua_State *L);
     void CreateGlobalTable(lua_State *L, const char *name);
     void BindFunction(lua_State *L, Function *fn, const char *name, const char *table);
+    // The same with the closure function given: Publish passes the one made
+    // for its function.
+    void BindFunction(lua_State *L, Function *fn, const char *name, const char *table, lua_CFunction entry);
     int CallBoundFunction(lua_State *L);
 
     void UserdataToLua(lua_State *L, Variable *variable);
@@ -72,11 +76,11 @@ namespace Framework
     template <auto F>
     void Publish(lua_State *L, const char *name, const char *table = nullptr, std::uint32_t optional = 0)
     {
-      static Function s_function = Framework::BindFunction<F>();
-      s_function.SetOptionalCount(optional);
+      Function &function = BoundCall::Published<F>();
+      function.SetOptionalCount(optional);
       if (table)
         CreateGlobalTable(L, table);
-      BindFunction(L, &s_function, name, table);
+      BindFunction(L, &function, name, table, &BoundCall::CallPublished<F>);
     }
   }
 }

@@ -1,0 +1,152 @@
+// One frame of a whole four-bot match in the arena, every system of the game
+// running as the program runs them: input, the pad bot on pads 1-3, game logic
+// (players, bullets, pickups, hazards, level events, light groups and
+// patterns, particles, the heads-up script), physics, audio, statistics,
+// graphics at 1920x1080 and the debug display (off). Each system's time is the
+// one the frame controller measures for the debug display.
+//
+// Goals: logic + physics + audio + the rest of the non-drawing systems under
+// 4 ms a frame (a quarter of a 60 Hz frame), and the whole frame no slower
+// than LÖVE drawing as many sprites as the arena frame drew (bench/love, in
+// the same run). Run from the source root under Xvfb with Mesa's software GL
+// and SDL's dummy audio driver.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "LovePeer.h"
+#include "components/match/Level1_Logic.h"
+#include "components/match/RoundController.h"
+#include "engine/core/Engine.h"
+#include "systems/audio/VantorAudio.h"
+#include "systems/debug/Debug.h"
+#include "systems/gamelogic/GameLogic.h"
+#include "systems/graphics/VantorGraphics.h"
+#include "systems/input/InputManager.h"
+#include "systems/input/Skynet.h"
+#include "systems/metrics/MetricController.h"
+#include "systems/physics/VantorPhysics.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
+
+#include <boost/filesystem.hpp>
+
+using namespace Framework;
+
+namespace
+{
+  // The systems that do not draw, by the names the frame controller times.
+  const char *const kSimulation[] = {"VantorInput", "Skynet",      "GameLogic",
+                                     "VantorPhysics", "VantorAudio", "VantorMetrics"};
+
+  GameObject *FindByName(GameSpace *space, const char *name)
+  {
+    if (!space)
+      return nullptr;
+    ObjectPool &pool = space->GetObjectPool();
+    for (std::uint32_t i = 0; i < pool.Count(); ++i)
+    {
+      auto *object = static_cast<GameObject *>(pool.Get(i));
+      if (object->m_alive && object->m_name == name)
+        return object;
+    }
+    return nullptr;
+  }
+
+  RoundController *Round(Engine &engine)
+  {
+    GameObject *match = FindByName(engine.GetSpace("Asteroid"), "LevelLogic");
+    return match ? match->GetComponent<RoundController>(EComponent::RoundController) : nullptr;
+  }
+
+  void FullMatchFrame(benchmark::State &state)
+  {
+    if (!boost::filesystem::exists("content/data/levels/Asteroid.level"))
+    {
+      state.SkipWithError("run from the source root");
+      return;
+    }
+    g_WindowActive = true;
+    Engine *engine = new Engine();
+    engine->AddSystem(new InputManager());
+    engine->AddSystem(new Skynet(0));
+    engine->AddSystem(new GameLogic());
+    engine->AddSystem(new VantorPhysics());
+    engine->AddSystem(new VantorAudio());
+    engine->AddSystem(new MetricController());
+    auto *graphics = new VantorGraphics(nullptr);
+    // Waiting for the display's refresh would hide the frame's own cost.
+    graphics->m_vsync = false;
+    engine->AddSystem(graphics);
+    engine->AddSystem(new Debug());
+    engine->MakeWindow(nullptr, 1, false);
+    engine->Initialize();
+    engine->ChangeLevel("Asteroid");
+    engine->Update();
+    GameSpace *space = engine->GetSpace("Asteroid");
+    if (!space || !Round(*engine) || !GRAPHICS || !GRAPHICS->GetRenderer())
+    {
+      state.SkipWithError("the arena level or the renderer did not come up");
+      engine->Shutdown();
+      delete engine;
+      return;
+    }
+    if (g_Skynet)
+      g_Skynet->m_on = 1;
+    // Straight into a free-for-all round past its countdown, with coins and
+    // explosive bullets on, and eight seconds of play so that pickups, hazards
+    // and effects are about.
+    space->GetHooks().Call(Events::SetMods, GameMod::Coins, GameMod::ExplosiveBullets);
+    space->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+    for (int i = 0; i < 60 * 8; ++i)
+      engine->Update();
+
+    const auto &timings = engine->m_framerate.GetTimings();
+    double simulation = 0.0, logic = 0.0, physics = 0.0, audio = 0.0, draw = 0.0, whole = 0.0;
+    double sprites = 0.0;
+    for (auto _ : state)
+    {
+      const auto start = std::chrono::steady_clock::now();
+      engine->Update();
+      whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (const char *name : kSimulation)
+      {
+        auto found = timings.find(name);
+        if (found != timings.end())
+          simulation += *found->second;
+      }
+      logic += *timings.at("GameLogic");
+      physics += *timings.at("VantorPhysics");
+      audio += *timings.at("VantorAudio");
+      draw += *timings.at("VantorGraphics");
+      sprites += GRAPHICS->m_spritesDrawn;
+      // A round that ran out starts again, so every frame is a round's frame.
+      RoundController *round = Round(*engine);
+      if (round && round->m_state != RoundController::STATE_IN_ROUND)
+        engine->GetSpace("Asteroid")->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["logic_ms"] = 1000.0 * logic / frames;
+    state.counters["physics_ms"] = 1000.0 * physics / frames;
+    state.counters["audio_ms"] = 1000.0 * audio / frames;
+    state.counters["simulation_ms"] = 1000.0 * simulation / frames;
+    state.counters["draw_ms"] = 1000.0 * draw / frames;
+    state.counters["frame_ms"] = 1000.0 * whole / frames;
+    state.counters["objects"] = static_cast<double>(engine->GetSpace("Asteroid")->ObjectCount());
+    const int drawn = static_cast<int>(sprites / frames + 0.5);
+    state.counters["sprites_drawn"] = drawn;
+    const double love = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
+    if (love > 0.0)
+    {
+      state.counters["love_ms_per_frame"] = love;
+      state.counters["ratio_to_love"] = 1000.0 * whole / frames / love;
+    }
+    if (g_Skynet)
+      g_Skynet->m_on = 0;
+    engine->Shutdown();
+    delete engine;
+  }
+}
+
+BENCHMARK(FullMatchFrame)->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -1,0 +1,59 @@
+#include "components/match/SlotRows.h"
+
+#include "components/match/BonusSlots.h"
+#include "components/match/Cheats.h"
+#include "components/match/CoinBall.h"
+#include "components/match/PersonalSlots.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "modules/functionbinding/Function.h"
+#include "modules/meta/TypeRegistry.h"
+#include "modules/metatypes/RegistrationHelpers.h"
+
+namespace Framework::SlotRows
+{
+  namespace
+  {
+    constexpr int TWEAK_COMPONENT = 26;
+  }
+
+  void RegisterCheatsRow()
+  {
+    TypeInfo *type = RegisterTweakType<Cheats>("Cheats", TWEAK_COMPONENT);
+    if (!type->GetMember("enabled"))
+      type->AddMember(GET_TYPE(bool), "enabled", OffsetOf(&Cheats::enabled), false, true, "Enable?", Function(),
+                      Function());
+  }
+
+  void RegisterCoinRows()
+  {
+    RegisterTweakType<BonusSlotManager>("BonusSlotManager", TWEAK_COMPONENT);
+    RegisterTweakType<PersonalSlotController>("PersonalSlotController", TWEAK_COMPONENT);
+    RegisterTweakType<CoinBall>("CoinBall", TWEAK_COMPONENT);
+  }
+
+  void RegisterPersonalSlotSpawnerRow()
+  {
+    RegisterTweakType<PersonalSlotSpawner>("PersonalSlotSpawner", TWEAK_COMPONENT);
+  }
+
+  // No tweak code: a tweak bar binds it by address.
+  void RegisterBonusSlotControllerRow() { RegisterTweakType<BonusSlotController>("BonusSlotController", 0); }
+
+  void RegisterCreators(Factory &factory)
+  {
+    static ComponentCreatorType<Cheats> cheatsCreator(EComponent::Cheats);
+    factory.AddComponentCreator(&cheatsCreator, GET_TYPE(Cheats));
+    static ComponentCreatorType<PersonalSlotController> personalControllerCreator(EComponent::PersonalSlotController);
+    factory.AddComponentCreator(&personalControllerCreator, GET_TYPE(PersonalSlotController));
+    static ComponentCreatorType<PersonalSlotSpawner> personalSpawnerCreator(EComponent::PersonalSlotSpawner);
+    factory.AddComponentCreator(&personalSpawnerCreator, GET_TYPE(PersonalSlotSpawner));
+    static ComponentCreatorType<BonusSlotManager> bonusManagerCreator(EComponent::BonusSlotManager);
+    factory.AddComponentCreator(&bonusManagerCreator, GET_TYPE(BonusSlotManager));
+    static ComponentCreatorType<BonusSlotController> bonusControllerCreator(EComponent::BonusSlotController);
+    factory.AddComponentCreator(&bonusControllerCreator, GET_TYPE(BonusSlotController));
+    static ComponentCreatorType<CoinBall> coinBallCreator(EComponent::CoinBall);
+    factory.AddComponentCreator(&coinBallCreator, GET_TYPE(CoinBall));
+    InstallPersonalSlotSeams();
+  }
+}
