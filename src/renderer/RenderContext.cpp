@@ -54,7 +54,6 @@ namespace DirectVantor
     m_cameras.clear();
     m_genEffect.reset();
     m_litComposite.reset();
-    m_preMultFilter.reset();
     m_pointLight.reset();
     m_lightQuadVertices.reset();
     m_texturedQuadVertices.reset();
@@ -163,11 +162,10 @@ namespace DirectVantor
     ok = m_basicLayout && m_basicEffect->IsValid() && ok;
 
     m_genEffect = std::make_unique<GenEffect>(device);
-    m_preMultFilter = std::make_unique<PreMultFilter>(device);
     m_litComposite = std::make_unique<LitComposite>(device);
     ok = CreateQuads() && ok;
     m_pointLight = std::make_unique<PointLight>(device);
-    if (!m_genEffect->IsValid() || !m_pointLight->IsValid() || !m_preMultFilter->IsValid())
+    if (!m_genEffect->IsValid() || !m_pointLight->IsValid())
     {
       Trace(TRACE_ERROR, "Renderer: the shaders under content/shaders are missing or broken; layers cannot be "
                          "composed");

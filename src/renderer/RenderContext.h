@@ -20,7 +20,6 @@
 #include "renderer/Effects/GenEffect.h"
 #include "renderer/Effects/LitComposite.h"
 #include "renderer/Effects/PointLight.h"
-#include "renderer/Effects/PreMultFilter.h"
 #include "renderer/Handle.h"
 #include "renderer/LayerRegion.h"
 #include "renderer/RenderTarget.h"
@@ -256,7 +255,6 @@ namespace DirectVantor
 
     std::unique_ptr<GenEffect> m_genEffect;
     std::unique_ptr<LitComposite> m_litComposite;
-    std::unique_ptr<PreMultFilter> m_preMultFilter;
     std::unique_ptr<PointLight> m_pointLight;
     std::unique_ptr<Platform::GpuBuffer> m_lightQuadVertices;
     std::unique_ptr<Platform::GpuBuffer> m_texturedQuadVertices;
