@@ -1,5 +1,6 @@
 #include "components/match/PersonalSlots.h"
 
+#include <cstdio>
 #include <string>
 
 #include "components/audio/SoundPlayer.h"
@@ -158,8 +159,9 @@ namespace Framework
     }
     if (kind < 0 || kind > 2 || !IsPlayerNumber(player))
       return;
-    std::string name = "p" + std::to_string(player + 1) + "_reel" + std::to_string(kind + 1) + ".png";
-    *spin = *stop = Surface::GetTextureID(name.c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "p%d_reel%d.png", player + 1, kind + 1);
+    *spin = *stop = Surface::GetTextureID(name);
   }
 
   int PersonalSlotController::ResultFor(int kind, bool jackpot, int r)
