@@ -65,6 +65,10 @@ run_tests normal
 # unloaded before the report (its stack reads "<unknown module>", which no
 # suppression can name); a failing test gets one more run, so only a leak that
 # happens again fails the script. Both runs' output stays in the log.
-run_tests sanitize --repeat until-pass:2
+# Under load, LeakSanitizer's end-of-run stop of every thread has crashed on
+# a rasteriser thread of Mesa's software GL in the middle of exiting (its
+# "Tracer caught signal 11"). llvmpipe rasterises on the drawing thread when it
+# may start no threads of its own, so the sanitized programs run that way.
+LP_NUM_THREADS=0 run_tests sanitize --repeat until-pass:2
 run_fuzz
 echo "All tests passed."
