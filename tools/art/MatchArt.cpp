@@ -184,10 +184,10 @@ ART_SET(ResultsArt)
     Art::Canvas panel(520, 180);
     panel.RoundRect(0.0f, 0.0f, 520.0f, 180.0f, 28.0f, {16, 18, 32, 235});
     panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, colours[p]);
-    const std::string label = "P" + std::to_string(p + 1) + " COINS";
+    const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS";
     panel.Text(30.0f, 40.0f, 44.0f, label, colours[p]);
     Coin(panel, 440.0f, 100.0f, 48.0f);
-    out.Texture("p" + std::to_string(p + 1) + "_coinTotal.png", panel);
+    out.Texture(std::string(1, 'p') + std::to_string(p + 1) + "_coinTotal.png", panel);
   }
 
   // The winner's chip.

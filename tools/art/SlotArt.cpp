@@ -292,7 +292,7 @@ ART_SET(SlotArt)
     {
       Art::Color paper{static_cast<std::uint8_t>(200 + kPlayers[p].r / 5), static_cast<std::uint8_t>(200 + kPlayers[p].g / 5),
                        static_cast<std::uint8_t>(200 + kPlayers[p].b / 5), 255};
-      out.Texture("p" + std::to_string(p + 1) + "_reel" + std::to_string(k + 1) + ".png",
+      out.Texture(std::string(1, 'p') + std::to_string(p + 1) + "_reel" + std::to_string(k + 1) + ".png",
                   Strip({OneChip, CoinAmount("2500"), items[k], CoinAmount("7500"), CoinAmount("15000")}, false, paper));
     }
   // The last round's gold reels pay chips only.
