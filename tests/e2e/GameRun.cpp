@@ -1,4 +1,5 @@
 #include "e2e/GameRun.h"
+#include "support/StopChild.h"
 
 #include <gtest/gtest.h>
 
@@ -145,18 +146,7 @@ namespace Framework::EndToEnd
       // A signal before the program catches it would simply kill it.
       for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      kill(pid, SIGTERM);
-      auto graceEnd = std::chrono::steady_clock::now() + exitGrace;
-      while (waitpid(pid, &run.status, WNOHANG) == 0)
-      {
-        if (std::chrono::steady_clock::now() > graceEnd)
-        {
-          kill(pid, SIGKILL);
-          waitpid(pid, &run.status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      run.status = TestSupport::StopChild(pid, exitGrace);
       run.exited = WIFEXITED(run.status);
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -159,7 +159,7 @@ namespace Framework
     }
     if (kind < 0 || kind > 2 || !IsPlayerNumber(player))
       return;
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "p%d_reel%d.png", player + 1, kind + 1);
     *spin = *stop = Surface::GetTextureID(name);
   }

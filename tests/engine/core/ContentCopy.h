@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/StopChild.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -142,18 +144,7 @@ namespace Framework::Testing
     if (!ended)
     {
       std::this_thread::sleep_for(runFor);
-      kill(pid, SIGTERM);
-      auto deadline = std::chrono::steady_clock::now() + exitWithin;
-      while (waitpid(pid, &result.status, WNOHANG) == 0)
-      {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-          kill(pid, SIGKILL);
-          waitpid(pid, &result.status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      result.status = TestSupport::StopChild(pid, exitWithin);
     }
     result.exitedInTime = WIFEXITED(result.status);
     result.output = ReadText(log);
