@@ -1,6 +1,7 @@
 // The match's pictures: the arena's background and platforms, the texts that
-// fly across the screen between rounds, the number sheets, the results TV,
-// the coin totals, the juggernaut's glow and the pickups' tokens.
+// fly across the screen between rounds, the number sheets, the results TV and
+// its game-over face, the coin totals, the juggernaut's glow and the pickups'
+// tokens.
 
 #include "ArtSet.h"
 
@@ -20,6 +21,18 @@ namespace
   constexpr Art::Color kSteelDark{40, 46, 60, 255};
   constexpr Art::Color kNeon{60, 230, 255, 255};
   constexpr Art::Color kRed{235, 60, 50, 255};
+  constexpr Art::Color kPlayerColours[4] = {
+      {128, 255, 128, 255}, {235, 60, 40, 255}, {190, 80, 190, 255}, {100, 200, 200, 255}};
+
+  // The results TV's face is 1200x760, drawn at that size around the TV,
+  // which lands 10 below the world's middle. The results write their figures
+  // at world positions over it, but nearer the camera than the TV hangs, so
+  // they come out about 4% further from its middle than the world units say:
+  // where the top left of a figure written at a world point falls on the face,
+  // as measured on a drawn frame.
+  constexpr float kResultsWidth = 1200.0f, kResultsHeight = 760.0f;
+  float FaceY(float worldY) { return 381.0f - 1.04f * worldY; }
+  float FaceX(float worldX) { return 607.0f + 1.04f * worldX; }
 
   // The block letters advance six grid cells of seven per character.
   float TextWidth(const std::string &text, float height) { return static_cast<float>(text.size()) * height * 6.0f / 7.0f; }
@@ -68,6 +81,67 @@ namespace
     canvas.Circle(cx, cy, r * 0.84f, kGold);
     canvas.Ring(cx, cy, r * 0.6f, r * 0.12f, kDarkGold);
     canvas.Rect(cx + r * 0.1f, cy - r * 0.25f, r * 0.6f, r * 0.5f, kGold);
+  }
+
+  // The results TV's frame: a steel body from the given height down, hanging
+  // on two struts from the top edge.
+  Art::Canvas ResultsFrame(float bodyTop)
+  {
+    Art::Canvas tv(static_cast<int>(kResultsWidth), static_cast<int>(kResultsHeight));
+    tv.Rect(300.0f, 0.0f, 16.0f, bodyTop + 10.0f, kSteelDark);
+    tv.Rect(884.0f, 0.0f, 16.0f, bodyTop + 10.0f, kSteelDark);
+    tv.RoundRect(0.0f, bodyTop, kResultsWidth, kResultsHeight - bodyTop, 40.0f, kSteelDark);
+    tv.RoundRect(14.0f, bodyTop + 14.0f, kResultsWidth - 28.0f, kResultsHeight - bodyTop - 28.0f, 32.0f, kSteel);
+    return tv;
+  }
+
+  // The face the results TV turns to at the end of the match. RoundResults
+  // writes four column titles across the top (world y 310, 21 units high),
+  // the players' figures in four rows (tops at world y 232, 106, -32, -172,
+  // 50 units high) starting at world x -375, -175, 50 and 300, and slides the
+  // winners' chips in left of the TV: the face gives the titles a band, each
+  // player a row in their colour with their label left of the figures, and
+  // keeps the bottom for the lettering.
+  Art::Canvas GameOverScreen()
+  {
+    Art::Canvas screen = ResultsFrame(20.0f);
+    const float left = 44.0f, right = kResultsWidth - 44.0f, top = 44.0f, bottom = kResultsHeight - 30.0f;
+    screen.VerticalGradient(left, top, right - left, bottom - top, {26, 8, 16, 255}, {6, 4, 14, 255});
+    screen.RectOutline(left, top, right - left, bottom - top, 3.0f, kRed);
+
+    // The titles' band: their letters stand from 7 above to 11 below the
+    // height they are written at.
+    const float bandBottom = FaceY(310.0f) + 18.0f;
+    screen.Rect(left + 3.0f, top + 3.0f, right - left - 6.0f, bandBottom - top - 3.0f, {60, 14, 24, 255});
+    screen.Rect(left + 3.0f, bandBottom, right - left - 6.0f, 3.0f, kGold);
+
+    // The players' rows, each a tinted strip with the player's label: the
+    // figures' digits stand 40 high from the height they are written at.
+    const float rowTops[4] = {232.0f, 106.0f, -32.0f, -172.0f};
+    const float labelHeight = 44.0f, rowHeight = 72.0f;
+    for (int p = 0; p < 4; ++p)
+    {
+      const float rowTop = FaceY(rowTops[p]) - 16.0f;
+      const Art::Color tint{kPlayerColours[p].r, kPlayerColours[p].g, kPlayerColours[p].b, 40};
+      screen.RoundRect(left + 12.0f, rowTop, right - left - 24.0f, rowHeight, 12.0f, tint);
+      screen.RoundRect(left + 12.0f, rowTop, 10.0f, rowHeight, 5.0f, kPlayerColours[p]);
+      const std::string label = std::string(1, 'P') + std::to_string(p + 1);
+      screen.Text(left + 36.0f, rowTop + (rowHeight - labelHeight) * 0.5f, labelHeight, label, kPlayerColours[p]);
+    }
+
+    // Thin rules between the columns, clear of the labels and of the figures
+    // written from world x -375, -175, 50 and 300.
+    const float rulesTop = bandBottom + 3.0f, rulesBottom = FaceY(rowTops[3]) - 16.0f + rowHeight;
+    for (float worldX : {-410.0f, -200.0f, 25.0f, 275.0f})
+      screen.Rect(FaceX(worldX), rulesTop, 2.0f, rulesBottom - rulesTop, {250, 200, 40, 70});
+
+    // The lettering under the standings.
+    const std::string text = "GAME OVER";
+    const float height = 64.0f, y = rulesBottom + (bottom - rulesBottom - height) * 0.5f;
+    const float x = (kResultsWidth - TextWidth(text, height)) * 0.5f;
+    screen.Text(x + 5.0f, y + 5.0f, height, text, kShadow);
+    screen.Text(x, y, height, text, kRed);
+    return screen;
   }
 }
 
@@ -164,11 +238,7 @@ ART_SET(ResultsArt)
 {
   // The results TV that drops in at the end of a round: a screen in a frame
   // on two hanging struts.
-  Art::Canvas tv(1200, 760);
-  tv.Rect(300.0f, 0.0f, 16.0f, 80.0f, kSteelDark);
-  tv.Rect(884.0f, 0.0f, 16.0f, 80.0f, kSteelDark);
-  tv.RoundRect(0.0f, 70.0f, 1200.0f, 690.0f, 40.0f, kSteelDark);
-  tv.RoundRect(14.0f, 84.0f, 1172.0f, 662.0f, 32.0f, kSteel);
+  Art::Canvas tv = ResultsFrame(70.0f);
   tv.VerticalGradient(50.0f, 120.0f, 1100.0f, 590.0f, {10, 24, 44, 255}, {4, 10, 22, 255});
   tv.RectOutline(50.0f, 120.0f, 1100.0f, 590.0f, 3.0f, kNeon);
   tv.Text(600.0f - TextWidth("RESULTS", 56.0f) * 0.5f, 140.0f, 56.0f, "RESULTS", kGold);
@@ -176,16 +246,17 @@ ART_SET(ResultsArt)
     tv.Line(90.0f, 250.0f + 110.0f * static_cast<float>(i), 1110.0f, 250.0f + 110.0f * static_cast<float>(i), 2.0f,
             {60, 230, 255, 80});
   out.Texture("ResultsTV.png", tv);
+  // What it shows after the last round, with the match's totals over it.
+  out.Texture("screen_end.png", GameOverScreen());
 
   // One coin-total panel per player, in the player's colour.
-  const Art::Color colours[4] = {{128, 255, 128, 255}, {235, 60, 40, 255}, {190, 80, 190, 255}, {100, 200, 200, 255}};
   for (int p = 0; p < 4; ++p)
   {
     Art::Canvas panel(520, 180);
     panel.RoundRect(0.0f, 0.0f, 520.0f, 180.0f, 28.0f, {16, 18, 32, 235});
-    panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, colours[p]);
+    panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, kPlayerColours[p]);
     const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS";
-    panel.Text(30.0f, 40.0f, 44.0f, label, colours[p]);
+    panel.Text(30.0f, 40.0f, 44.0f, label, kPlayerColours[p]);
     Coin(panel, 440.0f, 100.0f, 48.0f);
     out.Texture(std::string(1, 'p') + std::to_string(p + 1) + "_coinTotal.png", panel);
   }

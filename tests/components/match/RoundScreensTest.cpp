@@ -1,12 +1,17 @@
 #include "components/match/RoundResults.h"
 #include "components/match/RoundText.h"
 
+#include "components/graphics/Sprite.h"
 #include "components/match/MatchFixture.h"
+#include "engine/factory/ComponentCreator.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Framework;
@@ -46,6 +51,21 @@ namespace
       return o ? o->GetComponent<RoundResults>(EComponent::RoundResults) : nullptr;
     }
   };
+
+  // The width and height a PNG's header gives, or (0, 0) for a file that is
+  // missing or no PNG.
+  std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string &path)
+  {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!file.read(reinterpret_cast<char *>(header), sizeof header) || header[1] != 'P' || header[12] != 'I')
+      return {0, 0};
+    auto word = [&](int at) {
+      return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 |
+             std::uint32_t(header[at + 2]) << 8 | std::uint32_t(header[at + 3]);
+    };
+    return {word(16), word(20)};
+  }
 }
 
 TEST_F(RoundScreensTest, ATitleRushesInCrawlsThroughTheMiddleAndLeavesFast)
@@ -150,6 +170,47 @@ TEST_F(RoundScreensTest, SuddenDeathMarksNobodyAndTheFinalResultsStay)
   EXPECT_FLOAT_EQ(Results(final)->m_showTimer, 15.0f);
   EXPECT_TRUE(Results(final)->m_isWinner[3]);
   EXPECT_EQ(CountObjects("winner_chip"), 1);
+}
+
+// The TV lands where its faces are drawn for (10 below the middle), and the
+// final results turn it to the game-over face: a picture the art tool draws,
+// of the TV's own size, so the figures written over it fall on its rows.
+TEST_F(RoundScreensTest, TheFinalResultsTurnTheTvToTheGameOverFace)
+{
+  struct Case
+  {
+    GameMode mode;
+    const char *face;
+  };
+  const Case cases[] = {{GameMode::FreeForAll, "ResultsTV.png"}, {GameMode::GameOver, "screen_end.png"}};
+  const auto tvSize = PngSize("content/ResultsTV.png");
+  ASSERT_NE(tvSize.first, 0u) << "the art tool draws content/ResultsTV.png";
+  // The fixture's engine has no graphics system to make sprites, and a space
+  // has pools only for the kinds known when it is made: the TV goes in a
+  // space of its own. A sprite without a renderer only keeps its name.
+  static ComponentCreatorType<Sprite> sprites(EComponent::Sprite);
+  m_engine->m_factory.AddComponentCreator(&sprites, GET_TYPE(Sprite));
+  GameSpace *space = m_engine->CreateSpace("results");
+  for (const Case &c : cases)
+  {
+    Handle screen = space->CreateEmptyObject()->m_self;
+    for (EComponent type : {EComponent::Transform, EComponent::Sprite, EComponent::RoundResults})
+      space->GetObject(screen)->AddComponent(space->CreateComponent(type));
+    GameObject *tv = space->GetObject(screen);
+    tv->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(0.0f, 950.0f, 0.0f));
+    tv->GetComponent<Sprite>(EComponent::Sprite)->m_spriteName = "ResultsTV.png";
+    tv->Initialize();
+    m_installed.setResults(space->GetObject(screen), m_match, static_cast<int>(c.mode), 15.0f);
+    auto results = [&] { return space->GetObject(screen)->GetComponent<RoundResults>(EComponent::RoundResults); };
+    ASSERT_GE(StepUntil([&] { return results()->m_showing; }, 100), 0);
+    tv = space->GetObject(screen);
+    EXPECT_FLOAT_EQ(tv->GetComponent<Transform>(EComponent::Transform)->GetTranslation().y, -10.0f);
+    const std::string face = tv->GetComponent<Sprite>(EComponent::Sprite)->m_spriteName;
+    EXPECT_EQ(face, c.face);
+    EXPECT_EQ(PngSize("content/" + face), tvSize) << face;
+    tv->Destroy();
+    Step(1);
+  }
 }
 
 // A round's results come with no display time of their own (-1): they show
