@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Message.h"
 #include "platform/window/Window.h"
 #include "renderer/RenderContext.h"
+#include "systems/anttweak/AntTweakModule.h"
 #include "systems/debug/Debug.h"
+#include "systems/editor/EditorBar.h"
 #include "systems/gamelogic/GameLogic.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/graphics/WindowPicture.h"
@@ -32,16 +35,25 @@ namespace
       m_engine->AddSystem(new VantorGraphics(nullptr));
       m_debug = new Debug();
       m_engine->AddSystem(m_debug);
+      // The editor's systems come after the debug display, as "-editor" adds them.
+      if (m_editor)
+      {
+        g_EditorMode = true;
+        m_engine->AddSystem(new AntTweakModule());
+      }
       m_engine->MakeWindow(nullptr, 1, false);
       m_engine->Initialize();
       ASSERT_NE(GRAPHICS, nullptr);
       ASSERT_NE(GRAPHICS->GetRenderer(), nullptr);
+      if (m_editor)
+        CreateEditorBar();
     }
     void TearDown() override
     {
       m_engine->Shutdown();
       delete m_engine;
       g_DebugKeys = false;
+      g_EditorMode = false;
     }
 
     void Frame()
@@ -66,11 +78,91 @@ namespace
     static bool Lit(Pixel p) { return p.r > 24 || p.g > 24 || p.b > 24; }
     int BarPixels() const { return Count(X(W() / 2 - 300), Y(H() / 4 - 14), X(W() / 2 - 8), Y(H() / 4 + 4), Lit); }
     int FrameRatePixels() const { return Count(X(190), Y(390), X(520), Y(440), Lit); }
+    // The bar's segments together are 300 pixels long and end 4 left of the
+    // middle, 24 high from 16 above a quarter down: its middle row, short of
+    // the ends, is lit all along, which the legend's squares and text never are.
+    static constexpr int BAR_ROW_LENGTH = 285;  // x from W / 2 - 296 to W / 2 - 12
+    int BarRowPixels() const
+    {
+      const int y = Y(H() / 4 - 4);
+      return Count(X(W() / 2 - 296), y, X(W() / 2 - 12), y, Lit);
+    }
 
     Engine *m_engine = nullptr;
     Debug *m_debug = nullptr;
+    bool m_editor = false;
+  };
+
+  struct WindowCase
+  {
+    const char *name;
+    int width, height;
+    bool editor;
+    int offsetX, offsetY;  // where the 16:9 picture lies in the window
+  };
+  // Named in the test's listing by its name rather than its bytes.
+  void PrintTo(const WindowCase &c, std::ostream *out) { *out << c.name; }
+
+  // The same keys in a window whose picture is letterboxed, and in the editor.
+  class DebugKeysOverlayIn : public DebugKeysOverlay, public testing::WithParamInterface<WindowCase>
+  {
+  protected:
+    DebugKeysOverlayIn() { m_editor = GetParam().editor; }
   };
 }
+
+// The overlay is laid out on the picture and drawn inside it: switching it on
+// changes no pixel of the bars around the picture, and the frame rate and the
+// timing bar lie where a full window has them, measured from the picture's
+// corner and size. The editor (its flag on, its bar drawn) shows it too.
+TEST_P(DebugKeysOverlayIn, TheFrameRateAndTimingBarsAreDrawnInsideThePicture)
+{
+  const WindowCase &c = GetParam();
+  ResizeMessage resize(static_cast<float>(c.width), static_cast<float>(c.height));
+  m_engine->SystemMessage(&resize);
+  Frame();
+  Frame();
+  ASSERT_EQ(m_width, c.width);
+  ASSERT_EQ(m_height, c.height);
+  const DirectVantor::Viewport &view = GRAPHICS->GetRenderer()->GetViewport();
+  ASSERT_EQ(static_cast<int>(view.offsetX), c.offsetX);
+  ASSERT_EQ(static_cast<int>(view.offsetY), c.offsetY);
+  EXPECT_EQ(g_Engine->m_editing, c.editor);
+  const std::vector<uint8_t> before = m_pixels;
+  EXPECT_EQ(FrameRatePixels(), 0);
+  EXPECT_EQ(BarPixels(), 0);
+
+  Tap(VK_F2_KEY);
+  Tap(VK_F3_KEY);
+  EXPECT_TRUE(m_debug->m_showFrameRate);
+  EXPECT_TRUE(m_debug->m_showTimings);
+  EXPECT_GT(FrameRatePixels(), 0);
+  EXPECT_EQ(BarRowPixels(), BAR_ROW_LENGTH);
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < m_height; ++y)
+    for (int x = 0; x < m_width; ++x)
+    {
+      const size_t at = (static_cast<size_t>(y) * m_width + x) * 4;
+      if (before[at] == m_pixels[at] && before[at + 1] == m_pixels[at + 1] && before[at + 2] == m_pixels[at + 2])
+        continue;
+      const bool inside = x >= c.offsetX && x < c.offsetX + view.width && y >= c.offsetY && y < c.offsetY + view.height;
+      ++(inside ? changedInside : changedOutside);
+    }
+  EXPECT_GT(changedInside, 0);
+  EXPECT_EQ(changedOutside, 0);
+
+  Tap(VK_F2_KEY);
+  Tap(VK_F3_KEY);
+  EXPECT_EQ(FrameRatePixels(), 0);
+  EXPECT_EQ(BarPixels(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DebugKeysOverlayIn,
+                         testing::Values(WindowCase{"Letterboxed", 1600, 1200, false, 0, 150},
+                                         WindowCase{"PillarBoxed", 1920, 800, false, 248, 0},
+                                         WindowCase{"Editor", 1920, 1080, true, 0, 0},
+                                         WindowCase{"EditorLetterboxed", 1600, 1200, true, 0, 150}),
+                         [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DebugKeysOverlay, F2ShowsTheFrameRateAndF3TheTimingBarsUntilPressedAgain)
 {
