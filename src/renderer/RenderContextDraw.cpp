@@ -401,11 +401,13 @@ namespace DirectVantor
       // with neither kind of sprite it shows nothing, whatever its lights.
       // Its full-screen clears, light, multiply and overlay passes would cost
       // milliseconds each under a software rasteriser for an unchanged picture.
+      // Its light sprites are dropped, not flushed: flushed, they would land
+      // on whatever target is bound, the picture itself.
       if (batches[kAlphaBatch]->GetQueuedCount() == 0 && batches[kEmissiveBatch]->GetQueuedCount() == 0)
       {
         for (auto &batch : batches)
           if (batch->InBeginEndPair())
-            batch->End();
+            batch->Discard();
         m_lights[i].clear();
         continue;
       }
