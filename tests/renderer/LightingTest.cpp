@@ -87,6 +87,41 @@ namespace RendererTest
     EXPECT_LT(At(960, 540).r, 10);
   }
 
+  // A light without linear or quadratic falloff lights every pixel alike, and
+  // lights of no colour or no intensity add nothing: the picture is the one
+  // the same lights give with a falloff too small to show.
+  TEST_F(Lighting, LightsWithoutFalloffLightEveryPixelAlike)
+  {
+    const Handle white = Texture("White.png");
+    const int points[][2] = {{960, 540}, {100, 100}, {1800, 1000}, {1100, 540}};
+    Pixel pictures[2][4];
+    for (int form = 0; form < 2; ++form)
+    {
+      const float quadratic = form == 0 ? 0.0f : 1e-12f;
+      Frame(0, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetObjectScale(1920, 1080);
+        r.DrawSprite(white);
+        r.AddPointLight(-5000, 300, 0, 255, 0, 0, 0.05f, 1, 0, quadratic);
+        r.AddPointLight(0, 0, 0, 255, 255, 255, 0, 0, 0, 0);
+        r.AddPointLight(0, 0, 0, 0, 0, 0, 5, 0, 0, 0);
+        r.AddPointLight(0, 0, 0, 0, 255, 0, 1, 0.01f, 0.01f, 0.01f);
+      });
+      ReadBack();
+      for (int i = 0; i < 4; ++i)
+        pictures[form][i] = At(points[i][0], points[i][1]);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(pictures[0][i], pictures[1][i], 1));
+      EXPECT_NEAR(pictures[0][i].r, 128, 2) << "half red everywhere";
+      EXPECT_LT(pictures[0][i].b, 3);
+    }
+    EXPECT_GT(pictures[0][0].g, 250) << "the falling-off light still lights its centre";
+    EXPECT_LT(pictures[0][1].g, 10);
+  }
+
   TEST_F(Lighting, EachLayerIsLitByItsOwnLights)
   {
     const Handle white = Texture("White.png");

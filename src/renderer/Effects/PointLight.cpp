@@ -23,11 +23,12 @@ namespace DirectVantor
       float position[PointLight::kMaxLights][4];
       float screen[4];
       int32_t count;
-      int32_t padding[3];
+      float ambient[3];
     };
     static_assert(sizeof(PixelConstants) == 4832, "PointLight pixel constants are 4832 bytes");
     static_assert(offsetof(PixelConstants, color) == 1600 && offsetof(PixelConstants, position) == 3200 &&
-                    offsetof(PixelConstants, screen) == 4800 && offsetof(PixelConstants, count) == 4816,
+                    offsetof(PixelConstants, screen) == 4800 && offsetof(PixelConstants, count) == 4816 &&
+                    offsetof(PixelConstants, ambient) == 4820,
                   "PointLight pixel constant layout");
   }
 
@@ -69,16 +70,32 @@ namespace DirectVantor
   {
     PixelConstants constants;
     std::memset(&constants, 0, sizeof(constants));
-    const size_t count = std::min(lights.size(), kMaxLights);
-    for (size_t i = 0; i < count; ++i)
+    // The shader sums every light at every pixel of the target. A light that
+    // adds nothing is left out, and one without a linear or quadratic term
+    // adds the same at every pixel: those are summed here once, so a software
+    // rasteriser's per-pixel loop runs only over the lights that fall off.
+    const size_t considered = std::min(lights.size(), kMaxLights);
+    size_t count = 0;
+    for (size_t i = 0; i < considered; ++i)
     {
       const PointLightRecord &light = lights[i];
+      if (light.intensity == 0.0f || (light.r == 0.0f && light.g == 0.0f && light.b == 0.0f))
+        continue;
+      if (light.linear == 0.0f && light.quadratic == 0.0f)
+      {
+        const float falloff = 1.0f / (1.0f + light.constant * 15000.0f);
+        constants.ambient[0] += light.r * light.intensity * falloff;
+        constants.ambient[1] += light.g * light.intensity * falloff;
+        constants.ambient[2] += light.b * light.intensity * falloff;
+        continue;
+      }
       const float attenuation[4] = {light.constant, light.linear, light.quadratic, 0.0f};
       const float color[4] = {light.r, light.g, light.b, light.intensity};
       const float position[4] = {light.x, light.y, light.z, 0.0f};
-      std::memcpy(constants.attenuation[i], attenuation, sizeof(attenuation));
-      std::memcpy(constants.color[i], color, sizeof(color));
-      std::memcpy(constants.position[i], position, sizeof(position));
+      std::memcpy(constants.attenuation[count], attenuation, sizeof(attenuation));
+      std::memcpy(constants.color[count], color, sizeof(color));
+      std::memcpy(constants.position[count], position, sizeof(position));
+      ++count;
     }
     constants.screen[0] = screenFactorX;
     constants.screen[1] = screenFactorY;
