@@ -1,5 +1,7 @@
 #include "RendererFixture.h"
 
+#include <algorithm>
+
 using DirectVantor::Handle;
 using DirectVantor::RenderContext;
 
@@ -120,6 +122,50 @@ namespace RendererTest
     }
     EXPECT_GT(pictures[0][0].g, 250) << "the falling-off light still lights its centre";
     EXPECT_LT(pictures[0][1].g, 10);
+  }
+
+  // A light that fades within a small box is added only there, and adds to
+  // the far-reaching lights and to its neighbours as in one sum.
+  TEST_F(Lighting, NearLightsAddTheirFalloffAroundThemselves)
+  {
+    const Handle white = Texture("White.png");
+    struct Case
+    {
+      const char *name;
+      int copies;      // identical lights at the centre
+      float ambient;   // intensity of a light without falloff
+    };
+    const Case cases[] = {{"one light", 1, 0.0f}, {"two lights add", 2, 0.0f}, {"over a light everywhere", 1, 0.01f}};
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      Frame(0, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetObjectScale(1920, 1080);
+        r.DrawSprite(white);
+        if (c.ambient > 0.0f)
+          r.AddPointLight(0, 0, 0, 255, 255, 255, c.ambient, 0, 0, 0);
+        for (int i = 0; i < c.copies; ++i)
+          r.AddPointLight(0, 0, 0, 255, 255, 255, 0.05f, 0, 0, 0.01f);
+      });
+      ReadBack();
+      const float base = c.ambient * 20.0f;
+      for (int dx : {0, 5, 10, 20, 40, 100, 300, 700})
+      {
+        SCOPED_TRACE(dx);
+        // Pixels are lit at their centres, half a pixel right of and below
+        // their corner.
+        auto expected = [&](float across, float down) {
+          const float d2 = across * across + down * down;
+          return 255.0f * std::min(1.0f, base + static_cast<float>(c.copies) / (1.0f + 0.01f * d2));
+        };
+        EXPECT_NEAR(At(960 + dx, 540).r, expected(dx + 0.5f, 0.5f), 3.0f);
+        if (dx < 540)
+        {
+          EXPECT_NEAR(At(960, 540 - dx).g, expected(0.5f, dx - 0.5f), 3.0f);
+        }
+      }
+    }
   }
 
   TEST_F(Lighting, EachLayerIsLitByItsOwnLights)
