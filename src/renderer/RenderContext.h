@@ -241,6 +241,14 @@ namespace DirectVantor
     float m_letterboxScaleX = 1.0f, m_letterboxScaleY = 1.0f;
 
     std::vector<PointLightRecord> m_lights[kLayers];
+    // A layer's lights split by how far they reach (kept to reuse storage).
+    struct LocalLight
+    {
+      PointLightRecord light;
+      Platform::Rect box;  // light-target pixels it can reach
+    };
+    std::vector<PointLightRecord> m_wideLights;
+    std::vector<LocalLight> m_localLights;
     // Per layer: alpha, light and emissive batch.
     std::unique_ptr<Platform::SpriteBatch> m_batches[kLayers][3];
     std::unique_ptr<Platform::PrimitiveBatch> m_primitiveBatch;

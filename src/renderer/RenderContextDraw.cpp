@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -363,21 +364,65 @@ namespace DirectVantor
     const std::vector<PointLightRecord> &lights = m_lights[layer];
     if (lights.empty() || !m_pointLight || !m_pointLight->IsValid() || !m_activeGameCamera)
       return;
+    // Lights that reach far are summed at every pixel in one quad. One that
+    // fades within a small box adds only there, in a quad cut to its box: a
+    // software rasteriser then runs its falloff over that box alone. The
+    // first quad also sets the target's alpha to one everywhere, so the later
+    // ones only add, as their part of the single sum would.
+    constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
+    constexpr float kLocalArea = 0.25f * kTargetWidth * kTargetHeight;
+    m_wideLights.clear();
+    m_localLights.clear();
+    const size_t considered = std::min(lights.size(), PointLight::kMaxLights);
+    for (size_t i = 0; i < considered; ++i)
+    {
+      const float reach = PointLightReach(lights[i]);
+      if (reach == 0.0f)
+        continue;
+      if (reach < 0.0f || 4.0f * reach * reach > kLocalArea)
+      {
+        m_wideLights.push_back(lights[i]);
+        continue;
+      }
+      const Platform::Rect box{static_cast<int32_t>(std::floor(lights[i].x - reach)),
+                               static_cast<int32_t>(std::floor(lights[i].y - reach)),
+                               static_cast<int32_t>(std::ceil(lights[i].x + reach)) + 1,
+                               static_cast<int32_t>(std::ceil(lights[i].y + reach)) + 1};
+      m_localLights.push_back({lights[i], box});
+    }
+    const float factorX = kTargetWidth / g_ScreenWidth, factorY = kTargetHeight / g_ScreenHeight;
     m_pointLight->SetVertexConstants(m_context.get(), m_activeGameCamera->GetProjection(),
                                      m_activeGameCamera->GetView(), Matrix4::Scaling(960.0f, 540.0f, 0.0f));
-    m_pointLight->SetPixelConstants(m_context.get(), lights, 1920.0f / g_ScreenWidth, 1080.0f / g_ScreenHeight);
+    m_pointLight->SetPixelConstants(m_context.get(), m_wideLights, factorX, factorY);
     SetBlendState(1);
+    const Platform::Rect whole{0, 0, static_cast<int32_t>(kTargetWidth), static_cast<int32_t>(kTargetHeight)};
+    const Platform::Rect *areas = clips ? clips->data() : &whole;
+    const size_t areaCount = clips ? clips->size() : 1;
     if (!clips)
-    {
       DrawQuadWith(*m_pointLight, false);
-      return;
+    else
+    {
+      // Every light is summed at each pixel, so the light quad is drawn cut to
+      // each rectangle in turn; they do not overlap.
+      for (const Platform::Rect &rect : *clips)
+      {
+        m_context->SetClipRect(&rect);
+        DrawQuadWith(*m_pointLight, false);
+      }
     }
-    // Every light is summed at each pixel, so the light quad is drawn cut to
-    // each rectangle in turn; they do not overlap.
-    for (const Platform::Rect &rect : *clips)
+    for (const LocalLight &local : m_localLights)
     {
-      m_context->SetClipRect(&rect);
-      DrawQuadWith(*m_pointLight, false);
+      m_pointLight->SetPixelConstants(m_context.get(), &local.light, 1, factorX, factorY);
+      for (size_t a = 0; a < areaCount; ++a)
+      {
+        const Platform::Rect cut{std::max(local.box.left, areas[a].left), std::max(local.box.top, areas[a].top),
+                                 std::min(local.box.right, areas[a].right),
+                                 std::min(local.box.bottom, areas[a].bottom)};
+        if (cut.right <= cut.left || cut.bottom <= cut.top)
+          continue;
+        m_context->SetClipRect(&cut);
+        DrawQuadWith(*m_pointLight, false);
+      }
     }
     m_context->SetClipRect(nullptr);
   }
@@ -401,11 +446,13 @@ namespace DirectVantor
       // with neither kind of sprite it shows nothing, whatever its lights.
       // Its full-screen clears, light, multiply and overlay passes would cost
       // milliseconds each under a software rasteriser for an unchanged picture.
+      // Its light sprites are dropped, not flushed: flushed, they would land
+      // on whatever target is bound, the picture itself.
       if (batches[kAlphaBatch]->GetQueuedCount() == 0 && batches[kEmissiveBatch]->GetQueuedCount() == 0)
       {
         for (auto &batch : batches)
           if (batch->InBeginEndPair())
-            batch->End();
+            batch->Discard();
         m_lights[i].clear();
         continue;
       }

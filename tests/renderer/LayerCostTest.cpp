@@ -50,6 +50,21 @@ namespace RendererTest
     r.EndPass();
     EXPECT_EQ(r.GetFrameStats().drawCalls, 0u);
     EXPECT_TRUE(r.GetLights(1).empty()) << "the light list is still emptied";
+    // Nor do light sprites, even after a lit layer was laid on: none of them
+    // reaches the picture.
+    Frame(0, 3, false, [&](RenderContext &context) {
+      context.SetCurrentLayer(0);
+      context.SetPosition(0.0f, 0.0f, 0.0f);
+      context.SetObjectScale(1.0f, 1.0f);
+      context.DrawSprite(red);
+      context.AddPointLight(0.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f, 1.0f, 0.01f, 0.01f, 0.01f);
+      context.SetCurrentLayer(2);
+      context.SetPosition(0.0f, 0.0f, 0.0f);
+      context.SetObjectScale(40.0f, 40.0f);
+      context.DrawLightSprite(red, false);
+    });
+    ReadBack();
+    EXPECT_TRUE(Near(At(100, 100), Pixel{0, 0, 0, 255})) << "a lone light sprite was drawn onto the picture";
 
     const uint32_t one = DrawsWithSpritesOn(red, {1}, true);
     EXPECT_GT(one, 0u);

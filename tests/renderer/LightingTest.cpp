@@ -1,5 +1,7 @@
 #include "RendererFixture.h"
 
+#include <algorithm>
+
 using DirectVantor::Handle;
 using DirectVantor::RenderContext;
 
@@ -85,6 +87,85 @@ namespace RendererTest
     });
     ReadBack();
     EXPECT_LT(At(960, 540).r, 10);
+  }
+
+  // A light without linear or quadratic falloff lights every pixel alike, and
+  // lights of no colour or no intensity add nothing: the picture is the one
+  // the same lights give with a falloff too small to show.
+  TEST_F(Lighting, LightsWithoutFalloffLightEveryPixelAlike)
+  {
+    const Handle white = Texture("White.png");
+    const int points[][2] = {{960, 540}, {100, 100}, {1800, 1000}, {1100, 540}};
+    Pixel pictures[2][4];
+    for (int form = 0; form < 2; ++form)
+    {
+      const float quadratic = form == 0 ? 0.0f : 1e-12f;
+      Frame(0, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetObjectScale(1920, 1080);
+        r.DrawSprite(white);
+        r.AddPointLight(-5000, 300, 0, 255, 0, 0, 0.05f, 1, 0, quadratic);
+        r.AddPointLight(0, 0, 0, 255, 255, 255, 0, 0, 0, 0);
+        r.AddPointLight(0, 0, 0, 0, 0, 0, 5, 0, 0, 0);
+        r.AddPointLight(0, 0, 0, 0, 255, 0, 1, 0.01f, 0.01f, 0.01f);
+      });
+      ReadBack();
+      for (int i = 0; i < 4; ++i)
+        pictures[form][i] = At(points[i][0], points[i][1]);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(pictures[0][i], pictures[1][i], 1));
+      EXPECT_NEAR(pictures[0][i].r, 128, 2) << "half red everywhere";
+      EXPECT_LT(pictures[0][i].b, 3);
+    }
+    EXPECT_GT(pictures[0][0].g, 250) << "the falling-off light still lights its centre";
+    EXPECT_LT(pictures[0][1].g, 10);
+  }
+
+  // A light that fades within a small box is added only there, and adds to
+  // the far-reaching lights and to its neighbours as in one sum.
+  TEST_F(Lighting, NearLightsAddTheirFalloffAroundThemselves)
+  {
+    const Handle white = Texture("White.png");
+    struct Case
+    {
+      const char *name;
+      int copies;      // identical lights at the centre
+      float ambient;   // intensity of a light without falloff
+    };
+    const Case cases[] = {{"one light", 1, 0.0f}, {"two lights add", 2, 0.0f}, {"over a light everywhere", 1, 0.01f}};
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      Frame(0, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetObjectScale(1920, 1080);
+        r.DrawSprite(white);
+        if (c.ambient > 0.0f)
+          r.AddPointLight(0, 0, 0, 255, 255, 255, c.ambient, 0, 0, 0);
+        for (int i = 0; i < c.copies; ++i)
+          r.AddPointLight(0, 0, 0, 255, 255, 255, 0.05f, 0, 0, 0.01f);
+      });
+      ReadBack();
+      const float base = c.ambient * 20.0f;
+      for (int dx : {0, 5, 10, 20, 40, 100, 300, 700})
+      {
+        SCOPED_TRACE(dx);
+        // Pixels are lit at their centres, half a pixel right of and below
+        // their corner.
+        auto expected = [&](float across, float down) {
+          const float d2 = across * across + down * down;
+          return 255.0f * std::min(1.0f, base + static_cast<float>(c.copies) / (1.0f + 0.01f * d2));
+        };
+        EXPECT_NEAR(At(960 + dx, 540).r, expected(dx + 0.5f, 0.5f), 3.0f);
+        if (dx < 540)
+        {
+          EXPECT_NEAR(At(960, 540 - dx).g, expected(0.5f, dx - 0.5f), 3.0f);
+        }
+      }
+    }
   }
 
   TEST_F(Lighting, EachLayerIsLitByItsOwnLights)

@@ -140,6 +140,7 @@ namespace Platform
     void Forget(const void *object);
     uint32_t ProgramFor(uint32_t vertexShader, uint32_t pixelShader);
     void RestoreFramebuffer();
+    void ClearPendingDepth(GpuDepthStencilView *view);
 
     GpuRenderTargetView *m_renderTarget = nullptr;
     GpuDepthStencilView *m_depthStencil = nullptr;

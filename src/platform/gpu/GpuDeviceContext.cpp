@@ -254,10 +254,19 @@ namespace Platform
   {
     if (!view)
       return;
+    view->m_clearPending = true;
+    view->m_clearDepth = depth;
+  }
+
+  void GpuDeviceContext::ClearPendingDepth(GpuDepthStencilView *view)
+  {
+    if (!view || !view->m_clearPending)
+      return;
+    view->m_clearPending = false;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view->m_framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearBufferfv(GL_DEPTH, 0, &depth);
+    glClearBufferfv(GL_DEPTH, 0, &view->m_clearDepth);
     RestoreFramebuffer();
   }
 
@@ -387,6 +396,7 @@ namespace Platform
     DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
     if (depth.depthEnable)
     {
+      ClearPendingDepth(m_depthStencil);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(Compare(depth.depthFunc));
       glDepthMask(depth.depthWriteEnable ? GL_TRUE : GL_FALSE);

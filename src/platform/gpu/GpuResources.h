@@ -102,6 +102,11 @@ namespace Platform
     GpuDepthStencilView() = default;
     uint32_t m_texture = 0;
     uint32_t m_framebuffer = 0;  // depth only, for clearing
+    // A clear is carried out by the first draw that tests depth: frames that
+    // never test it skip a window-sized fill, which a software rasteriser
+    // pays in full.
+    bool m_clearPending = false;
+    float m_clearDepth = 1.0f;
   };
 
   class GpuVertexShader

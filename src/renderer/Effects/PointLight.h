@@ -15,6 +15,12 @@ namespace DirectVantor
     float constant, linear, quadratic;
   };
 
+  // How far from its position, in light-target pixels, a light still adds a
+  // visible amount (a quarter of an 8-bit step in any channel): 0 when it adds
+  // nothing visible anywhere, negative when it reaches every pixel (no
+  // falloff, or terms the estimate cannot bound).
+  float PointLightReach(const PointLightRecord &light);
+
   // Adds all point lights of a layer into the light target in one quad.
   class PointLight : public Effect
   {
@@ -30,6 +36,8 @@ namespace DirectVantor
                             const Matrix4 &world);
     // At most kMaxLights of the list are passed; the rest have no effect.
     void SetPixelConstants(Platform::GpuDeviceContext *context, const std::vector<PointLightRecord> &lights,
+                           float screenFactorX, float screenFactorY);
+    void SetPixelConstants(Platform::GpuDeviceContext *context, const PointLightRecord *lights, size_t count,
                            float screenFactorX, float screenFactorY);
 
   private:

@@ -37,16 +37,17 @@ namespace GpuTest
       }
 
       void DrawQuad(GpuRenderTargetView *target, const float color[4], const GpuBlendState *blend,
-                    const Viewport &viewport, const GpuPixelShader *pixel = nullptr)
+                    const Viewport &viewport, const GpuPixelShader *pixel = nullptr,
+                    GpuDepthStencilView *depth = nullptr, GpuBuffer *quad = nullptr)
       {
         std::memcpy(s_context->Map(m_color.get(), MapKind::WriteDiscard), color, 16);
         s_context->Unmap(m_color.get());
-        s_context->OMSetRenderTargets(target, nullptr);
+        s_context->OMSetRenderTargets(target, depth);
         s_context->RSSetViewports(1, &viewport);
         const float factor[4] = {1, 1, 1, 1};
         s_context->OMSetBlendState(blend, factor, 0xFFFFFFFFu);
         s_context->IASetInputLayout(m_layout.get());
-        s_context->IASetVertexBuffers(m_quad.get(), 12, 0);
+        s_context->IASetVertexBuffers(quad ? quad : m_quad.get(), 12, 0);
         s_context->IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
         s_context->VSSetShader(m_vertex.get());
         s_context->PSSetShader(pixel ? pixel : m_pixel.get());
@@ -178,5 +179,47 @@ namespace GpuTest
     DrawQuad(target.view.get(), white, nullptr, {0, 0, 8, 8, 0, 1});
     DrawQuad(target.view.get(), white, nullptr, {0, 0, 8, 8, 0, 1});
     EXPECT_EQ(s_context->GetDrawCallCount(), 2u);
+  }
+
+  // A depth clear may wait for the first draw that tests depth, but that draw
+  // must see the cleared value, whatever was written before the clear.
+  TEST_F(Gpu, DepthClearsReachTheNextDepthTestedDraw)
+  {
+    Target target = MakeTarget(8, 8);
+    Texture2DDesc depthDesc;
+    depthDesc.width = depthDesc.height = 8;
+    depthDesc.format = Format::D32_Float;
+    depthDesc.bindFlags = BindDepthStencil;
+    auto depthTexture = s_device->CreateTexture2D(depthDesc, nullptr);
+    ASSERT_NE(depthTexture, nullptr);
+    auto depth = s_device->CreateDepthStencilView(depthTexture.get());
+    auto test = s_device->CreateDepthStencilState(DepthStencilDesc{});
+    ASSERT_TRUE(depth && test);
+    auto quadAt = [](float z) {
+      const float quad[18] = {-1, 1, z, 1, 1, z, -1, -1, z, -1, -1, z, 1, 1, z, 1, -1, z};
+      return s_device->CreateBuffer({sizeof(quad), Usage::Default, BindVertexBuffer, false}, quad);
+    };
+    auto near = quadAt(0.5f), far = quadAt(0.7f);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    s_context->ClearRenderTargetView(target.view.get(), black);
+    s_context->OMSetDepthStencilState(test.get(), 0);
+    s_context->ClearDepthStencilView(depth.get(), 1.0f);
+    DrawQuad(target.view.get(), red, nullptr, {0, 0, 8, 8, 0, 1}, nullptr, depth.get(), near.get());
+    EXPECT_EQ(Read(target.texture.get())[4 * 27], 255) << "the first clear did not reach the first draw";
+
+    // Depth is 0.5 now: once cleared to 1 again, the farther quad passes.
+    s_context->ClearDepthStencilView(depth.get(), 1.0f);
+    DrawQuad(target.view.get(), green, nullptr, {0, 0, 8, 8, 0, 1}, nullptr, depth.get(), far.get());
+    EXPECT_EQ(Read(target.texture.get())[4 * 27 + 1], 255) << "the second clear was lost";
+
+    // Cleared to 0.2, the quad at 0.5 fails the test.
+    s_context->ClearDepthStencilView(depth.get(), 0.2f);
+    DrawQuad(target.view.get(), blue, nullptr, {0, 0, 8, 8, 0, 1}, nullptr, depth.get(), near.get());
+    const std::vector<uint8_t> rgba = Read(target.texture.get());
+    EXPECT_EQ(rgba[4 * 27 + 1], 255);
+    EXPECT_EQ(rgba[4 * 27 + 2], 0) << "the clear's value was not the one given";
+    s_context->OMSetDepthStencilState(nullptr, 0);
+    s_context->OMSetRenderTargets(nullptr, nullptr);
   }
 }
