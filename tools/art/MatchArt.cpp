@@ -95,24 +95,29 @@ namespace
     return tv;
   }
 
-  // The face the results TV turns to at the end of the match. RoundResults
+  // The results TV's faces, after a round and after the match. RoundResults
   // writes four column titles across the top (world y 310, 21 units high),
   // the players' figures in four rows (tops at world y 232, 106, -32, -172,
   // 50 units high) starting at world x -375, -175, 50 and 300, and slides the
   // winners' chips in left of the TV: the face gives the titles a band, each
   // player a row in their colour with their label left of the figures, and
   // keeps the bottom for the lettering.
-  Art::Canvas GameOverScreen()
+  Art::Canvas ResultsScreen(const std::string &text, bool final)
   {
     Art::Canvas screen = ResultsFrame(20.0f);
     const float left = 44.0f, right = kResultsWidth - 44.0f, top = 44.0f, bottom = kResultsHeight - 30.0f;
-    screen.VerticalGradient(left, top, right - left, bottom - top, {26, 8, 16, 255}, {6, 4, 14, 255});
-    screen.RectOutline(left, top, right - left, bottom - top, 3.0f, kRed);
+    const Art::Color accent = final ? kRed : kNeon, lettering = final ? kRed : kGold;
+    if (final)
+      screen.VerticalGradient(left, top, right - left, bottom - top, {26, 8, 16, 255}, {6, 4, 14, 255});
+    else
+      screen.VerticalGradient(left, top, right - left, bottom - top, {10, 24, 44, 255}, {4, 10, 22, 255});
+    screen.RectOutline(left, top, right - left, bottom - top, 3.0f, accent);
 
     // The titles' band: their letters stand from 7 above to 11 below the
     // height they are written at.
     const float bandBottom = FaceY(310.0f) + 18.0f;
-    screen.Rect(left + 3.0f, top + 3.0f, right - left - 6.0f, bandBottom - top - 3.0f, {60, 14, 24, 255});
+    screen.Rect(left + 3.0f, top + 3.0f, right - left - 6.0f, bandBottom - top - 3.0f,
+                final ? Art::Color{60, 14, 24, 255} : Art::Color{16, 44, 70, 255});
     screen.Rect(left + 3.0f, bandBottom, right - left - 6.0f, 3.0f, kGold);
 
     // The players' rows, each a tinted strip with the player's label: the
@@ -136,11 +141,10 @@ namespace
       screen.Rect(FaceX(worldX), rulesTop, 2.0f, rulesBottom - rulesTop, {250, 200, 40, 70});
 
     // The lettering under the standings.
-    const std::string text = "GAME OVER";
     const float height = 64.0f, y = rulesBottom + (bottom - rulesBottom - height) * 0.5f;
     const float x = (kResultsWidth - TextWidth(text, height)) * 0.5f;
     screen.Text(x + 5.0f, y + 5.0f, height, text, kShadow);
-    screen.Text(x, y, height, text, kRed);
+    screen.Text(x, y, height, text, lettering);
     return screen;
   }
 }
@@ -236,18 +240,10 @@ ART_SET(NumberSheetArt)
 
 ART_SET(ResultsArt)
 {
-  // The results TV that drops in at the end of a round: a screen in a frame
-  // on two hanging struts.
-  Art::Canvas tv = ResultsFrame(70.0f);
-  tv.VerticalGradient(50.0f, 120.0f, 1100.0f, 590.0f, {10, 24, 44, 255}, {4, 10, 22, 255});
-  tv.RectOutline(50.0f, 120.0f, 1100.0f, 590.0f, 3.0f, kNeon);
-  tv.Text(600.0f - TextWidth("RESULTS", 56.0f) * 0.5f, 140.0f, 56.0f, "RESULTS", kGold);
-  for (int i = 0; i < 4; ++i)
-    tv.Line(90.0f, 250.0f + 110.0f * static_cast<float>(i), 1110.0f, 250.0f + 110.0f * static_cast<float>(i), 2.0f,
-            {60, 230, 255, 80});
-  out.Texture("ResultsTV.png", tv);
-  // What it shows after the last round, with the match's totals over it.
-  out.Texture("screen_end.png", GameOverScreen());
+  // The results TV that drops in at the end of a round, and what it shows
+  // after the last round, with the match's totals over it.
+  out.Texture("ResultsTV.png", ResultsScreen("RESULTS", false));
+  out.Texture("screen_end.png", ResultsScreen("GAME OVER", true));
 
   // One coin-total panel per player, in the player's colour.
   for (int p = 0; p < 4; ++p)
