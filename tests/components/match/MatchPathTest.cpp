@@ -34,6 +34,7 @@ namespace
 
 TEST_F(MatchPath, EnterOnTheTitleLeadsToTheLobbyAndOnToTheArena)
 {
+  ::testing::internal::CaptureStderr();
   LoadLevel("Intro");
   Step(3);
   ASSERT_TRUE(HasSpace("IntroHud"));
@@ -64,7 +65,9 @@ TEST_F(MatchPath, EnterOnTheTitleLeadsToTheLobbyAndOnToTheArena)
   ASSERT_TRUE(HasSpace("Asteroid")) << Log();
   EXPECT_FALSE(HasSpace("Lobby"));
   EXPECT_EQ(m_padBot->m_on, 1) << "the bot plays the other pads in the match";
-  EXPECT_EQ(LogCount("Argument type error"), 0) << Log();
+  // Wrong-argument calls are reported on standard error, not in the log.
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.find("Argument type error"), std::string::npos) << errors.substr(0, 4000);
   EXPECT_EQ(LogCount("Lua error"), 0) << Log();
 }
 
@@ -159,6 +162,7 @@ namespace
 
 TEST_F(ArenaPath, TheSlotMachineChoosesTheRoundsAndTheCoinsAreCashedInThenGameOverLeadsToTheLobby)
 {
+  ::testing::internal::CaptureStderr();
   LoadLevel("Asteroid");
   ASSERT_NE(Round(), nullptr);
   m_padBot->m_on = 1;
@@ -198,7 +202,9 @@ TEST_F(ArenaPath, TheSlotMachineChoosesTheRoundsAndTheCoinsAreCashedInThenGameOv
   Step(2);
   EXPECT_TRUE(HasSpace("Lobby"));
   EXPECT_FALSE(HasSpace("Asteroid"));
-  EXPECT_EQ(LogCount("Argument type error"), 0) << Log();
+  // Wrong-argument calls are reported on standard error, not in the log.
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.find("Argument type error"), std::string::npos) << errors.substr(0, 4000);
 }
 
 TEST_F(MatchPath, PadsJoinWithAAndAnyPadsStartLeavesForTheArena)
