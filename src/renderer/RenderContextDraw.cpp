@@ -393,7 +393,8 @@ namespace DirectVantor
     const float factorX = kTargetWidth / g_ScreenWidth, factorY = kTargetHeight / g_ScreenHeight;
     m_pointLight->SetVertexConstants(m_context.get(), m_activeGameCamera->GetProjection(),
                                      m_activeGameCamera->GetView(), Matrix4::Scaling(960.0f, 540.0f, 0.0f));
-    m_pointLight->SetPixelConstants(m_context.get(), m_wideLights, factorX, factorY);
+    m_pointLight->SetPixelConstants(m_context.get(), m_wideLights.data(), m_wideLights.size(), factorX,
+                                    factorY);
     SetBlendState(1);
     const Platform::Rect whole{0, 0, static_cast<int32_t>(kTargetWidth), static_cast<int32_t>(kTargetHeight)};
     const Platform::Rect *areas = clips ? clips->data() : &whole;

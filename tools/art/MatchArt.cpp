@@ -83,10 +83,11 @@ namespace
     canvas.Rect(cx + r * 0.1f, cy - r * 0.25f, r * 0.6f, r * 0.5f, kGold);
   }
 
-  // The results TV's frame: a steel body from the given height down, hanging
-  // on two struts from the top edge.
-  Art::Canvas ResultsFrame(float bodyTop)
+  // The results TV's frame: a steel body hanging on two struts from the top
+  // edge.
+  Art::Canvas ResultsFrame()
   {
+    constexpr float bodyTop = 20.0f;
     Art::Canvas tv(static_cast<int>(kResultsWidth), static_cast<int>(kResultsHeight));
     tv.Rect(300.0f, 0.0f, 16.0f, bodyTop + 10.0f, kSteelDark);
     tv.Rect(884.0f, 0.0f, 16.0f, bodyTop + 10.0f, kSteelDark);
@@ -104,7 +105,7 @@ namespace
   // keeps the bottom for the lettering.
   Art::Canvas ResultsScreen(const std::string &text, bool final)
   {
-    Art::Canvas screen = ResultsFrame(20.0f);
+    Art::Canvas screen = ResultsFrame();
     const float left = 44.0f, right = kResultsWidth - 44.0f, top = 44.0f, bottom = kResultsHeight - 30.0f;
     const Art::Color accent = final ? kRed : kNeon, lettering = final ? kRed : kGold;
     if (final)

@@ -92,12 +92,6 @@ namespace DirectVantor
     return static_cast<float>(across) + 1.0f;
   }
 
-  void PointLight::SetPixelConstants(Platform::GpuDeviceContext *context, const std::vector<PointLightRecord> &lights,
-                                     float screenFactorX, float screenFactorY)
-  {
-    SetPixelConstants(context, lights.data(), lights.size(), screenFactorX, screenFactorY);
-  }
-
   void PointLight::SetPixelConstants(Platform::GpuDeviceContext *context, const PointLightRecord *lights,
                                      size_t lightCount, float screenFactorX, float screenFactorY)
   {

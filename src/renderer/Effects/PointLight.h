@@ -35,8 +35,6 @@ namespace DirectVantor
     void SetVertexConstants(Platform::GpuDeviceContext *context, const Matrix4 &projection, const Matrix4 &view,
                             const Matrix4 &world);
     // At most kMaxLights of the list are passed; the rest have no effect.
-    void SetPixelConstants(Platform::GpuDeviceContext *context, const std::vector<PointLightRecord> &lights,
-                           float screenFactorX, float screenFactorY);
     void SetPixelConstants(Platform::GpuDeviceContext *context, const PointLightRecord *lights, size_t count,
                            float screenFactorX, float screenFactorY);
 
