@@ -80,7 +80,9 @@ namespace
     graphics->m_vsync = false;
     engine->AddSystem(graphics);
     engine->AddSystem(new Debug());
-    engine->MakeWindow(nullptr, 1, false);
+    // Full screen: the picture is the display's size, 1920x1080 under the
+    // Xvfb screen the README gives, as large as the peer's window.
+    engine->MakeWindow(nullptr, 1, true);
     engine->Initialize();
     engine->ChangeLevel("Asteroid");
     engine->Update();

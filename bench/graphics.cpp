@@ -50,7 +50,9 @@ namespace
     auto *graphics = new VantorGraphics(nullptr);
     graphics->m_vsync = false;
     world.engine->AddSystem(graphics);
-    world.engine->MakeWindow(nullptr, 1, false);
+    // Full screen: the display's size, 1920x1080 under the Xvfb screen the
+    // README gives, as large as the peer's window.
+    world.engine->MakeWindow(nullptr, 1, true);
     world.engine->Initialize();
     world.ready = GRAPHICS && GRAPHICS->GetRenderer();
     return world;

@@ -173,6 +173,12 @@ namespace DirectVantor
     bool CreateBlendStates();
     bool CreateQuads();
     void DrawQuadWith(Effect &effect, bool textured);
+    // A lit layer's light target: cleared where the layer's region needs it,
+    // its light sprites and point lights drawn.
+    void DrawLayerLight(uint32_t layer, bool bounded, bool sameSize);
+    // The bound target times the light target, cut to the rectangles if any.
+    void MultiplyByLight(const std::vector<Platform::Rect> *clips);
+    void LayOntoBlankPicture(uint32_t layer);
     // Cut to the rectangles of the light target when given.
     void DrawPointLights(int layer, const std::vector<Platform::Rect> *clips);
     void FlushDebugQueues();

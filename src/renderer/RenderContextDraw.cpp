@@ -428,6 +428,132 @@ namespace DirectVantor
     m_context->SetClipRect(nullptr);
   }
 
+  void RenderContext::DrawLayerLight(uint32_t layer, bool bounded, bool sameSize)
+  {
+    // The light is read where the layer is: texel for texel, or stretched
+    // and filtered, then with the neighbours each pixel's filter reaches.
+    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
+    LayerRegion *lightRegion = &m_region;
+    if (bounded && !sameSize)
+    {
+      const float sx = static_cast<float>(lightTarget->texture->GetDesc().width) / static_cast<float>(m_viewport.width);
+      const float sy =
+        static_cast<float>(lightTarget->texture->GetDesc().height) / static_cast<float>(m_viewport.height);
+      for (Platform::Rect &b : m_spriteBounds)
+        b = {static_cast<int32_t>(std::floor(static_cast<float>(b.left) * sx)) - 2,
+             static_cast<int32_t>(std::floor(static_cast<float>(b.top) * sy)) - 2,
+             static_cast<int32_t>(std::ceil(static_cast<float>(b.right) * sx)) + 2,
+             static_cast<int32_t>(std::ceil(static_cast<float>(b.bottom) * sy)) + 2};
+      m_lightRegion.Build(m_spriteBounds, static_cast<int>(lightTarget->texture->GetDesc().width),
+                          static_cast<int>(lightTarget->texture->GetDesc().height));
+      lightRegion = &m_lightRegion;
+    }
+    const bool lightCut =
+      lightRegion != &m_region ? !lightRegion->IsWhole() && !lightRegion->Empty() : !m_region.IsWhole();
+    const std::vector<Platform::Rect> &lightRects = lightRegion->Rects();
+    Platform::SpriteBatch &lightSprites = *m_batches[layer][kLightBatch];
+    SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
+    // Cleared first, so the first light sprites are written, not blended.
+    if (lightCut)
+    {
+      const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      m_context->ClearRenderTargetView(lightTarget->renderTargetView.get(), clear, lightRects.data(),
+                                       lightRects.size());
+      SetRenderTarget(m_lightTarget);
+      lightSprites.EndOntoClear(lightRects.data(), lightRects.size());
+      DrawPointLights(static_cast<int>(layer), &lightRects);
+    }
+    else
+    {
+      ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
+      SetRenderTarget(m_lightTarget);
+      lightSprites.EndOntoClear();
+      DrawPointLights(static_cast<int>(layer), nullptr);
+    }
+  }
+
+  void RenderContext::MultiplyByLight(const std::vector<Platform::Rect> *clips)
+  {
+    // The light target stretched over the fixed screen camera's whole
+    // 1920x1080 view, multiplying what the bound target holds.
+    const int32_t zeros[2] = {0, 0};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Platform::GpuSamplerState *sampler = m_sampler.get();
+    SetBlendState(3);
+    m_context->PSSetSamplers(0, 1, &sampler);
+    const Matrix4 world = Matrix4::Scaling(960.0f, 540.0f, 1.0f) * Matrix4::Translation(960.0f, -540.0f, 0.0f);
+    m_genEffect->SetVertexConstants(m_context.get(), m_fixedScreenCamera->GetProjection(),
+                                    m_fixedScreenCamera->GetView(), world, zeros, zeros);
+    m_genEffect->SetPixelConstants(m_context.get(), white, 1.0f);
+    const Platform::GpuShaderResourceView *light = GetRenderTarget(m_lightTarget)->shaderResourceView.get();
+    m_context->PSSetShaderResources(0, 1, &light);
+    if (clips)
+    {
+      for (const Platform::Rect &rect : *clips)
+      {
+        m_context->SetClipRect(&rect);
+        DrawQuadWith(*m_genEffect, true);
+      }
+      m_context->SetClipRect(nullptr);
+    }
+    else
+      DrawQuadWith(*m_genEffect, true);
+    const Platform::GpuShaderResourceView *none = nullptr;
+    m_context->PSSetShaderResources(0, 1, &none);
+  }
+
+  void RenderContext::LayOntoBlankPicture(uint32_t layer)
+  {
+    // The first layer laid on the clear's opaque black. Composed through the
+    // layer target it would come out as its sprites drawn on that black, times
+    // the light, under its emissive sprites, alpha one: so they are drawn on
+    // the picture itself and multiplied there, every step on one target.
+    auto &batches = m_batches[layer];
+    const RenderTarget *layerTarget = GetRenderTarget(m_layerTarget);
+    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
+    const bool lit = batches[kLightBatch]->GetQueuedCount() > 0 || !m_lights[layer].empty();
+    SetViewport(0.0f, 0.0f, static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
+    bool shows = lit && batches[kAlphaBatch]->GetQueuedCount() > 0;
+    bool bounded = false;
+    if (shows)
+    {
+      bounded = batches[kAlphaBatch]->QueuedPixelBounds(m_spriteBounds);
+      if (bounded)
+        m_region.Build(m_spriteBounds, m_viewport.width, m_viewport.height);
+      else
+        m_region.Whole(m_viewport.width, m_viewport.height);
+      shows = !m_region.Empty();
+    }
+    if (!shows)
+    {
+      // Times black, or wholly outside the picture, the sprites leave the
+      // black as it was.
+      batches[kAlphaBatch]->Discard();
+      batches[kLightBatch]->Discard();
+    }
+    else
+    {
+      const bool sameSize = lightTarget->texture && layerTarget->texture &&
+                            lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
+                            lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
+      DrawLayerLight(layer, bounded, sameSize);
+    }
+    SetBackBufferTarget();
+    SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
+                static_cast<float>(m_viewport.height));
+    if (shows)
+    {
+      batches[kAlphaBatch]->EndOntoClear(nullptr, 0, true);
+      // Outside the sprites' region the picture is black, which any light
+      // leaves black.
+      MultiplyByLight(m_region.IsWhole()
+                        ? nullptr
+                        : &m_region.Moved(static_cast<int>(m_viewport.offsetX), static_cast<int>(m_viewport.offsetY)));
+    }
+    batches[kEmissiveBatch]->End();
+    m_lights[layer].clear();
+  }
+
   void RenderContext::EndPass()
   {
     if (!m_context || !m_genEffect)
@@ -472,18 +598,19 @@ namespace DirectVantor
       }
       // Without light sprites or point lights the layer is multiplied by
       // black: it only darkens the picture under it by its coverage, so its
-      // light target need not be cleared nor drawn. Over a picture still the
-      // clear's black, nothing has been drawn on yet, it shows nothing at all.
+      // light target need not be cleared nor drawn.
+      //
+      // While nothing has been drawn on the picture, it is the clear's opaque
+      // black, and the layer is drawn on it directly.
+      const bool pictureBlank = m_pictureBlank && m_context->GetDrawCallCount() == 0;
+      if (compose && pictureBlank)
+      {
+        LayOntoBlankPicture(i);
+        continue;
+      }
       const bool composeInOne = compose && m_litComposite && m_litComposite->IsValid() &&
                                 batches[kEmissiveBatch]->GetQueuedCount() == 0;
       const bool lightless = composeInOne && batches[kLightBatch]->GetQueuedCount() == 0 && m_lights[i].empty();
-      if (lightless && m_pictureBlank && m_context->GetDrawCallCount() == 0)
-      {
-        for (auto &batch : batches)
-          if (batch->InBeginEndPair())
-            batch->Discard();
-        continue;
-      }
       const bool sameSize = compose && lightTarget->texture && layerTarget->texture &&
                             lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
                             lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
@@ -507,45 +634,14 @@ namespace DirectVantor
         continue;
       }
       const bool cut = !m_region.IsWhole();
-      // The light is read where the layer is: texel for texel, or stretched
-      // and filtered, then with the neighbours each pixel's filter reaches.
-      LayerRegion *lightRegion = &m_region;
-      if (bounded && !sameSize && compose)
-      {
-        const float sx = static_cast<float>(lightTarget->texture->GetDesc().width) / layerWidth;
-        const float sy = static_cast<float>(lightTarget->texture->GetDesc().height) / layerHeight;
-        for (Platform::Rect &b : m_spriteBounds)
-          b = {static_cast<int32_t>(std::floor(static_cast<float>(b.left) * sx)) - 2,
-               static_cast<int32_t>(std::floor(static_cast<float>(b.top) * sy)) - 2,
-               static_cast<int32_t>(std::ceil(static_cast<float>(b.right) * sx)) + 2,
-               static_cast<int32_t>(std::ceil(static_cast<float>(b.bottom) * sy)) + 2};
-        m_lightRegion.Build(m_spriteBounds, static_cast<int>(lightTarget->texture->GetDesc().width),
-                            static_cast<int>(lightTarget->texture->GetDesc().height));
-        lightRegion = &m_lightRegion;
-      }
-      const bool lightCut = lightRegion != &m_region ? !lightRegion->IsWhole() && !lightRegion->Empty() : cut;
-      const std::vector<Platform::Rect> &lightRects = lightRegion->Rects();
       const std::vector<Platform::Rect> &rects = m_region.Rects();
-
-      SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
       if (lightless)
-        batches[kLightBatch]->End();
-      else if (lightCut)
       {
-        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        m_context->ClearRenderTargetView(lightTarget->renderTargetView.get(), clear, lightRects.data(),
-                                         lightRects.size());
-        SetRenderTarget(m_lightTarget);
-        batches[kLightBatch]->End(lightRects.data(), lightRects.size());
-        DrawPointLights(static_cast<int>(i), &lightRects);
+        SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
+        batches[kLightBatch]->End();
       }
       else
-      {
-        ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
-        SetRenderTarget(m_lightTarget);
-        batches[kLightBatch]->End();
-        DrawPointLights(static_cast<int>(i), nullptr);
-      }
+        DrawLayerLight(i, bounded, sameSize);
 
       SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
       if (cut)
@@ -556,7 +652,7 @@ namespace DirectVantor
       else
         ClearRenderTarget(m_layerTarget, 0.0f, 0.0f, 0.0f, 0.0f);
       SetRenderTarget(m_layerTarget);
-      batches[kAlphaBatch]->End();
+      batches[kAlphaBatch]->EndOntoClear();
 
       if (composeInOne)
       {
@@ -592,21 +688,9 @@ namespace DirectVantor
       }
       else if (compose)
       {
-        // Multiply the layer by the light: the light target stretched over the
-        // fixed screen camera's whole 1920x1080 view.
-        SetBlendState(3);
-        m_context->PSSetSamplers(0, 1, &sampler);
-        const Matrix4 world = Matrix4::Scaling(960.0f, 540.0f, 1.0f) * Matrix4::Translation(960.0f, -540.0f, 0.0f);
-        m_genEffect->SetVertexConstants(m_context.get(), m_fixedScreenCamera->GetProjection(),
-                                        m_fixedScreenCamera->GetView(), world, zeros, zeros);
-        m_genEffect->SetPixelConstants(m_context.get(), white, 1.0f);
-        if (!m_noLight)
-        {
-          const Platform::GpuShaderResourceView *light = lightTarget->shaderResourceView.get();
-          m_context->PSSetShaderResources(0, 1, &light);
-          DrawQuadWith(*m_genEffect, true);
-          batches[kEmissiveBatch]->End();
-        }
+        // The layer times the light, then its emissive sprites over that.
+        MultiplyByLight(nullptr);
+        batches[kEmissiveBatch]->End();
 
         // Lay the layer over the back buffer, inside the letterboxed picture.
         SetBackBufferTarget();

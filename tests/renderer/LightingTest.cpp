@@ -230,3 +230,94 @@ namespace RendererTest
     }
   }
 }
+
+namespace RendererTest
+{
+  namespace
+  {
+    class BlankPicture : public RendererSuite
+    {
+    protected:
+      // Every third pixel of the picture, each channel.
+      std::vector<int> Sample() const
+      {
+        std::vector<int> values;
+        for (int y = 0; y < 1080; y += 3)
+          for (int x = 0; x < 1920; x += 3)
+          {
+            const Pixel p = At(x, y);
+            values.insert(values.end(), {p.r, p.g, p.b, p.a});
+          }
+        return values;
+      }
+    };
+  }
+
+  // The first lit layer of a frame is drawn on the picture itself; the same
+  // layer laid on after another one goes through the layer target. Both
+  // pictures agree, translucent and overlapping sprites, light sprites, a
+  // point light and emissive sprites included.
+  TEST_F(BlankPicture, TheFirstLitLayerLooksAsItWouldComposed)
+  {
+    const Handle white = Texture("White.png"), red = Texture(kRed), half = Texture(kHalfRed);
+    for (bool emissive : {false, true})
+    {
+      SCOPED_TRACE(emissive ? "with emissive sprites" : "without emissive sprites");
+      auto layer = [&](RenderContext &r) {
+        r.SetCurrentLayer(1);
+        r.SetRotation(0.0f);
+        r.SetPosition(-200, 0, 0);
+        r.SetObjectScale(800, 600);
+        r.SetColor(1, 1, 1, 0.6f);
+        r.DrawSprite(white);
+        r.SetPosition(200, 100, 0);
+        r.SetObjectScale(10, 20);
+        r.SetRotation(0.4f);
+        r.SetColor(1, 1, 1, 1);
+        r.DrawSprite(red);
+        r.SetRotation(0.0f);
+        r.SetPosition(-500, -300, 0);
+        r.SetObjectScale(60, 60);
+        r.DrawSprite(half);
+        r.SetPosition(0, 0, 0);
+        r.SetObjectScale(1200, 800);
+        r.SetColor(0.8f, 0.6f, 0.4f, 1);
+        r.DrawLightSprite(white, false);
+        r.AddPointLight(300, -100, 0, 255, 200, 100, 1.0f, 0.0f, 0.02f, 0.001f);
+        if (emissive)
+        {
+          r.SetPosition(-300, -200, 0);
+          r.SetObjectScale(300, 300);
+          r.SetColor(0.2f, 0.9f, 0.3f, 0.7f);
+          r.DrawLightSprite(white, true);
+        }
+      };
+      Frame(0, 3, false, layer);
+      ReadBack();
+      const std::vector<int> first = Sample();
+      Frame(0, 3, false, [&](RenderContext &r) {
+        // A lit layer before it that leaves the picture black: a sprite of
+        // no coverage under a light.
+        r.SetCurrentLayer(0);
+        r.SetPosition(0, 0, 0);
+        r.SetObjectScale(1920, 1080);
+        r.SetColor(1, 1, 1, 0);
+        r.DrawSprite(white);
+        r.SetColor(1, 1, 1, 1);
+        r.DrawLightSprite(white, false);
+        layer(r);
+      });
+      ReadBack();
+      const std::vector<int> composed = Sample();
+      ASSERT_EQ(first.size(), composed.size());
+      int worst = 0, lit = 0;
+      for (size_t i = 0; i < first.size(); ++i)
+      {
+        worst = std::max(worst, std::abs(first[i] - composed[i]));
+        lit += i % 4 != 3 && composed[i] > 8;
+      }
+      EXPECT_LE(worst, 1);
+      EXPECT_GT(lit, 10000) << "the layer drew too little to compare";
+    }
+  }
+}

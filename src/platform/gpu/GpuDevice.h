@@ -139,7 +139,7 @@ namespace Platform
     friend void GpuInternal::ForgetBinding(const void *object);
     void Forget(const void *object);
     uint32_t ProgramFor(uint32_t vertexShader, uint32_t pixelShader);
-    void RestoreFramebuffer();
+    void RestoreFramebuffer(bool withDepth = false);
     void ClearPendingDepth(GpuDepthStencilView *view);
 
     GpuRenderTargetView *m_renderTarget = nullptr;
@@ -194,11 +194,16 @@ namespace Platform
                                          std::unique_ptr<GpuDeviceContext> &, std::unique_ptr<GpuSwapChain> &);
     GpuSwapChain() = default;
     bool MakeBackBuffer();
+    bool MakeCopyProgram();
+    void CopyToWindow(int width, int height);
 
     void *m_window = nullptr;
     SwapChainDesc m_desc;
     std::unique_ptr<GpuTexture2D> m_backBuffer;
     uint32_t m_framebuffer = 0;
+    uint32_t m_copyProgram = 0;
+    uint32_t m_copyVertexArray = 0;
+    bool m_copyTried = false;
     bool m_fullscreen = false;
     int m_swapInterval = -1;
   };

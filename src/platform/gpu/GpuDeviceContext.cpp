@@ -134,7 +134,7 @@ namespace Platform
     RestoreFramebuffer();
   }
 
-  void GpuDeviceContext::RestoreFramebuffer()
+  void GpuDeviceContext::RestoreFramebuffer(bool withDepth)
   {
     if (!m_renderTarget)
     {
@@ -142,7 +142,10 @@ namespace Platform
       return;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_renderTarget->m_framebuffer);
-    uint32_t depth = m_depthStencil ? m_depthStencil->m_texture : 0;
+    // A bound depth view that the depth state neither tests nor writes changes
+    // no pixel, so it is attached only for the draws that use it: attached, it
+    // keeps a software rasteriser off its fast paths for every other draw.
+    uint32_t depth = withDepth && m_depthStencil ? m_depthStencil->m_texture : 0;
     if (m_renderTarget->m_attachedDepth != depth)
     {
       glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
@@ -267,7 +270,7 @@ namespace Platform
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearBufferfv(GL_DEPTH, 0, &view->m_clearDepth);
-    RestoreFramebuffer();
+    RestoreFramebuffer(true);  // only a depth-tested draw clears it
   }
 
   void *GpuDeviceContext::Map(GpuBuffer *buffer, MapKind)
@@ -374,7 +377,8 @@ namespace Platform
       return false;
     glUseProgram(program);
 
-    RestoreFramebuffer();
+    DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
+    RestoreFramebuffer(depth.depthEnable);
     glViewport(static_cast<GLint>(m_viewport.topLeftX), static_cast<GLint>(m_viewport.topLeftY),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     glDepthRange(m_viewport.minDepth, m_viewport.maxDepth);
@@ -393,7 +397,6 @@ namespace Platform
     uint8_t mask = m_blend ? m_blend->m_desc.renderTarget.renderTargetWriteMask : static_cast<uint8_t>(ColorWriteAll);
     glColorMask(mask & ColorWriteRed, mask & ColorWriteGreen, mask & ColorWriteBlue, mask & ColorWriteAlpha);
 
-    DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
     if (depth.depthEnable)
     {
       ClearPendingDepth(m_depthStencil);

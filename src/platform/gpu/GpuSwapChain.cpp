@@ -17,8 +17,94 @@ namespace Platform
 
   GpuSwapChain::~GpuSwapChain()
   {
-    if (m_framebuffer && GpuInternal::ContextAlive())
+    if (!GpuInternal::ContextAlive())
+      return;
+    if (m_framebuffer)
       glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_copyProgram)
+      glDeleteProgram(m_copyProgram);
+    if (m_copyVertexArray)
+      glDeleteVertexArrays(1, &m_copyVertexArray);
+  }
+
+  // One triangle over the whole window, each pixel reading the back buffer's
+  // texel of its row counted from the top.
+  bool GpuSwapChain::MakeCopyProgram()
+  {
+    static const char vertex[] = R"(
+void main()
+{
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+    static const char pixel[] = R"(
+uniform sampler2D Picture;
+out vec4 Target;
+void main()
+{
+  ivec2 size = textureSize(Picture, 0);
+  Target = texelFetch(Picture, ivec2(gl_FragCoord.x, float(size.y) - gl_FragCoord.y), 0);
+}
+)";
+    m_copyTried = true;
+    const GLuint vs = GpuInternal::CompileShader(GL_VERTEX_SHADER, vertex, sizeof(vertex) - 1);
+    const GLuint ps = GpuInternal::CompileShader(GL_FRAGMENT_SHADER, pixel, sizeof(pixel) - 1);
+    if (vs && ps)
+    {
+      const GLuint program = glCreateProgram();
+      glAttachShader(program, vs);
+      glAttachShader(program, ps);
+      glLinkProgram(program);
+      GLint linked = GL_FALSE;
+      glGetProgramiv(program, GL_LINK_STATUS, &linked);
+      if (linked)
+        m_copyProgram = program;
+      else
+        glDeleteProgram(program);
+    }
+    if (vs)
+      glDeleteShader(vs);
+    if (ps)
+      glDeleteShader(ps);
+    if (m_copyProgram)
+    {
+      glGenVertexArrays(1, &m_copyVertexArray);
+      glUseProgram(m_copyProgram);
+      glUniform1i(glGetUniformLocation(m_copyProgram, "Picture"), 0);
+      glUseProgram(0);
+    }
+    else
+      GpuWarn("gpu: the picture is copied to the window the slow way");
+    return m_copyProgram != 0;
+  }
+
+  // The copy as a draw, not a blit: a software rasteriser writes it on its
+  // fast path, several times quicker than its flipping blit.
+  void GpuSwapChain::CopyToWindow(int width, int height)
+  {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool sameSize = width == static_cast<int>(m_desc.width) && height == static_cast<int>(m_desc.height);
+    if (!sameSize || (!m_copyProgram && (m_copyTried || !MakeCopyProgram())))
+    {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+      glBlitFramebuffer(0, 0, static_cast<GLint>(m_desc.width), static_cast<GLint>(m_desc.height), 0, height, width,
+                        0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      return;
+    }
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(m_copyProgram);
+    glBindVertexArray(m_copyVertexArray);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, m_backBuffer->m_id);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
 
   // The back buffer is a texture of our own, so it has the design's layout and
@@ -67,21 +153,16 @@ namespace Platform
     SDL_GL_GetDrawableSize(static_cast<SDL_Window *>(m_window), &w, &h);
     GLint drawBinding = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_desc.width), static_cast<GLint>(m_desc.height), 0, h, w, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    CopyToWindow(w, h);
     if (s_overlay)
     {
-      GLint viewport[4] = {0, 0, 0, 0};
-      glGetIntegerv(GL_VIEWPORT, viewport);
       glViewport(0, 0, w, h);
       s_overlay(w, h);
-      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (s_capture)
       s_capture(w, h);
     SDL_GL_SwapWindow(static_cast<SDL_Window *>(m_window));

@@ -91,6 +91,10 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_layout = device->CreateInputLayout(elements, 3, s_vertexShader, sizeof(s_vertexShader) - 1);
     m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
+    m_opaqueBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::Zero));
+    BlendDesc colourOnly = CommonStates::MakeBlend(Blend::One, Blend::Zero);
+    colourOnly.renderTarget.renderTargetWriteMask = ColorWriteRed | ColorWriteGreen | ColorWriteBlue;
+    m_colourOnlyBlend = device->CreateBlendState(colourOnly);
     SamplerDesc sampler;
     sampler.filter = Filter::MinMagMipLinear;
     m_defaultSampler = device->CreateSamplerState(sampler);
@@ -207,6 +211,18 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
       return;
     }
     Flush(clips, clipCount);
+    m_inBegin = false;
+    m_customShaders = nullptr;
+  }
+
+  void SpriteBatch::EndOntoClear(const Rect *clips, size_t clipCount, bool keepAlpha)
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: End without Begin");
+      return;
+    }
+    Flush(clips, clipCount, keepAlpha ? Onto::OpaqueBlack : Onto::Zero);
     m_inBegin = false;
     m_customShaders = nullptr;
   }
@@ -433,7 +449,26 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     return true;
   }
 
-  void SpriteBatch::Flush(const Rect *clips, size_t clipCount)
+  bool SpriteBatch::FirstRunApart(const Float4x4 &transform, size_t runEnd) const
+  {
+    // Each pair is compared, so only a modest first draw is judged.
+    constexpr size_t kMostJudged = 256;
+    if (runEnd > kMostJudged)
+      return false;
+    float bounds[kMostJudged][4];
+    for (size_t i = 0; i < runEnd; ++i)
+    {
+      if (!ClipBounds(&m_staged[QueueIndex(m_sorted[i]) * 4], transform, bounds[i]))
+        return false;
+      for (size_t j = 0; j < i; ++j)
+        if (bounds[i][0] < bounds[j][2] && bounds[j][0] < bounds[i][2] && bounds[i][1] < bounds[j][3] &&
+            bounds[j][1] < bounds[i][3])
+          return false;
+    }
+    return true;
+  }
+
+  void SpriteBatch::Flush(const Rect *clips, size_t clipCount, Onto onto)
   {
     if (m_sprites.empty())
       return;
@@ -484,6 +519,16 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_context->Unmap(m_vertices.get(), m_sorted.size() * 4 * sizeof(VertexPositionColorTexture));
 
     PrepareState(transform);
+    size_t firstRunEnd = 1;
+    while (firstRunEnd < m_sorted.size() && m_sorted[firstRunEnd]->texture == m_sorted[0]->texture)
+      ++firstRunEnd;
+    // Over zero the blend gives the source, so sprites that cover no other
+    // are written as they are; bounds that merely touch share no pixel centre.
+    const GpuBlendState *firstRunBlend = onto == Onto::Zero          ? m_opaqueBlend.get()
+                                         : onto == Onto::OpaqueBlack ? m_colourOnlyBlend.get()
+                                                                     : nullptr;
+    const bool writeFirstRun = firstRunBlend && m_customShaders == nullptr && FirstRunApart(transform, firstRunEnd);
+    const float factor[4] = {1, 1, 1, 1};
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
     m_context->IASetIndexBuffer(m_indices.get(), Format::R32_UInt, 0);
     // Without clip rectangles the draws go out once, uncut.
@@ -499,7 +544,11 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
           continue;
         const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
         m_context->PSSetShaderResources(0, 1, &texture);
+        if (writeFirstRun && runStart == 0)
+          m_context->OMSetBlendState(firstRunBlend, factor, 0xFFFFFFFFu);
         m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
+        if (writeFirstRun && runStart == 0)
+          m_context->OMSetBlendState(m_blend, factor, 0xFFFFFFFFu);
         ++m_drawCalls;
         runStart = i;
       }

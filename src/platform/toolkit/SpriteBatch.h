@@ -39,6 +39,14 @@ namespace Platform
     // Ends the batch, its draws cut to each of the rectangles (target pixels)
     // in turn; they must not overlap, or the pixels they share are drawn twice.
     void End(const Rect *clips, size_t clipCount);
+    // Ends the batch as End does, onto a target whose colour is zero wherever
+    // the sprites land, with a blend that leaves a source colour over zero as
+    // it is (a pre-multiplied or an additive blend). The first draw, when its
+    // sprites do not overlap one another, then writes them without blending:
+    // the same pixels, at a fraction of a software rasteriser's cost. The
+    // target's alpha is zero there too, or with keepAlpha one that the blend
+    // keeps at one (opaque black), and then only the colour is written.
+    void EndOntoClear(const Rect *clips = nullptr, size_t clipCount = 0, bool keepAlpha = false);
     // Ends the batch without drawing what it queued.
     void Discard();
 
@@ -69,7 +77,14 @@ namespace Platform
       uint32_t flags;
     };
 
-    void Flush(const Rect *clips, size_t clipCount);
+    enum class Onto
+    {
+      Anything,
+      Zero,
+      OpaqueBlack,
+    };
+    void Flush(const Rect *clips, size_t clipCount, Onto onto = Onto::Anything);
+    bool FirstRunApart(const Float4x4 &transform, size_t runEnd) const;
     void StageVertices();
     size_t QueueIndex(const SpriteInfo *sprite) const { return static_cast<size_t>(sprite - m_sprites.data()); }
     void RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const;
@@ -88,6 +103,8 @@ namespace Platform
     std::unique_ptr<GpuBuffer> m_indices;
     size_t m_spriteCapacity = 0;
     std::unique_ptr<GpuBlendState> m_defaultBlend;
+    std::unique_ptr<GpuBlendState> m_opaqueBlend;
+    std::unique_ptr<GpuBlendState> m_colourOnlyBlend;
     std::unique_ptr<GpuSamplerState> m_defaultSampler;
     std::unique_ptr<GpuDepthStencilState> m_defaultDepth;
     std::unique_ptr<GpuRasterizerState> m_defaultRasterizer;
