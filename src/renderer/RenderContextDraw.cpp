@@ -543,12 +543,12 @@ namespace DirectVantor
                 static_cast<float>(m_viewport.height));
     if (shows)
     {
-      batches[kAlphaBatch]->EndOntoClear(nullptr, 0, true);
       // Outside the sprites' region the picture is black, which any light
       // leaves black.
-      MultiplyByLight(m_region.IsWhole()
-                        ? nullptr
-                        : &m_region.Moved(static_cast<int>(m_viewport.offsetX), static_cast<int>(m_viewport.offsetY)));
+      if (!batches[kAlphaBatch]->EndOntoBlackLitBy(lightTarget->shaderResourceView.get(), m_sampler.get()))
+        MultiplyByLight(m_region.IsWhole() ? nullptr
+                                           : &m_region.Moved(static_cast<int>(m_viewport.offsetX),
+                                                             static_cast<int>(m_viewport.offsetY)));
     }
     batches[kEmissiveBatch]->End();
     m_lights[layer].clear();

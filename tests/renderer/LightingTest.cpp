@@ -253,16 +253,23 @@ namespace RendererTest
     };
   }
 
-  // The first lit layer of a frame is drawn on the picture itself; the same
-  // layer laid on after another one goes through the layer target. Both
-  // pictures agree, translucent and overlapping sprites, light sprites, a
-  // point light and emissive sprites included.
+  // The first lit layer of a frame is drawn on the picture itself (a lone
+  // sprite lit as it is written); the same layer laid on after another one
+  // goes through the layer target. Both pictures agree, translucent and
+  // overlapping sprites, light sprites, a point light and emissive sprites
+  // included.
   TEST_F(BlankPicture, TheFirstLitLayerLooksAsItWouldComposed)
   {
     const Handle white = Texture("White.png"), red = Texture(kRed), half = Texture(kHalfRed);
-    for (bool emissive : {false, true})
+    struct Case
     {
-      SCOPED_TRACE(emissive ? "with emissive sprites" : "without emissive sprites");
+      bool lone, emissive;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}})
+    {
+      const bool lone = c.lone, emissive = c.emissive;
+      SCOPED_TRACE(std::string(lone ? "a lone sprite" : "overlapping sprites") +
+                   (emissive ? ", with emissive sprites" : ", without emissive sprites"));
       auto layer = [&](RenderContext &r) {
         r.SetCurrentLayer(1);
         r.SetRotation(0.0f);
@@ -270,15 +277,17 @@ namespace RendererTest
         r.SetObjectScale(800, 600);
         r.SetColor(1, 1, 1, 0.6f);
         r.DrawSprite(white);
+        r.SetColor(1, 1, 1, 1);
         r.SetPosition(200, 100, 0);
         r.SetObjectScale(10, 20);
         r.SetRotation(0.4f);
-        r.SetColor(1, 1, 1, 1);
-        r.DrawSprite(red);
+        if (!lone)
+          r.DrawSprite(red);
         r.SetRotation(0.0f);
         r.SetPosition(-500, -300, 0);
         r.SetObjectScale(60, 60);
-        r.DrawSprite(half);
+        if (!lone)
+          r.DrawSprite(half);
         r.SetPosition(0, 0, 0);
         r.SetObjectScale(1200, 800);
         r.SetColor(0.8f, 0.6f, 0.4f, 1);

@@ -33,6 +33,24 @@ out vec4 Target;
 void main() { Target = texture(Texture0, vTexcoord) * vColor; }
 )";
 
+    // A sprite written onto opaque black and multiplied by a light texture
+    // stretched over the viewport, as a multiply pass after it would: the
+    // sprite's colour is first rounded as its target would have stored it.
+    const char s_litPixelShader[] = R"(
+uniform sampler2D Texture0;
+uniform sampler2D Texture1;
+layout(std140) uniform PSConstants0 { vec4 Picture; };
+in vec4 vColor;
+in vec2 vTexcoord;
+out vec4 Target;
+void main()
+{
+  vec4 colour = round(texture(Texture0, vTexcoord) * vColor * 255.0) / 255.0;
+  vec2 at = (gl_FragCoord.xy - Picture.xy) * Picture.zw;
+  Target = vec4(colour.rgb * texture(Texture1, at).rgb, 1.0);
+}
+)";
+
     constexpr uint32_t kSourceInTexels = 4;
     constexpr uint32_t kDestSizeInPixels = 8;
     constexpr size_t kMinimumSprites = 2048;
@@ -91,6 +109,8 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     m_layout = device->CreateInputLayout(elements, 3, s_vertexShader, sizeof(s_vertexShader) - 1);
     m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
+    m_litPixelShader = device->CreatePixelShader(s_litPixelShader, sizeof(s_litPixelShader) - 1);
+    m_litConstants = device->CreateBuffer({16, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_opaqueBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::Zero));
     BlendDesc colourOnly = CommonStates::MakeBlend(Blend::One, Blend::Zero);
     colourOnly.renderTarget.renderTargetWriteMask = ColorWriteRed | ColorWriteGreen | ColorWriteBlue;
@@ -225,6 +245,24 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     Flush(clips, clipCount, keepAlpha ? Onto::OpaqueBlack : Onto::Zero);
     m_inBegin = false;
     m_customShaders = nullptr;
+  }
+
+  bool SpriteBatch::EndOntoBlackLitBy(const GpuShaderResourceView *light, const GpuSamplerState *sampler)
+  {
+    if (!m_inBegin)
+    {
+      GpuReport("sprite batch: End without Begin");
+      return false;
+    }
+    m_light = light;
+    m_lightSampler = sampler;
+    m_litDraw = false;
+    Flush(nullptr, 0, Onto::OpaqueBlack);
+    m_light = nullptr;
+    m_lightSampler = nullptr;
+    m_inBegin = false;
+    m_customShaders = nullptr;
+    return m_litDraw;
   }
 
   void SpriteBatch::Discard()
@@ -528,6 +566,25 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
                                          : onto == Onto::OpaqueBlack ? m_colourOnlyBlend.get()
                                                                      : nullptr;
     const bool writeFirstRun = firstRunBlend && m_customShaders == nullptr && FirstRunApart(transform, firstRunEnd);
+    // Every sprite in that one draw: the light can be applied as they are written.
+    m_litDraw = writeFirstRun && m_light && firstRunEnd == m_sorted.size() && m_litPixelShader && m_litConstants;
+    if (m_litDraw)
+    {
+      const Viewport viewport = m_context->RSGetViewport();
+      if (auto *mapped = static_cast<float *>(m_context->Map(m_litConstants.get(), MapKind::WriteDiscard)))
+      {
+        mapped[0] = viewport.topLeftX;
+        mapped[1] = viewport.topLeftY;
+        mapped[2] = viewport.width > 0.0f ? 1.0f / viewport.width : 0.0f;
+        mapped[3] = viewport.height > 0.0f ? 1.0f / viewport.height : 0.0f;
+        m_context->Unmap(m_litConstants.get());
+      }
+      m_context->PSSetShader(m_litPixelShader.get());
+      GpuBuffer *constants = m_litConstants.get();
+      m_context->PSSetConstantBuffers(0, 1, &constants);
+      m_context->PSSetShaderResources(1, 1, &m_light);
+      m_context->PSSetSamplers(1, 1, &m_lightSampler);
+    }
     const float factor[4] = {1, 1, 1, 1};
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
     m_context->IASetIndexBuffer(m_indices.get(), Format::R32_UInt, 0);
@@ -555,6 +612,12 @@ void main() { Target = texture(Texture0, vTexcoord) * vColor; }
     }
     if (clipCount > 0)
       m_context->SetClipRect(nullptr);
+    if (m_litDraw)
+    {
+      const GpuShaderResourceView *none = nullptr;
+      m_context->PSSetShaderResources(1, 1, &none);
+      m_context->PSSetConstantBuffers(0, 0, nullptr);
+    }
     m_sprites.clear();
     m_stagedCount = 0;
   }

@@ -47,6 +47,12 @@ namespace Platform
     // target's alpha is zero there too, or with keepAlpha one that the blend
     // keeps at one (opaque black), and then only the colour is written.
     void EndOntoClear(const Rect *clips = nullptr, size_t clipCount = 0, bool keepAlpha = false);
+    // Ends the batch onto opaque black as EndOntoClear with keepAlpha does.
+    // When every sprite goes out in that first, unblended draw, each is also
+    // multiplied as it is written by the light texture stretched over the
+    // viewport, and true is returned; otherwise the target still needs that
+    // multiply.
+    bool EndOntoBlackLitBy(const GpuShaderResourceView *light, const GpuSamplerState *sampler);
     // Ends the batch without drawing what it queued.
     void Discard();
 
@@ -103,6 +109,11 @@ namespace Platform
     std::unique_ptr<GpuBuffer> m_indices;
     size_t m_spriteCapacity = 0;
     std::unique_ptr<GpuBlendState> m_defaultBlend;
+    std::unique_ptr<GpuPixelShader> m_litPixelShader;
+    std::unique_ptr<GpuBuffer> m_litConstants;
+    const GpuShaderResourceView *m_light = nullptr;
+    const GpuSamplerState *m_lightSampler = nullptr;
+    bool m_litDraw = false;
     std::unique_ptr<GpuBlendState> m_opaqueBlend;
     std::unique_ptr<GpuBlendState> m_colourOnlyBlend;
     std::unique_ptr<GpuSamplerState> m_defaultSampler;
