@@ -35,7 +35,8 @@ namespace RendererTest
   }
 
   // A layer with nothing in it costs no draw at all, lit or not; each layer
-  // with sprites costs the same, so the frame grows with the layers in use.
+  // with sprites after the first costs the same, so the frame grows with the
+  // layers in use.
   TEST_F(LayerCost, EmptyLayersCostNothing)
   {
     const Handle red = Texture(kRed);
@@ -66,10 +67,14 @@ namespace RendererTest
     ReadBack();
     EXPECT_TRUE(Near(At(100, 100), Pixel{0, 0, 0, 255})) << "a lone light sprite was drawn onto the picture";
 
-    const uint32_t one = DrawsWithSpritesOn(red, {1}, true);
-    EXPECT_GT(one, 0u);
-    EXPECT_EQ(DrawsWithSpritesOn(red, {0}, true), one);
-    EXPECT_EQ(DrawsWithSpritesOn(red, {0, 1, 2}, true), 3 * one);
+    // The first lit layer is drawn on the blank picture itself, so it costs
+    // its own count; each later one is laid on through the layer target.
+    const uint32_t first = DrawsWithSpritesOn(red, {1}, true);
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(DrawsWithSpritesOn(red, {0}, true), first);
+    const uint32_t two = DrawsWithSpritesOn(red, {0, 1}, true);
+    EXPECT_GT(two, first);
+    EXPECT_EQ(DrawsWithSpritesOn(red, {0, 1, 2}, true), first + 2 * (two - first));
   }
 
   // Skipping empty layers leaves the picture as it was: a sprite on the
