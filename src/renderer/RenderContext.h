@@ -173,9 +173,15 @@ namespace DirectVantor
     bool CreateBlendStates();
     bool CreateQuads();
     void DrawQuadWith(Effect &effect, bool textured);
+    // The light target has the layer target's size, so each reads the other
+    // texel for texel.
+    bool LightMatchesLayer() const;
+    // The layer's region (m_region) where the sprites can draw when bounded
+    // and their bounds can be told, else the whole layer; true when bounded.
+    bool BuildRegion(Platform::SpriteBatch &sprites, bool bounded);
     // A lit layer's light target: cleared where the layer's region needs it,
     // its light sprites and point lights drawn.
-    void DrawLayerLight(uint32_t layer, bool bounded, bool sameSize);
+    void DrawLayerLight(uint32_t layer, bool bounded);
     // The bound target times the light target, cut to the rectangles if any.
     void MultiplyByLight(const std::vector<Platform::Rect> *clips);
     void LayOntoBlankPicture(uint32_t layer);

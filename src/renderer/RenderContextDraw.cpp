@@ -428,13 +428,32 @@ namespace DirectVantor
     m_context->SetClipRect(nullptr);
   }
 
-  void RenderContext::DrawLayerLight(uint32_t layer, bool bounded, bool sameSize)
+  bool RenderContext::LightMatchesLayer() const
+  {
+    const RenderTarget *light = GetRenderTarget(m_lightTarget), *layer = GetRenderTarget(m_layerTarget);
+    return light && layer && light->texture && layer->texture &&
+           light->texture->GetDesc().width == layer->texture->GetDesc().width &&
+           light->texture->GetDesc().height == layer->texture->GetDesc().height;
+  }
+
+  bool RenderContext::BuildRegion(Platform::SpriteBatch &sprites, bool bounded)
+  {
+    SetViewport(0.0f, 0.0f, static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
+    bounded = bounded && sprites.QueuedPixelBounds(m_spriteBounds);
+    if (bounded)
+      m_region.Build(m_spriteBounds, m_viewport.width, m_viewport.height);
+    else
+      m_region.Whole(m_viewport.width, m_viewport.height);
+    return bounded;
+  }
+
+  void RenderContext::DrawLayerLight(uint32_t layer, bool bounded)
   {
     // The light is read where the layer is: texel for texel, or stretched
     // and filtered, then with the neighbours each pixel's filter reaches.
     const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
     LayerRegion *lightRegion = &m_region;
-    if (bounded && !sameSize)
+    if (bounded && !LightMatchesLayer())
     {
       const float sx = static_cast<float>(lightTarget->texture->GetDesc().width) / static_cast<float>(m_viewport.width);
       const float sy =
@@ -509,19 +528,13 @@ namespace DirectVantor
     // the light, under its emissive sprites, alpha one: so they are drawn on
     // the picture itself and multiplied there, every step on one target.
     auto &batches = m_batches[layer];
-    const RenderTarget *layerTarget = GetRenderTarget(m_layerTarget);
     const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
     const bool lit = batches[kLightBatch]->GetQueuedCount() > 0 || !m_lights[layer].empty();
-    SetViewport(0.0f, 0.0f, static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
     bool shows = lit && batches[kAlphaBatch]->GetQueuedCount() > 0;
     bool bounded = false;
     if (shows)
     {
-      bounded = batches[kAlphaBatch]->QueuedPixelBounds(m_spriteBounds);
-      if (bounded)
-        m_region.Build(m_spriteBounds, m_viewport.width, m_viewport.height);
-      else
-        m_region.Whole(m_viewport.width, m_viewport.height);
+      bounded = BuildRegion(*batches[kAlphaBatch], true);
       shows = !m_region.Empty();
     }
     if (!shows)
@@ -532,12 +545,7 @@ namespace DirectVantor
       batches[kLightBatch]->Discard();
     }
     else
-    {
-      const bool sameSize = lightTarget->texture && layerTarget->texture &&
-                            lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
-                            lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
-      DrawLayerLight(layer, bounded, sameSize);
-    }
+      DrawLayerLight(layer, bounded);
     SetBackBufferTarget();
     SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
                 static_cast<float>(m_viewport.height));
@@ -611,19 +619,11 @@ namespace DirectVantor
       const bool composeInOne = compose && m_litComposite && m_litComposite->IsValid() &&
                                 batches[kEmissiveBatch]->GetQueuedCount() == 0;
       const bool lightless = composeInOne && batches[kLightBatch]->GetQueuedCount() == 0 && m_lights[i].empty();
-      const bool sameSize = compose && lightTarget->texture && layerTarget->texture &&
-                            lightTarget->texture->GetDesc().width == layerTarget->texture->GetDesc().width &&
-                            lightTarget->texture->GetDesc().height == layerTarget->texture->GetDesc().height;
       // Laid on in one pass, the layer's clears, light and composite need only
       // cover where its sprites can draw: elsewhere its target stays clear.
       const float layerWidth = static_cast<float>(m_viewport.width);
       const float layerHeight = static_cast<float>(m_viewport.height);
-      SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
-      const bool bounded = composeInOne && batches[kAlphaBatch]->QueuedPixelBounds(m_spriteBounds);
-      if (bounded)
-        m_region.Build(m_spriteBounds, m_viewport.width, m_viewport.height);
-      else
-        m_region.Whole(m_viewport.width, m_viewport.height);
+      const bool bounded = BuildRegion(*batches[kAlphaBatch], composeInOne);
       if (m_region.Empty())
       {
         // Every sprite lies outside the picture.
@@ -641,7 +641,7 @@ namespace DirectVantor
         batches[kLightBatch]->End();
       }
       else
-        DrawLayerLight(i, bounded, sameSize);
+        DrawLayerLight(i, bounded);
 
       SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
       if (cut)
@@ -668,7 +668,7 @@ namespace DirectVantor
                                                             lightTarget->shaderResourceView.get()};
         m_context->PSSetShaderResources(0, 2, inputs);
         m_litComposite->SetLight(lightless  ? LitComposite::Light::None
-                                 : sameSize ? LitComposite::Light::SameSize
+                                 : LightMatchesLayer() ? LitComposite::Light::SameSize
                                             : LitComposite::Light::Stretched);
         if (cut)
         {

@@ -109,8 +109,6 @@ void main()
     m_layout = device->CreateInputLayout(elements, 3, s_vertexShader, sizeof(s_vertexShader) - 1);
     m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
-    m_litPixelShader = device->CreatePixelShader(s_litPixelShader, sizeof(s_litPixelShader) - 1);
-    m_litConstants = device->CreateBuffer({16, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_opaqueBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::Zero));
     BlendDesc colourOnly = CommonStates::MakeBlend(Blend::One, Blend::Zero);
     colourOnly.renderTarget.renderTargetWriteMask = ColorWriteRed | ColorWriteGreen | ColorWriteBlue;
@@ -213,7 +211,7 @@ void main()
     sprite.texture = texture;
     m_sprites.push_back(sprite);
     if (m_sortMode == SpriteSortMode::Immediate)
-      Flush(nullptr, 0);
+      Flush(nullptr, 0, Onto::Anything, {});
   }
 
   void SpriteBatch::Draw(const GpuShaderResourceView *texture, Float2 position, Float4 color)
@@ -223,46 +221,29 @@ void main()
 
   void SpriteBatch::End() { End(nullptr, 0); }
 
-  void SpriteBatch::End(const Rect *clips, size_t clipCount)
-  {
-    if (!m_inBegin)
-    {
-      GpuReport("sprite batch: End without Begin");
-      return;
-    }
-    Flush(clips, clipCount);
-    m_inBegin = false;
-    m_customShaders = nullptr;
-  }
+  void SpriteBatch::End(const Rect *clips, size_t clipCount) { Finish(clips, clipCount, Onto::Anything, {}); }
 
   void SpriteBatch::EndOntoClear(const Rect *clips, size_t clipCount, bool keepAlpha)
   {
-    if (!m_inBegin)
-    {
-      GpuReport("sprite batch: End without Begin");
-      return;
-    }
-    Flush(clips, clipCount, keepAlpha ? Onto::OpaqueBlack : Onto::Zero);
-    m_inBegin = false;
-    m_customShaders = nullptr;
+    Finish(clips, clipCount, keepAlpha ? Onto::OpaqueBlack : Onto::Zero, {});
   }
 
   bool SpriteBatch::EndOntoBlackLitBy(const GpuShaderResourceView *light, const GpuSamplerState *sampler)
+  {
+    return Finish(nullptr, 0, Onto::OpaqueBlack, {light, sampler});
+  }
+
+  bool SpriteBatch::Finish(const Rect *clips, size_t clipCount, Onto onto, Light light)
   {
     if (!m_inBegin)
     {
       GpuReport("sprite batch: End without Begin");
       return false;
     }
-    m_light = light;
-    m_lightSampler = sampler;
-    m_litDraw = false;
-    Flush(nullptr, 0, Onto::OpaqueBlack);
-    m_light = nullptr;
-    m_lightSampler = nullptr;
+    const bool lit = Flush(clips, clipCount, onto, light);
     m_inBegin = false;
     m_customShaders = nullptr;
-    return m_litDraw;
+    return lit;
   }
 
   void SpriteBatch::Discard()
@@ -506,15 +487,25 @@ void main()
     return true;
   }
 
-  void SpriteBatch::Flush(const Rect *clips, size_t clipCount, Onto onto)
+  bool SpriteBatch::MakeLitShader()
+  {
+    // Made at the first lit draw: most batches never make one.
+    if (!m_litPixelShader)
+      m_litPixelShader = m_device->CreatePixelShader(s_litPixelShader, sizeof(s_litPixelShader) - 1);
+    if (!m_litConstants)
+      m_litConstants = m_device->CreateBuffer({16, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
+    return m_litPixelShader && m_litConstants;
+  }
+
+  bool SpriteBatch::Flush(const Rect *clips, size_t clipCount, Onto onto, Light light)
   {
     if (m_sprites.empty())
-      return;
+      return false;
     if (!m_vertexShader || !m_pixelShader || !m_layout || !m_constants || !EnsureBuffers(m_sprites.size()))
     {
       m_sprites.clear();
       m_stagedCount = 0;
-      return;
+      return false;
     }
     m_sorted.resize(m_sprites.size());
     for (size_t i = 0; i < m_sprites.size(); ++i)
@@ -541,7 +532,7 @@ void main()
     if (!mapped)
     {
       m_sprites.clear();
-      return;
+      return false;
     }
     const Float4x4 transform = DrawTransform();
     StageVertices();
@@ -567,8 +558,8 @@ void main()
                                                                      : nullptr;
     const bool writeFirstRun = firstRunBlend && m_customShaders == nullptr && FirstRunApart(transform, firstRunEnd);
     // Every sprite in that one draw: the light can be applied as they are written.
-    m_litDraw = writeFirstRun && m_light && firstRunEnd == m_sorted.size() && m_litPixelShader && m_litConstants;
-    if (m_litDraw)
+    const bool lit = writeFirstRun && light.texture && firstRunEnd == m_sorted.size() && MakeLitShader();
+    if (lit)
     {
       const Viewport viewport = m_context->RSGetViewport();
       if (auto *mapped = static_cast<float *>(m_context->Map(m_litConstants.get(), MapKind::WriteDiscard)))
@@ -582,8 +573,8 @@ void main()
       m_context->PSSetShader(m_litPixelShader.get());
       GpuBuffer *constants = m_litConstants.get();
       m_context->PSSetConstantBuffers(0, 1, &constants);
-      m_context->PSSetShaderResources(1, 1, &m_light);
-      m_context->PSSetSamplers(1, 1, &m_lightSampler);
+      m_context->PSSetShaderResources(1, 1, &light.texture);
+      m_context->PSSetSamplers(1, 1, &light.sampler);
     }
     const float factor[4] = {1, 1, 1, 1};
     m_context->IASetVertexBuffers(m_vertices.get(), sizeof(VertexPositionColorTexture), 0);
@@ -612,7 +603,7 @@ void main()
     }
     if (clipCount > 0)
       m_context->SetClipRect(nullptr);
-    if (m_litDraw)
+    if (lit)
     {
       const GpuShaderResourceView *none = nullptr;
       m_context->PSSetShaderResources(1, 1, &none);
@@ -620,5 +611,6 @@ void main()
     }
     m_sprites.clear();
     m_stagedCount = 0;
+    return lit;
   }
 }

@@ -89,7 +89,16 @@ namespace Platform
       Zero,
       OpaqueBlack,
     };
-    void Flush(const Rect *clips, size_t clipCount, Onto onto = Onto::Anything);
+    // A texture each sprite is multiplied by as it is written (none: not lit).
+    struct Light
+    {
+      const GpuShaderResourceView *texture = nullptr;
+      const GpuSamplerState *sampler = nullptr;
+    };
+    // End's work: true when the sprites were lit as they were written.
+    bool Finish(const Rect *clips, size_t clipCount, Onto onto, Light light);
+    bool Flush(const Rect *clips, size_t clipCount, Onto onto, Light light);
+    bool MakeLitShader();
     bool FirstRunApart(const Float4x4 &transform, size_t runEnd) const;
     void StageVertices();
     size_t QueueIndex(const SpriteInfo *sprite) const { return static_cast<size_t>(sprite - m_sprites.data()); }
@@ -111,9 +120,6 @@ namespace Platform
     std::unique_ptr<GpuBlendState> m_defaultBlend;
     std::unique_ptr<GpuPixelShader> m_litPixelShader;
     std::unique_ptr<GpuBuffer> m_litConstants;
-    const GpuShaderResourceView *m_light = nullptr;
-    const GpuSamplerState *m_lightSampler = nullptr;
-    bool m_litDraw = false;
     std::unique_ptr<GpuBlendState> m_opaqueBlend;
     std::unique_ptr<GpuBlendState> m_colourOnlyBlend;
     std::unique_ptr<GpuSamplerState> m_defaultSampler;
