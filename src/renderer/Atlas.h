@@ -36,5 +36,7 @@ namespace DirectVantor
   // that is empty, that opens a sequence outside any entity, whose frame block
   // is not closed, or whose frame lacks its second corner; the atlas is then
   // left empty so nothing half-read is used.
-  bool ParseAtlas(std::istream &in, Atlas &atlas, std::string &error);
+  // Lines it reads as 0s or passes over are kept: the first of them, with
+  // its line number, goes to `skipped` when given.
+  bool ParseAtlas(std::istream &in, Atlas &atlas, std::string &error, std::string *skipped = nullptr);
 }

@@ -100,9 +100,13 @@ namespace DirectVantor
     else
     {
       std::string error;
-      loaded = ParseAtlas(file, *atlas, error);
+      std::string skipped;
+      loaded = ParseAtlas(file, *atlas, error, &skipped);
       if (!loaded)
         Trace(TRACE_ERROR, "Renderer: atlas %s is malformed and stays empty: %s", path.c_str(), error.c_str());
+      else if (!skipped.empty())
+        Trace(TRACE_ERROR, "Renderer: atlas %s cannot be read whole: %s; what cannot be read is skipped",
+              path.c_str(), skipped.c_str());
     }
     // A failed atlas keeps its slot (empty), so the atlases after it keep
     // their ids.

@@ -15,12 +15,16 @@ namespace Framework
 
   void LuaComponent::Initialize()
   {
+    // The script's "Attach" may make objects with script components, which
+    // moves this one in its pool: nothing of it is read after the call.
     std::string space = SpaceName();
+    std::string loadCommand = m_loadCommand;
+    std::string name = m_name;
     unsigned owner = static_cast<unsigned>(m_owner);
     unsigned self = static_cast<unsigned>(m_self);
-    LuaInterface::CallFunction(State(), "AttachComponentToObject", space.c_str(), owner, self, m_name.c_str());
-    if (!m_loadCommand.empty())
-      LuaInterface::CallFunction(State(), "DeserializeComponent", space.c_str(), owner, self, m_loadCommand.c_str());
+    LuaInterface::CallFunction(State(), "AttachComponentToObject", space.c_str(), owner, self, name.c_str());
+    if (!loadCommand.empty())
+      LuaInterface::CallFunction(State(), "DeserializeComponent", space.c_str(), owner, self, loadCommand.c_str());
   }
 
   void LuaComponent::Serialize()
@@ -32,15 +36,24 @@ namespace Framework
 
   void LuaComponent::Remove()
   {
+    LuaComponent *current = this;
     // An archetype's copy lives in no space and was never attached.
-    if (m_space)
+    if (GameSpace *space = m_space)
     {
-      std::string space = SpaceName();
-      LuaInterface::CallFunction(State(), "RemoveComponentFromGameObject", space.c_str(),
-                                 static_cast<unsigned>(m_owner), static_cast<unsigned>(m_self));
+      std::string name = space->GetName();
+      Handle self = m_self;
+      LuaInterface::CallFunction(State(), "RemoveComponentFromGameObject", name.c_str(),
+                                 static_cast<unsigned>(m_owner), static_cast<unsigned>(self));
+      // The script's "Remove" may have moved this component in its pool.
+      if (!(self == Handle::null))
+      {
+        current = static_cast<LuaComponent *>(space->GetHandles().GetAs<GameComponent>(self));
+        if (!current)
+          return;
+      }
     }
-    m_name.clear();
-    m_loadCommand.clear();
+    current->m_name.clear();
+    current->m_loadCommand.clear();
   }
 
   LuaComponent &LuaComponent::operator=(const LuaComponent &other)

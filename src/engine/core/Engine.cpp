@@ -206,8 +206,12 @@ namespace Framework
 
   void Engine::Shutdown()
   {
-    for (GameSpace *space : m_spaces)
+    // Removal runs scripts, which may make spaces: each is taken off the
+    // list before it goes, and the list is read again afterwards.
+    while (!m_spaces.empty())
     {
+      GameSpace *space = m_spaces.front();
+      m_spaces.erase(m_spaces.begin());
       auto named = m_spacesByName.find(space->m_name);
       if (named != m_spacesByName.end() && named->second == space)
         m_spacesByName.erase(named);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/debug/ContentFile.h"
@@ -221,6 +222,7 @@ namespace Framework
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
     if (space)
     {
+      Serializer::ReadingFile reading(path, "space");
       g_Serializer.m_depth = 0;
       GET_TYPE(GameSpace)->Deserialize(&file, Variable(GET_TYPE(GameSpace), space));
       g_Serializer.m_depth = 0;
@@ -385,8 +387,14 @@ namespace Framework
     if (!object)
       return nullptr;
     Handle self = object->m_self;
-    g_Serializer.m_depth = 0;
-    GET_TYPE(GameObject)->Deserialize(&file, Variable(GET_TYPE(GameObject), object));
+    {
+      Serializer::ReadingFile reading(path, "archetype");
+      g_Serializer.m_depth = 0;
+      GET_TYPE(GameObject)->Deserialize(&file, Variable(GET_TYPE(GameObject), object));
+      std::string rest;
+      if (file.ReadToken(rest))
+        g_Serializer.Malformed("\"%.40s\" follows the object's block", rest.c_str());
+    }
     object = space->GetObject(self);
     if (!object)
       return nullptr;
@@ -395,7 +403,8 @@ namespace Framework
     object->m_archetype = name;
     if (m_archetypes.find(name) == m_archetypes.end())
       m_archetypes[name].UpdateFromObject(*object);
-    return object;
+    // Caching asks the scripts for their state, which may move the object.
+    return space->GetObject(self);
   }
 
   bool Factory::SaveArchetype(GameObject &object, const std::string &name)
@@ -417,7 +426,7 @@ namespace Framework
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
       return false;
     }
-    SerializeArchetype(&file, archetype);
+    GET_TYPE(Archetype)->Serialize(&file, Variable(GET_TYPE(Archetype), &archetype));
     if (!CommitWrite(file, temporary, path))
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
@@ -431,13 +440,20 @@ namespace Framework
     auto found = m_archetypes.find(name);
     if (!space || found == m_archetypes.end())
       return;
+    // Applying initializes the objects, and their scripts may make objects:
+    // the ones to update are taken by handle first.
+    const Archetype &archetype = found->second;
+    std::vector<Handle> targets;
     ObjectPool &pool = space->GetObjectPool();
     for (std::uint32_t i = 0; i < pool.Count(); ++i)
     {
       GameObject *object = pool.GetAs<GameObject>(i);
-      if (object->m_archetype == found->second.m_archetype)
-        found->second.ApplyToObject(*object);
+      if (object->m_archetype == archetype.m_archetype)
+        targets.push_back(object->m_self);
     }
+    for (Handle handle : targets)
+      if (GameObject *object = space->GetObject(handle))
+        archetype.ApplyToObject(*object);
   }
 
   GameComponent *Factory::ReadComponent(File *file, GameSpace *space, int level, bool *ended)
@@ -454,6 +470,7 @@ namespace Framework
     if (!ComponentEnum().HasLiteral(name))
     {
       Trace(TRACE_WARNING, "Unknown component type \"%s\"; its block is skipped", name.c_str());
+      g_Serializer.Malformed("\"%.40s\" is no component type", name.c_str());
       g_Serializer.SkipBlock(file);
       return nullptr;
     }

@@ -19,12 +19,36 @@ namespace Framework
   {
     const char *const s_source = "modules/serializer/Serializer";
 
-    // The objects whose blocks are open: a handle leading back to one of
-    // them is not followed again.
-    std::vector<const GameObject *> &OpenObjects()
+    // The objects whose blocks are open, by space and handle (writing one
+    // runs scripts that may move it): a handle leading back to one of them
+    // is not followed again.
+    struct OpenObject
     {
-      static std::vector<const GameObject *> s_open;
+      const GameSpace *m_space;
+      Handle m_self;
+      const GameObject *m_unpooled;
+      bool operator==(const OpenObject &) const = default;
+    };
+
+    std::vector<OpenObject> &OpenObjects()
+    {
+      static std::vector<OpenObject> s_open;
       return s_open;
+    }
+
+    // An object in its space's table is named by its handle; one built by
+    // hand outside it cannot move and is named by its address.
+    OpenObject OpenEntry(const GameObject *object)
+    {
+      const bool pooled = object->m_space && object->m_space->GetHandles().Get(object->m_self) == object;
+      return pooled ? OpenObject{object->m_space, object->m_self, nullptr} : OpenObject{nullptr, Handle::null, object};
+    }
+
+    const GameObject *Resolve(const OpenObject &entry)
+    {
+      if (entry.m_unpooled)
+        return entry.m_unpooled;
+      return const_cast<GameSpace *>(entry.m_space)->GetObject(entry.m_self);
     }
 
     void WriteComponent(File *file, GameComponent *component, int slot)
@@ -48,7 +72,7 @@ namespace Framework
     if (target && target->m_kind == EGenerics::GameObject)
     {
       auto *object = static_cast<GameObject *>(target);
-      if (std::find(open.begin(), open.end(), object) == open.end())
+      if (std::find(open.begin(), open.end(), OpenEntry(object)) == open.end())
       {
         GET_TYPE(GameObject)->Serialize(file, Variable(GET_TYPE(GameObject), object));
         return;
@@ -68,17 +92,15 @@ namespace Framework
     file->Write("\n");
   }
 
-  // Handles are rebuilt by the objects that own them, never read.
-  void DeserializeHandle(File *, Variable) {}
-
   void SerializeGameObject(File *file, Variable variable)
   {
-    auto *object = static_cast<GameObject *>(variable.GetData());
-    if (!object)
+    auto *given = static_cast<GameObject *>(variable.GetData());
+    if (!given)
       return;
     Serializer &s = g_Serializer;
     int depth = s.m_depth;
-    OpenObjects().push_back(object);
+    const OpenObject entry = OpenEntry(given);
+    OpenObjects().push_back(entry);
     Serializer::Indent(file, depth);
     file->Write("GameObject\n");
     Serializer::Indent(file, depth);
@@ -88,12 +110,19 @@ namespace Framework
     {
       Serializer::Indent(file, depth + 1);
       file->Write("%s ", member.m_name);
-      member.m_type->Serialize(file, member.Of(object));
+      member.m_type->Serialize(file, member.Of(given));
     }
+    // A script asked for its state (here or in an object a handle leads to)
+    // may make objects and move this one: it is found again before each
+    // component.
+    GameSpace *space = given->m_space;
     void *context = s.m_context;
-    s.m_context = object->m_space;
+    s.m_context = space;
     for (int slot = 0; slot < LUA_COMPONENT_TYPE; ++slot)
     {
+      const GameObject *object = Resolve(entry);
+      if (!object)
+        break;
       if (object->m_components[slot] == Handle::null)
         continue;
       if (GameComponent *component = object->GetComponentOfType(slot))
@@ -102,10 +131,12 @@ namespace Framework
         WriteComponent(file, component, slot);
       }
     }
+    const GameObject *object = Resolve(entry);
+    const std::vector<Handle> scripts = object ? object->m_luaComponents : std::vector<Handle>();
     bool first = true;
-    for (Handle handle : object->m_luaComponents)
+    for (Handle handle : scripts)
     {
-      GameComponent *component = object->m_space ? object->m_space->GetHandles().GetAs<GameComponent>(handle) : nullptr;
+      GameComponent *component = space ? space->GetHandles().GetAs<GameComponent>(handle) : nullptr;
       if (!component)
         continue;
       if (!first)
@@ -113,7 +144,12 @@ namespace Framework
       first = false;
       // The script stores the state it wants saved before the members are written.
       if (auto *lua = dynamic_cast<LuaComponent *>(component))
+      {
         lua->Serialize();
+        component = space->GetHandles().GetAs<GameComponent>(handle);
+        if (!component)
+          continue;
+      }
       Serializer::Indent(file, depth + 1);
       WriteComponent(file, component, LUA_COMPONENT_TYPE);
     }
@@ -133,7 +169,10 @@ namespace Framework
     int depth = s.m_depth;
     const TypeInfo *type = s.ReadType(file, depth);
     if (type != GET_TYPE(GameObject))
+    {
       AssertPrint("type == GET_TYPE(GameObject)", s_source, __LINE__, "Invalid type found");
+      s.Malformed("an object block does not start with \"GameObject\"");
+    }
     // Only words that name a member are taken as one, so a block without
     // "archetype" keeps its first component.
     const TypeInfo *objectType = GET_TYPE(GameObject);
@@ -171,10 +210,18 @@ namespace Framework
     auto *options = static_cast<SaveOptions *>(s.m_context);
     bool full = !options || options->m_fullObjects;
     file->Write("%s\n", space->GetName().c_str());
+    // Writing asks the scripts for their state, and they may make objects:
+    // the objects are taken by handle first, and those made meanwhile are
+    // not written.
     ObjectPool &pool = space->GetObjectPool();
+    std::vector<Handle> objects;
     for (std::uint32_t i = 0; i < pool.Count(); ++i)
+      objects.push_back(pool.GetAs<GameObject>(i)->m_self);
+    for (Handle handle : objects)
     {
-      GameObject *object = pool.GetAs<GameObject>(i);
+      GameObject *object = space->GetObject(handle);
+      if (!object)
+        continue;
       if (full)
       {
         int depth = s.m_depth;
@@ -237,6 +284,9 @@ namespace Framework
       GameObject *object = current == Handle::null ? nullptr : space->GetObject(current);
       if (!object)
       {
+        // An archetype that is missing has been reported on its own.
+        if (current == Handle::null)
+          g_Serializer.Malformed("\"%.40s\" stands outside any object", word.c_str());
         if (ended != '\n' && ended != EOF)
           file->GetLine('\n');
         continue;
@@ -261,6 +311,7 @@ namespace Framework
       {
         Trace(TRACE_WARNING, "Space \"%s\": no member \"%s\" on object \"%s\"; line skipped", space->GetName().c_str(),
               path.c_str(), object->m_name.c_str());
+        g_Serializer.Malformed("\"%.40s\" names no member of its object", path.c_str());
         file->GetLine('\n');
       }
     }
@@ -302,8 +353,7 @@ namespace Framework
     int depth = g_Serializer.m_depth;
     std::string word;
     while (file->ReadToken(word) && word != "{")
-    {
-    }
+      g_Serializer.Malformed("\"%.40s\" stands before a transform's block", word.c_str());
     // Values are taken by position, whatever their names say.
     file->ReadToken(word);
     GET_TYPE(Vec3)->Deserialize(file, Variable(transform->m_translation));
@@ -320,6 +370,8 @@ namespace Framework
       else if (word == "}")
         --open;
     }
+    if (open > 0)
+      g_Serializer.Malformed("it ends inside a transform's block");
     g_Serializer.m_depth = depth;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,10 +40,34 @@ namespace Framework
         ++begin;
       auto [stop, error] = std::from_chars(begin, end, value);
       if (error != std::errc() || stop != end || word.empty())
+      {
         Trace(TRACE_WARNING, "Bad %s value \"%.40s\" in a file; read as 0 or its leading digits", what, word.c_str());
+        g_Serializer.Malformed("\"%.40s\" is no %s", word.c_str(), what);
+      }
       return value;
     }
   }
+
+  void Serializer::Malformed(const char *format, ...)
+  {
+    if (m_reading.empty() || m_reading.back().m_reported)
+      return;
+    m_reading.back().m_reported = true;
+    char what[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof(what), format, args);
+    va_end(args);
+    Trace(TRACE_ERROR, "The %s file %s cannot be read as one: %s; what cannot be read is skipped",
+          m_reading.back().m_kind, m_reading.back().m_path.c_str(), what);
+  }
+
+  Serializer::ReadingFile::ReadingFile(const std::string &path, const char *kind)
+  {
+    g_Serializer.m_reading.push_back(FileRead{path, kind, false});
+  }
+
+  Serializer::ReadingFile::~ReadingFile() { g_Serializer.m_reading.pop_back(); }
 
   void Serializer::Indent(File *file, int n)
   {
@@ -67,6 +93,8 @@ namespace Framework
       }
       return true;
     }
+    if (m_depth > level)
+      Malformed("it ends inside a block");
     return false;
   }
 
@@ -77,7 +105,10 @@ namespace Framework
       return nullptr;
     const TypeInfo *type = TypeRegistry::FindType(name);
     if (!type)
+    {
       Trace(TRACE_WARNING, "Unknown type \"%s\" in a file", name.c_str());
+      Malformed("\"%.40s\" is no type", name.c_str());
+    }
     return type;
   }
 
@@ -86,7 +117,10 @@ namespace Framework
     std::string name;
     if (!ReadTypeName(file, level, name) || !type)
       return nullptr;
-    return type->GetMember(name.c_str());
+    const Member *member = type->GetMember(name.c_str());
+    if (!member)
+      Malformed("\"%.40s\" is no member of %s", name.c_str(), type->Name());
+    return member;
   }
 
   const Member *Serializer::ReadMemberIfNext(File *file, const TypeInfo *type)
@@ -215,7 +249,13 @@ namespace Framework
     file->Write("bool %s\n", variable.GetValue<bool>() ? "true" : "false");
   }
 
-  void DeserializeBool(File *file, Variable variable) { variable.GetValue<bool>() = ValueWord(file) == "true"; }
+  void DeserializeBool(File *file, Variable variable)
+  {
+    std::string word = ValueWord(file);
+    if (word != "true" && word != "false")
+      g_Serializer.Malformed("\"%.40s\" is no bool", word.c_str());
+    variable.GetValue<bool>() = word == "true";
+  }
 
   std::string QuoteText(const std::string &text)
   {
@@ -236,6 +276,11 @@ namespace Framework
     {
     }
     std::string text;
+    if (c == EOF)
+    {
+      g_Serializer.Malformed("a text has no opening quote");
+      return text;
+    }
     while ((c = file->Get()) != EOF && c != '"')
     {
       if (c == '\\')
@@ -246,6 +291,8 @@ namespace Framework
       }
       text += static_cast<char>(c);
     }
+    if (c == EOF)
+      g_Serializer.Malformed("a text has no closing quote");
     return text;
   }
 

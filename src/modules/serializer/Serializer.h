@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "modules/meta/TypeInfo.h"
 #include "modules/serializer/file/File.h"
@@ -45,6 +46,31 @@ namespace Framework
 
     static void Serialize(File *file, Variable variable);
     static void Deserialize(File *file, Variable variable);
+
+    // What a reader skips because it cannot be read as what it should be is
+    // reported once per file read: one log line naming the file being read
+    // (the innermost, when reading one file reads another) and the first
+    // thing wrong in it. Nothing is reported outside a file read.
+    void Malformed(const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Marks a file read from construction to destruction.
+    class ReadingFile
+    {
+    public:
+      ReadingFile(const std::string &path, const char *kind);
+      ~ReadingFile();
+      ReadingFile(const ReadingFile &) = delete;
+      ReadingFile &operator=(const ReadingFile &) = delete;
+    };
+
+  private:
+    struct FileRead
+    {
+      std::string m_path;
+      const char *m_kind;
+      bool m_reported;
+    };
+    std::vector<FileRead> m_reading;
   };
 
   extern Serializer g_Serializer;
@@ -66,7 +92,6 @@ namespace Framework
   void SerializeIntVector(File *file, Variable variable);
   void DeserializeIntVector(File *file, Variable variable);
   void SerializeHandle(File *file, Variable variable);
-  void DeserializeHandle(File *file, Variable variable);
   void SerializeGameObject(File *file, Variable variable);
   void DeserializeGameObject(File *file, Variable variable);
   void SerializeGameSpace(File *file, Variable variable);

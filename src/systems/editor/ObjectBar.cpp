@@ -71,19 +71,6 @@ namespace Framework
           state.m_luaButtons.push_back(MakeRecord(object, LUA_COMPONENT_TYPE, name));
     }
 
-    int LuaComponentIndex(GameObject &object, const std::string &name)
-    {
-      if (!object.m_space)
-        return -1;
-      for (std::size_t i = 0; i < object.m_luaComponents.size(); ++i)
-      {
-        auto *component = object.m_space->GetHandles().GetAs<LuaComponent>(object.m_luaComponents[i]);
-        if (component && component->m_name == name)
-          return static_cast<int>(i);
-      }
-      return -1;
-    }
-
     GameObject *Resolve(void *clientData)
     {
       auto *record = static_cast<ObjectButtonRecord *>(clientData);
@@ -198,7 +185,7 @@ namespace Framework
       }
       else if (record->m_type == LUA_COMPONENT_TYPE)
       {
-        int index = LuaComponentIndex(*object, record->m_name);
+        int index = object->GetLuaComponentIndex(record->m_name);
         if (index >= 0)
           object->RemoveLuaComponent(index);
       }
@@ -387,7 +374,7 @@ namespace Framework
         }
         bar->AddSeparator("Lua Components");
         for (auto &lua : state.m_luaButtons)
-          if (LuaComponentIndex(*object, lua->m_name) < 0)
+          if (object->GetLuaComponentIndex(lua->m_name) < 0)
           {
             bar->SetNextLabel(lua->m_name);
             bar->AddButton("Add" + lua->m_name, &ObjectAddComponentTypeButton, lua.get());
@@ -407,7 +394,7 @@ namespace Framework
         }
         bar->AddSeparator("Lua Components");
         for (auto &lua : state.m_luaButtons)
-          if (LuaComponentIndex(*object, lua->m_name) >= 0)
+          if (object->GetLuaComponentIndex(lua->m_name) >= 0)
           {
             bar->SetNextLabel(lua->m_name);
             bar->AddButton("Remove" + lua->m_name, &ObjectRemoveComponentTypeButton, lua.get());

@@ -113,23 +113,39 @@ namespace Framework
     }
     m_luaComponents.clear();
     ComponentCreator *creator = g_Factory ? g_Factory->GetCreator(LUA_COMPONENT_TYPE) : nullptr;
-    for (Handle handle : object.m_luaComponents)
+    GameSpace *space = object.m_space;
+    Handle self = object.m_self;
+    const bool pooled = space && space->GetObject(self) == &object;
+    const bool named = space && !space->GetName().empty();
+    // Asking a script for its state may make objects and components, which
+    // moves the object and its script components: both are found again by
+    // handle after every such call.
+    const std::vector<Handle> scripts = object.m_luaComponents;
+    for (Handle handle : scripts)
     {
-      GameComponent *source = object.m_space ? object.m_space->GetHandles().GetAs<GameComponent>(handle) : nullptr;
+      GameComponent *source = space ? space->GetHandles().GetAs<GameComponent>(handle) : nullptr;
       if (!source || !creator)
         continue;
-      GameComponent *copy = creator->New();
       // Only a real script component has a script to ask (a test may put
       // another class in the Lua component slot).
-      if (auto *lua = dynamic_cast<LuaComponent *>(source); lua && !object.m_space->GetName().empty())
+      if (auto *lua = dynamic_cast<LuaComponent *>(source); lua && named)
+      {
         lua->Serialize();
+        source = space->GetHandles().GetAs<GameComponent>(handle);
+        if (!source)
+          continue;
+      }
+      GameComponent *copy = creator->New();
       CopyLuaMembers(copy, source);
       m_luaComponents.push_back(copy);
     }
+    const GameObject *current = pooled ? space->GetObject(self) : &object;
+    if (!current)
+      return;
     if (auto *transform = static_cast<Transform *>(m_components[0]))
       transform->m_translation = Vec3{0.0f, 0.0f, 0.0f};
-    m_name = object.m_name;
-    m_archetype = object.m_archetype;
+    m_name = current->m_name;
+    m_archetype = current->m_archetype;
   }
 
   GameObject *Archetype::CreateObject(GameSpace *space) const
@@ -163,7 +179,8 @@ namespace Framework
     }
     object = space->GetObject(self);
     object->Initialize();
-    return object;
+    // Initializing runs scripts, which may have moved the object.
+    return space->GetObject(self);
   }
 
   void Archetype::ApplyToObject(GameObject &target) const
@@ -189,26 +206,11 @@ namespace Framework
       }
       type->Copy(component, m_components[slot]);
     }
-    const TypeInfo *luaType = TypeOf(LUA_COMPONENT_TYPE);
-    // The script component registers its script type's name as "name".
-    const Member *script = luaType ? luaType->GetMember("name") : nullptr;
     for (const GameComponent *lua : m_luaComponents)
     {
       GameObject *object = space->GetObject(self);
-      GameComponent *component = nullptr;
-      if (script)
-      {
-        for (Handle handle : object->m_luaComponents)
-        {
-          auto *candidate = space->GetHandles().GetAs<GameComponent>(handle);
-          if (candidate && SameValue(script->m_type, reinterpret_cast<const char *>(candidate) + script->m_offset,
-                                     reinterpret_cast<const char *>(lua) + script->m_offset))
-          {
-            component = candidate;
-            break;
-          }
-        }
-      }
+      auto *model = dynamic_cast<const LuaComponent *>(lua);
+      GameComponent *component = model ? object->GetLuaComponent(model->m_name) : nullptr;
       if (!component)
       {
         component = space->CreateComponent(EComponent::LuaComponent);
@@ -218,7 +220,8 @@ namespace Framework
       }
       CopyLuaMembers(component, lua);
     }
-    space->GetObject(self)->Initialize();
+    if (GameObject *object = space->GetObject(self))
+      object->Initialize();
   }
 
   void Archetype::WriteDifferences(GameObject &object, File *file) const
@@ -289,5 +292,17 @@ namespace Framework
     scratch.m_clearing = true;
     scratch.Cleanup();
     return object != nullptr;
+  }
+
+  void SerializeArchetypeText(File *file, Variable variable)
+  {
+    if (auto *archetype = static_cast<Archetype *>(variable.GetData()))
+      SerializeArchetype(file, *archetype);
+  }
+
+  void DeserializeArchetypeText(File *file, Variable variable)
+  {
+    if (auto *archetype = static_cast<Archetype *>(variable.GetData()))
+      DeserializeArchetype(file, *archetype);
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modules/meta/Enums.h"
+#include "modules/meta/Variable.h"
 
 namespace Framework
 {
@@ -43,4 +44,7 @@ namespace Framework
   void SerializeArchetype(File *file, Archetype &archetype);
   // Reads one object block into the archetype through a scratch space.
   bool DeserializeArchetype(File *file, Archetype &archetype);
+  // The two above as the Archetype type's text hooks.
+  void SerializeArchetypeText(File *file, Variable variable);
+  void DeserializeArchetypeText(File *file, Variable variable);
 }

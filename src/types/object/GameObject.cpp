@@ -1,5 +1,6 @@
 #include "types/object/GameObject.h"
 
+#include "components/lua/LuaComponent.h"
 #include "engine/debug/Assert.h"
 #include "engine/factory/Factory.h"
 #include "modules/lua/interface/LuaInterface.h"
@@ -47,21 +48,51 @@ namespace Framework
     if (!m_space)
       return;
     CloseObjectTweakBar(*this);
-    // Every component's Remove runs before any is destroyed, so removal
-    // handlers still find their siblings.
+    // The space has removed the components already (their Remove calls may
+    // move this object); what is left was attached during that removal and
+    // goes without calling anything that could move the object again.
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
-      if (GetComponentOfType(i))
-        CallComponentRemove(static_cast<EComponent>(i));
+      if (GameComponent *component = GetComponentOfType(i))
+        m_space->DestroyComponent(component);
+    for (Handle handle : m_luaComponents)
+      if (GameComponent *component = m_space->GetHandles().GetAs<GameComponent>(handle))
+        m_space->DestroyComponent(component);
+    m_luaComponents.clear();
+  }
+
+  GameObject *GameObject::Current(GameSpace *space, Handle self, GameObject *original)
+  {
+    // An object outside its space's table (built by hand) cannot move.
+    return original ? original : space->GetObject(self);
+  }
+
+  void GameObject::RemoveComponents()
+  {
+    GameSpace *space = m_space;
+    if (!space)
+      return;
+    Handle self = m_self;
+    GameObject *original = space->GetObject(self) == this ? nullptr : this;
+    // Every Remove runs before any component is destroyed, so removal
+    // handlers still find their siblings. Each may call scripts that make
+    // objects and components, which moves this object and its components,
+    // so both are found again by handle after every call.
     for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
-      if (!(m_components[i] == Handle::null))
-        RemoveComponent(static_cast<EComponent>(i));
+      if (GameObject *object = Current(space, self, original))
+        object->CallComponentRemove(static_cast<EComponent>(i));
+    for (int i = 0; i < LUA_COMPONENT_TYPE; ++i)
+    {
+      GameObject *object = Current(space, self, original);
+      if (object && !(object->m_components[i] == Handle::null))
+        object->RemoveComponent(static_cast<EComponent>(i));
+    }
     // Scripts hear of their components' removal in the order they were
     // attached; removing by index would swap the last one forward first.
-    // A script's removal handler may make objects and move this one, so the
-    // list and the space are taken out first.
-    GameSpace *space = m_space;
-    std::vector<Handle> scripts = std::move(m_luaComponents);
-    m_luaComponents.clear();
+    GameObject *object = Current(space, self, original);
+    if (!object)
+      return;
+    std::vector<Handle> scripts = std::move(object->m_luaComponents);
+    object->m_luaComponents.clear();
     for (Handle handle : scripts)
     {
       GameComponent *component = space->GetHandles().GetAs<GameComponent>(handle);
@@ -70,6 +101,9 @@ namespace Framework
       if (!component->m_removed)
       {
         component->Remove();
+        component = space->GetHandles().GetAs<GameComponent>(handle);
+        if (!component)
+          continue;
         component->m_removed = true;
       }
       space->DestroyComponent(component);
@@ -85,25 +119,37 @@ namespace Framework
 
   void GameObject::Initialize()
   {
-    if (!m_space)
+    GameSpace *space = m_space;
+    if (!space)
       return;
-    m_hooks->SetHandleManager(&m_space->GetHandles());
+    Handle self = m_self;
+    GameObject *original = space->GetObject(self) == this ? nullptr : this;
+    m_hooks->SetHandleManager(&space->GetHandles());
+    // A component's Initialize (a script's "Attach" among them) may make
+    // objects and components and so move this object: it is found again by
+    // handle before every component.
     for (int i = 0; i < COMPONENT_SLOTS; ++i)
     {
-      GameComponent *component = GetComponentOfType(i);
+      GameObject *object = Current(space, self, original);
+      if (!object)
+        return;
+      GameComponent *component = object->GetComponentOfType(i);
       if (!component)
         continue;
-      component->m_owner = m_self;
+      component->m_owner = self;
       component->Initialize();
     }
-    if (m_space->GetName().empty())
+    if (space->GetName().empty())
       return;
-    for (size_t i = 0; i < m_luaComponents.size(); ++i)
+    for (size_t i = 0;; ++i)
     {
-      GameComponent *component = m_space->GetHandles().GetAs<GameComponent>(m_luaComponents[i]);
+      GameObject *object = Current(space, self, original);
+      if (!object || i >= object->m_luaComponents.size())
+        return;
+      GameComponent *component = space->GetHandles().GetAs<GameComponent>(object->m_luaComponents[i]);
       if (!component)
         continue;
-      component->m_owner = m_self;
+      component->m_owner = self;
       component->Initialize();
     }
   }
@@ -166,13 +212,38 @@ namespace Framework
     return GetComponentOfType(value);
   }
 
+  int GameObject::GetLuaComponentIndex(const std::string &scriptName) const
+  {
+    if (!m_space)
+      return -1;
+    for (std::size_t i = 0; i < m_luaComponents.size(); ++i)
+    {
+      auto *component = dynamic_cast<LuaComponent *>(m_space->GetHandles().GetAs<GameComponent>(m_luaComponents[i]));
+      if (component && component->m_name == scriptName)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  LuaComponent *GameObject::GetLuaComponent(const std::string &scriptName) const
+  {
+    int index = GetLuaComponentIndex(scriptName);
+    if (index < 0)
+      return nullptr;
+    return dynamic_cast<LuaComponent *>(m_space->GetHandles().GetAs<GameComponent>(m_luaComponents[index]));
+  }
+
   void GameObject::CallComponentRemove(EComponent type)
   {
+    GameSpace *space = m_space;
     GameComponent *component = GetComponentOfType(type);
     if (!component || component->m_removed)
       return;
+    Handle handle = component->m_self;
     component->Remove();
-    component->m_removed = true;
+    // Remove may have moved the component (and this object) in its pool.
+    if (GameComponent *moved = space->GetComponentByHandle(handle))
+      moved->m_removed = true;
   }
 
   void GameObject::RemoveComponent(EComponent type)
@@ -187,30 +258,46 @@ namespace Framework
       m_components[index] = Handle::null;
       return;
     }
+    GameSpace *space = m_space;
+    Handle self = m_self;
+    GameObject *original = space->GetObject(self) == this ? nullptr : this;
+    Handle handle = component->m_self;
     if (!component->m_removed)
     {
       component->Remove();
-      component->m_removed = true;
+      // Remove may have moved the component and this object.
+      component = space->GetComponentByHandle(handle);
+      if (component)
+        component->m_removed = true;
     }
-    m_space->DestroyComponent(component);
-    m_components[index] = Handle::null;
+    if (component)
+      space->DestroyComponent(component);
+    GameObject *object = Current(space, self, original);
+    if (object && object->m_components[index] == handle)
+      object->m_components[index] = Handle::null;
   }
 
   void GameObject::RemoveLuaComponent(int index)
   {
     if (index < 0 || index >= static_cast<int>(m_luaComponents.size()) || !m_space)
       return;
-    GameComponent *component = m_space->GetHandles().GetAs<GameComponent>(m_luaComponents[index]);
+    GameSpace *space = m_space;
+    Handle handle = m_luaComponents[index];
     m_luaComponents[index] = m_luaComponents.back();
     m_luaComponents.pop_back();
+    GameComponent *component = space->GetHandles().GetAs<GameComponent>(handle);
     if (!component)
       return;
     if (!component->m_removed)
     {
+      // The script's removal may make objects and move this component.
       component->Remove();
+      component = space->GetHandles().GetAs<GameComponent>(handle);
+      if (!component)
+        return;
       component->m_removed = true;
     }
-    m_space->DestroyComponent(component);
+    space->DestroyComponent(component);
   }
 
   void GameObject::CopyFrom(const GameObject &other)

@@ -11,6 +11,7 @@
 namespace Framework
 {
   class GameComponent;
+  class LuaComponent;
   struct ObjectEditorState;
 
   constexpr int COMPONENT_SLOTS = static_cast<int>(EComponent::countComponents);
@@ -29,8 +30,13 @@ namespace Framework
     GameObject(const GameObject &) = delete;
     GameObject &operator=(const GameObject &) = delete;
     GameObject &operator=(GameObject &&) = delete;
-    // Runs every component's Remove, then destroys the components.
+    // Destroys what RemoveComponents left; the space runs that first.
     ~GameObject() override;
+
+    // Runs every component's Remove, then destroys the components; the
+    // object and each component are found again by handle after every call,
+    // since those calls may move them.
+    void RemoveComponents();
 
     void Initialize() override;
 
@@ -41,6 +47,10 @@ namespace Framework
     bool HasComponentOfType(EComponent type) const;
     bool HasComponentOfType(int type) const;
     GameComponent *GetComponentByName(const char *name) const;
+    // The place in the script component list of the first whose script
+    // name is exactly the text, or -1; and that component, or null.
+    int GetLuaComponentIndex(const std::string &scriptName) const;
+    LuaComponent *GetLuaComponent(const std::string &scriptName) const;
     void RemoveComponent(EComponent type);
     void RemoveLuaComponent(int index);
     void CallComponentRemove(EComponent type);
@@ -77,5 +87,10 @@ namespace Framework
     bool m_alive = false;
     Handle m_components[COMPONENT_SLOTS];
     std::vector<Handle> m_luaComponents;
+
+  private:
+    // The object of the handle now, or the original object when it was never
+    // entered in its space's table (then it does not live in the pool).
+    static GameObject *Current(GameSpace *space, Handle self, GameObject *original);
   };
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
@@ -200,16 +201,31 @@ namespace Framework
   void GameSpace::Cleanup()
   {
     // Handles first: every removal moves another object into the freed slot.
-    std::vector<Handle> doomed;
-    for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+    // A clearing space takes every object, also those that scripts make while
+    // the others are removed; a script that makes one in every removal
+    // cannot keep the space from emptying for long.
+    for (int pass = 0; pass < s_clearingPasses; ++pass)
     {
-      GameObject *object = m_objects.GetAs<GameObject>(i);
-      if (m_clearing || !object->m_alive)
-        doomed.push_back(object->m_self);
+      std::vector<Handle> doomed;
+      for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+      {
+        GameObject *object = m_objects.GetAs<GameObject>(i);
+        if (m_clearing || !object->m_alive)
+          doomed.push_back(object->m_self);
+      }
+      for (Handle handle : doomed)
+        if (GameObject *object = GetObject(handle))
+          RemoveGameObject(object);
+      if (!m_clearing || m_objects.Count() == 0)
+        return;
     }
-    for (Handle handle : doomed)
-      if (GameObject *object = GetObject(handle))
-        RemoveGameObject(object);
+    Trace(TRACE_ERROR, "Space %s: its scripts keep making objects while it is cleared; %u are removed without them",
+          m_name.c_str(), m_objects.Count());
+    bool scripts = m_quietRemoval;
+    m_quietRemoval = true;
+    while (m_objects.Count() > 0)
+      RemoveGameObject(m_objects.GetAs<GameObject>(m_objects.Count() - 1));
+    m_quietRemoval = scripts;
   }
 
   void GameSpace::RemoveGameObject(GameObject *object)
@@ -217,9 +233,19 @@ namespace Framework
     if (!object || object->m_space != this)
       return;
     Handle self = object->m_self;
-    // Scripts hear of the object while its handle still resolves.
-    if (g_Engine)
+    // Scripts hear of the object while its handle still resolves. They and
+    // the components' Remove may make objects, which moves this one: it is
+    // found again by its handle after each.
+    if (g_Engine && !m_quietRemoval)
       LuaInterface::Call(g_Engine->GetLuaState(), "gamespace.RemoveGameObject", m_name, static_cast<unsigned>(self));
+    object = GetObject(self);
+    if (!object)
+      return;
+    if (!m_quietRemoval)
+      object->RemoveComponents();
+    object = GetObject(self);
+    if (!object)
+      return;
     object->~GameObject();
     m_handles->Remove(self);
     FreeSlot(m_objects, object);

@@ -26,6 +26,9 @@ namespace Framework
   {
   public:
     static constexpr std::uint32_t s_initialCapacity = 1000;
+    // Removal passes a clearing space makes over objects its scripts keep
+    // making; what is left then goes without calling scripts.
+    static constexpr int s_clearingPasses = 16;
 
     GameSpace();
     ~GameSpace();
@@ -107,6 +110,10 @@ namespace Framework
     void RepointComponents(ObjectPool &pool);
 
   private:
+    // Set while objects are removed without their components' Remove or
+    // the scripts hearing of it.
+    bool m_quietRemoval = false;
+
     // Frees a pool slot and re-points the element that moved into it.
     void FreeSlot(ObjectPool &pool, void *slot);
     void RepointAll(ObjectPool &pool);

@@ -75,5 +75,34 @@ namespace Framework
       EXPECT_EQ(Events(), "remove A,remove B,remove C");
       EXPECT_EQ(m_world->GetComponentPool(EComponent::LuaComponent)->Count(), 0u);
     }
+
+    TEST_F(ScriptComponentTest, ScriptComponentsAreFoundByTheirExactScriptName)
+    {
+      Handle self = MakeScripted({"B", "A", "A"});
+      GameObject *object = m_world->GetObject(self);
+      struct Case
+      {
+        const char *name;
+        int index;
+      };
+      const Case cases[] = {{"B", 0}, {"A", 1}, {"a", -1}, {"A ", -1}, {"", -1}, {"C", -1}};
+      for (const Case &c : cases)
+      {
+        EXPECT_EQ(object->GetLuaComponentIndex(c.name), c.index) << c.name;
+        LuaComponent *found = object->GetLuaComponent(c.name);
+        if (c.index < 0)
+        {
+          EXPECT_EQ(found, nullptr) << c.name;
+          continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->m_self, object->m_luaComponents[static_cast<std::size_t>(c.index)]);
+        EXPECT_EQ(found->m_name, c.name);
+      }
+      // A component whose handle no longer resolves is passed over.
+      m_world->DestroyComponent(object->GetLuaComponent("B"));
+      EXPECT_EQ(object->GetLuaComponentIndex("B"), -1);
+      EXPECT_EQ(object->GetLuaComponentIndex("A"), 1);
+    }
   }
 }
