@@ -121,34 +121,4 @@ namespace Framework::CombatTypes
     Member(type, "m_amount", &Pulser::m_amount, "Pulse_Amount");
     Member(type, "m_time", &Pulser::m_time, "Pulse Time");
   }
-
-  void RegisterCreators(Factory &factory)
-  {
-#define QUORVIK_COMBAT_CREATOR(T)                                                                                     \
-  static ComponentCreatorType<T> T##Creator(EComponent::T);                                                           \
-  factory.AddComponentCreator(&T##Creator, GET_TYPE(T))
-    // In the order the gameplay system registers them.
-    QUORVIK_COMBAT_CREATOR(Bullet_Default);
-    QUORVIK_COMBAT_CREATOR(ElevatorPlat);
-    QUORVIK_COMBAT_CREATOR(GiantKillBox);
-    QUORVIK_COMBAT_CREATOR(Saucer);
-    QUORVIK_COMBAT_CREATOR(SaucerMissile);
-    QUORVIK_COMBAT_CREATOR(Grinder);
-    QUORVIK_COMBAT_CREATOR(Pinwheel);
-    QUORVIK_COMBAT_CREATOR(Explosion);
-    QUORVIK_COMBAT_CREATOR(WeaponPickup);
-    QUORVIK_COMBAT_CREATOR(WarningText);
-    QUORVIK_COMBAT_CREATOR(BackgroundPan);
-    QUORVIK_COMBAT_CREATOR(AimingArrow);
-    QUORVIK_COMBAT_CREATOR(DashEffect);
-    QUORVIK_COMBAT_CREATOR(JuggernautEffect);
-    QUORVIK_COMBAT_CREATOR(Asteroid);
-    QUORVIK_COMBAT_CREATOR(PowerupPickup);
-    QUORVIK_COMBAT_CREATOR(ImpactEffect);
-    QUORVIK_COMBAT_CREATOR(AOEDamage);
-    QUORVIK_COMBAT_CREATOR(Pulser);
-    QUORVIK_COMBAT_CREATOR(FollowTarget);
-#undef QUORVIK_COMBAT_CREATOR
-    InstallMatchSeams();
-  }
 }

@@ -2,8 +2,6 @@
 
 namespace Framework
 {
-  class Factory;
-
   // The combat components' and power-ups' type records, each group called
   // at its place in the registration table.
   namespace CombatTypes
@@ -22,8 +20,6 @@ namespace Framework
     void RegisterAreaRows();
     void RegisterPulserRow();
 
-    // The creators of the combat components.
-    void RegisterCreators(Factory &factory);
     // The level's hooks into the level events and the followers.
     void InstallMatchSeams();
   }

@@ -94,7 +94,22 @@ namespace Framework
 
   bool TypeRegistry::Unregister(const std::string &name) { return Registry().erase(name) > 0; }
 
-  void TypeRegistry::Enter(TypeInfo *record) { Registry()[record->NameString()] = record; }
+  namespace
+  {
+    std::vector<const TypeInfo *> &RegistrationLog()
+    {
+      static std::vector<const TypeInfo *> s_log;
+      return s_log;
+    }
+  }
+
+  const std::vector<const TypeInfo *> &TypeRegistry::Registrations() { return RegistrationLog(); }
+
+  void TypeRegistry::Enter(TypeInfo *record)
+  {
+    Registry()[record->NameString()] = record;
+    RegistrationLog().push_back(record);
+  }
 
   TypeInfo *TypeRegistry::FindType(const char *name)
   {

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace Framework
 {
@@ -54,6 +55,9 @@ namespace Framework
     static bool Unregister(const std::string &name);
 
     static const Map &Types();
+    // Every registration so far, in the order made (a type registered again
+    // appears again), so the registration order can be read back.
+    static const std::vector<const TypeInfo *> &Registrations();
     // Makes sure the registry exists (records are created after it).
     static void Ensure();
 

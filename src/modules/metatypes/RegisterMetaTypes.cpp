@@ -168,7 +168,8 @@ namespace Framework
     Text(type, &SerializeString, &DeserializeString);
     type = Register<Handle>("Handle", false);
     type->SetTweakType(TWEAK_HANDLE);
-    Text(type, &SerializeHandle, &DeserializeHandle);
+    // A handle is written as what it leads to and read by the default reader.
+    type->SetSerializeHook(&SerializeHandle);
     Register<Generic>("Generic", false);
     RegisterPointer<Generic>("Generic*");
     Register<Member>("Member", false);
@@ -208,6 +209,7 @@ namespace Framework
     }
     RegisterPointer<GameObject>("GameObject*");
     type = Register<Archetype>("Archetype", false);
+    Text(type, &SerializeArchetypeText, &DeserializeArchetypeText);
     if (type->GetMembers().empty())
     {
       type->AddMember(GET_TYPE(std::string), "name", offsetof(Archetype, m_name), true, false, nullptr, Function(),
@@ -232,27 +234,21 @@ namespace Framework
                       Function(), Function());
     }
 
-    // The gameplay components and records of the rows between are added
-    // here, in place, as they are built.
-    CombatTypes::RegisterProjectileRows();
-    CombatTypes::RegisterHazardRows();
-    CombatTypes::RegisterEffectRows();
-    CombatTypes::RegisterFollowTargetRow();
-    CombatTypes::RegisterPowerUpRows();
-    SlotRows::RegisterCheatsRow();
-
+    // The gameplay components and records, in the table's order.
     Register<CombatController>("CombatController", false);
     // The player number is the level designer's: tweak bar only.
     type = RegisterComponent<PlayerController>("PlayerController", TWEAK_COMPONENT);
     Field(type, GET_TYPE(int), "playerNum", OffsetOf(&PlayerController::playerNum), false, "Player Number");
-
+    CombatTypes::RegisterProjectileRows();
     // Tweak bar only: the level file sets both, scripts do not.
     type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
     LightTypes::RegisterLevelLightingRow();
-
+    CombatTypes::RegisterHazardRows();
+    SlotRows::RegisterCheatsRow();
+    CombatTypes::RegisterEffectRows();
     MatchRows::RegisterSlotControllerRow();
     SlotRows::RegisterCoinRows();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
@@ -260,13 +256,14 @@ namespace Framework
     MatchRows::RegisterRoundScreenRows();
     LightTypes::RegisterPatternControllerRow();
     SlotRows::RegisterPersonalSlotSpawnerRow();
-
+    CombatTypes::RegisterFollowTargetRow();
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
     Register<Shotgun>("Shotgun", false);
     Register<Automatic>("Automatic", false);
     Register<Missile>("Missile", false);
     Register<WLaser>("WLaser", false);
+    CombatTypes::RegisterPowerUpRows();
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.

@@ -1,18 +1,45 @@
 #include "systems/gamelogic/GameLogic.h"
 
 #include "components/audio/SoundEmitter.h"
-#include "components/combat/PlayerController.h"
+#include "components/combat/AimingArrow.h"
+#include "components/combat/AOEDamage.h"
+#include "components/combat/Asteroid.h"
+#include "components/combat/BackgroundPan.h"
+#include "components/combat/Bullet_Default.h"
 #include "components/combat/CombatTypes.h"
+#include "components/combat/ElevatorPlat.h"
+#include "components/combat/Explosion.h"
+#include "components/combat/FollowTarget.h"
+#include "components/combat/GiantKillBox.h"
+#include "components/combat/Grinder.h"
+#include "components/combat/ImpactEffect.h"
+#include "components/combat/Pinwheel.h"
+#include "components/combat/PlayerController.h"
+#include "components/combat/PowerupPickup.h"
+#include "components/combat/Pulser.h"
+#include "components/combat/Saucer.h"
+#include "components/combat/WarningText.h"
+#include "components/combat/WeaponPickup.h"
+#include "components/debug/Tester.h"
 #include "components/graphics/SpineLight.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
+#include "components/match/BlockLights.h"
+#include "components/match/BonusSlots.h"
+#include "components/match/Cheats.h"
 #include "components/match/ChipController.h"
-#include "components/match/MatchRows.h"
-#include "components/match/SlotRows.h"
+#include "components/match/CoinBall.h"
+#include "components/match/Level1_Lighting.h"
 #include "components/match/Level1_Logic.h"
-#include "components/match/LightTypes.h"
+#include "components/match/LightPatternController.h"
+#include "components/match/Lobby.h"
 #include "components/match/MatchWiring.h"
+#include "components/match/PersonalSlots.h"
 #include "components/match/RoundController.h"
+#include "components/match/RoundResults.h"
+#include "components/match/RoundText.h"
+#include "components/match/SlotController.h"
+#include "components/match/SlotMachine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/factory/ComponentCreator.h"
@@ -34,31 +61,65 @@ namespace Framework
 
   void GameLogic::RegisterComponents()
   {
-    // The gameplay components register here, in their fixed order, as each is built.
     if (!g_Factory)
       return;
-    static ComponentCreatorType<GamePad> gamePadCreator(EComponent::GamePad);
-    g_Factory->AddComponentCreator(&gamePadCreator, GET_TYPE(GamePad));
-    static ComponentCreatorType<PlayerController> playerControllerCreator(EComponent::PlayerController);
-    g_Factory->AddComponentCreator(&playerControllerCreator, GET_TYPE(PlayerController));
-    static ComponentCreatorType<Level1_Logic> levelLogicCreator(EComponent::Level1_Logic);
-    g_Factory->AddComponentCreator(&levelLogicCreator, GET_TYPE(Level1_Logic));
-    // The audio system registers the emitter again; the later registration wins.
-    static ComponentCreatorType<SoundEmitter> soundEmitterCreator(EComponent::SoundEmitter);
-    g_Factory->AddComponentCreator(&soundEmitterCreator, GET_TYPE(SoundEmitter));
-    static ComponentCreatorType<ChipController> chipControllerCreator(EComponent::ChipController);
-    g_Factory->AddComponentCreator(&chipControllerCreator, GET_TYPE(ChipController));
-    static ComponentCreatorType<RoundController> roundControllerCreator(EComponent::RoundController);
-    g_Factory->AddComponentCreator(&roundControllerCreator, GET_TYPE(RoundController));
-    MatchRows::RegisterCreators(*g_Factory);
-    SlotRows::RegisterCreators(*g_Factory);
-    static ComponentCreatorType<LuaComponent> luaComponentCreator(EComponent::LuaComponent);
-    g_Factory->AddComponentCreator(&luaComponentCreator, GET_TYPE(LuaComponent));
-    CombatTypes::RegisterCreators(*g_Factory);
+#define QUORVIK_GAMEPLAY_CREATOR(T)                                                                                   \
+  static ComponentCreatorType<T> T##Creator(EComponent::T);                                                           \
+  g_Factory->AddComponentCreator(&T##Creator, GET_TYPE(T))
+    // The gameplay components in their fixed order. The audio system
+    // registers the emitter again; the later registration wins.
+    QUORVIK_GAMEPLAY_CREATOR(Tester);
+    QUORVIK_GAMEPLAY_CREATOR(LuaComponent);
+    QUORVIK_GAMEPLAY_CREATOR(GamePad);
+    QUORVIK_GAMEPLAY_CREATOR(PlayerController);
+    QUORVIK_GAMEPLAY_CREATOR(Bullet_Default);
+    QUORVIK_GAMEPLAY_CREATOR(ElevatorPlat);
+    QUORVIK_GAMEPLAY_CREATOR(Level1_Logic);
+    QUORVIK_GAMEPLAY_CREATOR(Level1_Lighting);
+    QUORVIK_GAMEPLAY_CREATOR(SoundEmitter);
+    QUORVIK_GAMEPLAY_CREATOR(GiantKillBox);
+    QUORVIK_GAMEPLAY_CREATOR(Saucer);
+    QUORVIK_GAMEPLAY_CREATOR(SaucerMissile);
+    QUORVIK_GAMEPLAY_CREATOR(Grinder);
+    QUORVIK_GAMEPLAY_CREATOR(Pinwheel);
+    QUORVIK_GAMEPLAY_CREATOR(Explosion);
+    QUORVIK_GAMEPLAY_CREATOR(WeaponPickup);
+    QUORVIK_GAMEPLAY_CREATOR(WarningText);
+    QUORVIK_GAMEPLAY_CREATOR(BackgroundPan);
+    QUORVIK_GAMEPLAY_CREATOR(Cheats);
+    QUORVIK_GAMEPLAY_CREATOR(SlotMachine);
+    QUORVIK_GAMEPLAY_CREATOR(AimingArrow);
+    QUORVIK_GAMEPLAY_CREATOR(DashEffect);
+    QUORVIK_GAMEPLAY_CREATOR(JuggernautEffect);
+    QUORVIK_GAMEPLAY_CREATOR(Asteroid);
+    QUORVIK_GAMEPLAY_CREATOR(PowerupPickup);
+    QUORVIK_GAMEPLAY_CREATOR(SlotController);
+    QUORVIK_GAMEPLAY_CREATOR(BonusSlotManager);
+    QUORVIK_GAMEPLAY_CREATOR(PersonalSlotController);
+    QUORVIK_GAMEPLAY_CREATOR(BlockLights);
+    QUORVIK_GAMEPLAY_CREATOR(CoinBall);
+    QUORVIK_GAMEPLAY_CREATOR(ImpactEffect);
+    QUORVIK_GAMEPLAY_CREATOR(AOEDamage);
+    QUORVIK_GAMEPLAY_CREATOR(ChipController);
+    QUORVIK_GAMEPLAY_CREATOR(RoundController);
+    QUORVIK_GAMEPLAY_CREATOR(LobbyController);
+    QUORVIK_GAMEPLAY_CREATOR(RoundText);
+    QUORVIK_GAMEPLAY_CREATOR(RoundResults);
+    QUORVIK_GAMEPLAY_CREATOR(Pulser);
+    QUORVIK_GAMEPLAY_CREATOR(JoinText);
+    QUORVIK_GAMEPLAY_CREATOR(TutorialText);
+    QUORVIK_GAMEPLAY_CREATOR(SpineLight);
+    QUORVIK_GAMEPLAY_CREATOR(LightPatternController);
+    QUORVIK_GAMEPLAY_CREATOR(PersonalSlotSpawner);
+    QUORVIK_GAMEPLAY_CREATOR(BonusSlotController);
+    QUORVIK_GAMEPLAY_CREATOR(FollowTarget);
+#undef QUORVIK_GAMEPLAY_CREATOR
+    // The match components reach each other through these once they exist.
+    InstallSlotSeams();
+    InstallRoundScreenSeams();
+    InstallPersonalSlotSeams();
+    CombatTypes::InstallMatchSeams();
     InstallMatchPlayerSeams();
-    static ComponentCreatorType<SpineLight> spineLightCreator(EComponent::SpineLight);
-    g_Factory->AddComponentCreator(&spineLightCreator, GET_TYPE(SpineLight));
-    LightTypes::RegisterCreators(*g_Factory);
   }
 
   void GameLogic::Update(float dt)
