@@ -120,3 +120,43 @@ TEST(Utf8Text, DecodesAndReplacesBadSequences)
   for (const Case &c : cases)
     EXPECT_EQ(DirectVantor::DecodeUtf8(c.text), c.expected) << c.text;
 }
+
+TEST(AtlasFile, LinesItCannotReadAreNamedWithTheirLineAndTheRestIsRead)
+{
+  struct Case
+  {
+    const char *label;
+    std::string text;
+    // The start of what is reported; empty when nothing is skipped.
+    std::string skipped;
+    std::size_t frames;
+  };
+  const std::string head = "ninja.png\n(any line)\nentity: ninja\nsequence: idle\n";
+  const std::string frame = "  frame0 {\n    min: 0, 0\n    max: 0.25, 0.5\n  }\n";
+  const Case cases[] = {
+      {"clean", kExample, "", 2},
+      {"stray line between sequences", head + "frame size: 1, 1\n{\n" + frame + "}\nrubbish\n",
+       "a line that is no entity and no sequence (line 12)", 1},
+      {"frame size of words", head + "frame size: wide, tall\n{\n" + frame + "}\n",
+       "a frame size that is not two numbers (line 5)", 1},
+      {"line before the frame block", head + "frame size: 1, 1\nrubbish\n{\n" + frame + "}\n",
+       "a line before a sequence's frame block (line 6)", 1},
+      {"corner of words", head + "{\n  frame0 {\n    min: a, b\n    max: 0.25, 0.5\n  }\n}\n",
+       "a frame corner that is not two numbers (line 7)", 1},
+      {"corner with one number", head + "{\n  frame0 {\n    min: 0, 0\n    max: 0.25\n  }\n}\n",
+       "a frame corner that is not two numbers (line 8)", 1},
+      {"line in a frame block", head + "{\n  frame0 {\n    rubbish\n    min: 0, 0\n    max: 1, 1\n  }\n}\n",
+       "a line in a frame block that is no corner (line 7)", 1},
+      {"blank lines", head + "\nframe size: 1, 1\n   \n{\n\n" + frame + "}\n\n", "", 1},
+  };
+  for (const Case &c : cases)
+  {
+    std::istringstream in(c.text);
+    Atlas atlas;
+    std::string error;
+    std::string skipped;
+    EXPECT_TRUE(ParseAtlas(in, atlas, error, &skipped)) << c.label << ": " << error;
+    EXPECT_EQ(skipped, c.skipped) << c.label;
+    EXPECT_EQ(atlas.entities["ninja"]["idle"].frames.size(), c.frames) << c.label;
+  }
+}

@@ -7,6 +7,7 @@
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
 #include "modules/meta/Enums.h"
+#include "modules/meta/TypeInfo.h"
 #include "systems/gamelogic/GameLogic.h"
 
 namespace Framework
