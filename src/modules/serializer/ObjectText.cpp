@@ -175,6 +175,9 @@ namespace Framework
     for (std::uint32_t i = 0; i < pool.Count(); ++i)
     {
       GameObject *object = pool.GetAs<GameObject>(i);
+      // What the game made while running is made again when the space runs.
+      if (object->m_spawned)
+        continue;
       if (full)
       {
         int depth = s.m_depth;
