@@ -173,7 +173,11 @@ TEST_F(AsteroidLevel, ASaveOfTheRunningLevelWritesOnlyWhatItsFileHolds)
       continue;
     std::set<std::string> stored = StoredArchetypes(entry.path().string());
     for (const std::string &name : spawned)
+    {
       if (!name.empty())
+      {
         EXPECT_EQ(stored.count(name), 0u) << entry.path() << " holds a \"" << name << "\" the game makes itself";
+      }
+    }
   }
 }

@@ -282,13 +282,15 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   fs::create_symlink("/dev/full", level + ".tmp");
   Press(EditorBar(), "SaveLevel");
   ASSERT_TRUE(Platform::Dialog::IsOpen());
-  Frames(1);
+  // The name field takes the keyboard once the dialog has been drawn.
+  Frames(3);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   Type("full");
   Key(VK_RETURN);
   log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(Platform::Dialog::IsOpen());
+  EXPECT_FALSE(Platform::Dialog::IsOpen()) << Platform::Dialog::LastError() << " [" << Platform::Dialog::CurrentName()
+                                           << "] in " << Platform::Dialog::CurrentDirectory();
   EXPECT_EQ(TempContent::Read(level), "old");
   EXPECT_NE(log.find("Could not save Level content/data/levels/full.level."), std::string::npos) << log;
   EXPECT_EQ(Item(EditorBar(), "SaveStatus").m_label, "Could not save Level content/data/levels/full.level.");
@@ -299,7 +301,7 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   std::vector<std::string> names = ItemNames(spaceBar());
   EXPECT_EQ(std::find(names.begin(), names.end(), "SaveStatus"), names.end());
   Press(EditorBar(), "SaveLevel");
-  Frames(1);
+  Frames(3);
   Type("full");
   Key(VK_RETURN);
   EXPECT_EQ(TempContent::Read(level).rfind("Arena", 0), 0u);

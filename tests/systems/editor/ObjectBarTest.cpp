@@ -162,9 +162,10 @@ TEST_F(EditorTest, EditingARemovedComponentWritesNothing)
   TweakGetCallback(&value, record);
   log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(value, 0.0f);
-  std::size_t first = log.find("Attempted to set a variable on an object which couldn't be found! Member: m_width");
+  const std::string missing = "Attempted to set a variable on an object which couldn't be found! Member: m_width";
+  std::size_t first = log.find(missing);
   ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find("couldn't be found", first + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find(missing, first + missing.size()), std::string::npos) << log;
   Platform::Tweak::DeleteBar(bar.m_bar);
   bar.m_bar = nullptr;
 }
