@@ -295,6 +295,10 @@ namespace Framework
     GameSpace *space = owner->m_space;
     int player = m_playerNumber;
     int killer = m_killer;
+    // Read before the hooks run: their handlers destroy the object and may move the pool.
+    Vec3 at;
+    if (auto *transform = owner->GetComponent<Transform>(EComponent::Transform))
+      at = transform->GetTranslation();
     owner->GetHooks().Call(Events::PlayerKilled, killer);
     if (space)
       space->GetHooks().Call(Events::PlayerDied, player, killer);
@@ -303,6 +307,13 @@ namespace Framework
     data.kind = MetricsData::KIND_KILL;
     data.a = 15;
     SendMetric(data);
+    // The statistics count deaths from their own record: the player who died and where.
+    MetricsData death;
+    death.player = player;
+    death.kind = MetricsData::KIND_DEATH;
+    death.c = static_cast<int>(at.x);
+    death.d = static_cast<int>(at.y);
+    SendMetric(death);
   }
 
   void CombatController::UpdateShieldLight(GameObject *owner, float dt)

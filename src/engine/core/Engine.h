@@ -66,8 +66,12 @@ namespace Framework
     static bool InPIE();
     void StartPIE();
     void ReloadEditor();
-    // Renames a space and re-keys the name map; false (nothing changes) for an
-    // empty name or one another space holds.
+    // The play-in-editor snapshot of every space; false, with a log line,
+    // when one cannot be written (nothing is destroyed then).
+    bool WriteSnapshots();
+    // Renames a space and re-keys the name map; false (nothing changes, a
+    // line is logged) for a name another space holds or that is no plain
+    // file name.
     bool RenameSpace(GameSpace *space, const std::string &name);
     const std::vector<ISystem *> &GetSystems() const { return m_systems; }
 

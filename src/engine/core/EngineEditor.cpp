@@ -37,23 +37,16 @@ namespace Framework
       return;
     if (on)
     {
-      engine->m_inPIE = true;
       Trace(TRACE_DEBUG, "Prepping PIE mode.");
+      // Play destroys every space and brings back only what the snapshots
+      // hold, so it starts only when each space has been written.
+      if (!engine->WriteSnapshots())
+        return;
+      engine->m_inPIE = true;
       ObjectSelectedMessage none(nullptr);
       engine->SystemMessage(&none);
       if (g_AntTweak)
         g_AntTweak->MarkAllBarsForRemoval();
-      // The last play's snapshots go to the backup folder before they are
-      // replaced, and leave the folder, so only this play's spaces come back.
-      boost::system::error_code error;
-      boost::filesystem::create_directories(SNAPSHOT_FOLDER, error);
-      for (const std::string &file : SnapshotFiles())
-      {
-        engine->m_factory.Backup(file);
-        boost::filesystem::remove(file, error);
-      }
-      for (GameSpace *space : engine->m_spaces)
-        engine->m_factory.SaveSnapshot(space, SNAPSHOT_FOLDER + space->GetName() + ".level");
       for (GameSpace *space : engine->m_spaces)
         space->Destroy();
       engine->m_startPIE = true;
@@ -66,6 +59,49 @@ namespace Framework
         space->Destroy();
       engine->m_reloadEditor = true;
     }
+  }
+
+  bool Engine::WriteSnapshots()
+  {
+    // Each space comes back from the file named after it: a name that is no
+    // plain file name would be written where the reader never looks, and two
+    // spaces of one name would share one file.
+    std::vector<std::string> names;
+    for (GameSpace *space : m_spaces)
+    {
+      const std::string &name = space->GetName();
+      if (!IsSafeSpaceFileName(name))
+      {
+        Trace(TRACE_ERROR, "Play in editor did not start: the space name '%s' can't be used as a file name",
+              name.c_str());
+        return false;
+      }
+      if (std::find(names.begin(), names.end(), name) != names.end())
+      {
+        Trace(TRACE_ERROR, "Play in editor did not start: two spaces are named '%s'", name.c_str());
+        return false;
+      }
+      names.push_back(name);
+    }
+    // The last play's snapshots go to the backup folder before they are
+    // replaced, and leave the folder, so only this play's spaces come back.
+    boost::system::error_code error;
+    boost::filesystem::create_directories(SNAPSHOT_FOLDER, error);
+    for (const std::string &file : SnapshotFiles())
+    {
+      m_factory.Backup(file);
+      boost::filesystem::remove(file, error);
+    }
+    for (GameSpace *space : m_spaces)
+    {
+      std::string path = SNAPSHOT_FOLDER + space->GetName() + ".level";
+      if (!m_factory.SaveSnapshot(space, path))
+      {
+        Trace(TRACE_ERROR, "Play in editor did not start: the snapshot %s could not be written", path.c_str());
+        return false;
+      }
+    }
+    return true;
   }
 
   void Engine::StartPIE()
@@ -102,7 +138,18 @@ namespace Framework
       return false;
     GameSpace *holder = GetSpace(name.c_str());
     if (holder && holder != space)
+    {
+      Trace(TRACE_WARNING, "Space '%s' keeps its name: another space is named '%s'", space->m_name.c_str(),
+            name.c_str());
       return false;
+    }
+    // A space is stored in (and played back from) the file named after it.
+    if (!IsSafeSpaceFileName(name))
+    {
+      Trace(TRACE_WARNING, "Space '%s' keeps its name: '%s' can't be used as a file name", space->m_name.c_str(),
+            name.c_str());
+      return false;
+    }
     auto named = m_spacesByName.find(space->m_name);
     if (named != m_spacesByName.end() && named->second == space)
       m_spacesByName.erase(named);

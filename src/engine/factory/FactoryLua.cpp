@@ -11,7 +11,7 @@ namespace Framework
     {
       if (!space || !archetype || !g_Factory)
         return nullptr;
-      return g_Factory->LoadObjectFromArchetype(space, archetype);
+      return space->CreateObject(archetype);
     }
   }
 }

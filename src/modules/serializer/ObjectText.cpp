@@ -220,7 +220,8 @@ namespace Framework
     for (Handle handle : objects)
     {
       GameObject *object = space->GetObject(handle);
-      if (!object)
+      // What the game made while running is made again when the space runs.
+      if (!object || object->m_spawned)
         continue;
       if (full)
       {

@@ -394,6 +394,31 @@ namespace Platform::Tweak
     return false;
   }
 
+  bool EditItem(Bar *bar, const char *name, const void *value)
+  {
+    if (!Owned(bar) || !name || !value)
+      return false;
+    for (std::size_t i = 0; i < bar->m_items.size(); ++i)
+    {
+      const Item &item = bar->m_items[i];
+      if (item.m_name != name || item.m_kind != ItemInfo::Variable)
+        continue;
+      Action action;
+      action.m_barId = bar->m_id;
+      action.m_generation = bar->m_itemGeneration;
+      action.m_item = i;
+      if (item.m_type == TYPE_STDSTRING)
+        action.m_text = *static_cast<const std::string *>(value);
+      else if (std::size_t size = ValueSize(item.m_type))
+        action.m_value.assign(static_cast<const unsigned char *>(value), static_cast<const unsigned char *>(value) + size);
+      else
+        return false;
+      GetState().m_actions.push_back(action);
+      return true;
+    }
+    return false;
+  }
+
   Bar *FocusedBar() { return BarById(GetState().m_focused); }
   std::uint64_t FrameCount() { return GetState().m_frames; }
 

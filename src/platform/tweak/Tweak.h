@@ -116,6 +116,10 @@ namespace Platform::Tweak
   bool IsGroupOpened(const Bar *bar, const char *group);
   // Presses a button (as a click would) at the next Draw; false when the bar has no such button.
   bool PressItem(Bar *bar, const char *name);
+  // Enters a value into a variable (as typing it would) at the next Draw: the
+  // value's bytes in the variable's type, or a std::string for a text
+  // variable. False when the bar has no such variable.
+  bool EditItem(Bar *bar, const char *name, const void *value);
   // The bar the user last clicked in (null: none), which key shortcuts serve.
   Bar *FocusedBar();
   // Frames drawn since Init.

@@ -103,7 +103,8 @@ namespace Framework::AntTweak
   }
 
   int TBar::AddVarCB(const std::string &name, int type, const Member *member, std::uint32_t offset, Generic *owner,
-                     const Function &setter, const Function &getter)
+                     const Function &setter, const Function &getter, const TypeInfo *setterType,
+                     std::uint32_t setterOffset)
   {
     std::string definition = TakeDefinition();
     VarRecord *record = MakeRecord(member, offset, owner);
@@ -111,6 +112,8 @@ namespace Framework::AntTweak
       return 0;
     record->m_setter = setter;
     record->m_getter = getter;
+    record->m_setterType = setterType;
+    record->m_setterOffset = setterOffset;
     Tw::GetVarCallback get = type == Tw::TYPE_STDSTRING ? &TweakGetTextCallback : &TweakGetCallback;
     return Tw::AddVarCB(m_bar, name.c_str(), type, &TweakSetCallback, get, record, definition.c_str());
   }

@@ -14,6 +14,7 @@ namespace Framework
 {
   class Generic;
   class Member;
+  class TypeInfo;
 
   namespace AntTweak
   {
@@ -42,8 +43,11 @@ namespace Framework
       int AddButton(const std::string &name, ButtonCallback callback, void *clientData);
       int AddSeparator(const std::string &name);
       int AddVarRW(const std::string &name, int type, void *pointer);
+      // setterType and setterOffset name the enclosing value an inherited
+      // setter takes (see VarRecord); null for a member's own setter.
       int AddVarCB(const std::string &name, int type, const Member *member, std::uint32_t offset, Generic *owner,
-                   const Function &setter, const Function &getter);
+                   const Function &setter, const Function &getter, const TypeInfo *setterType = nullptr,
+                   std::uint32_t setterOffset = 0);
       int AddVarCB(const std::string &name, int type, const Member *member, std::uint32_t offset, Generic *owner);
       // A callback variable with library callbacks of the caller's own; the
       // record (owner handle, space, offset) is their client data.

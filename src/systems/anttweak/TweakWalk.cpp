@@ -35,6 +35,9 @@ namespace Framework
       std::uint32_t m_offset = 0;
       Function m_inheritedSetter;
       Function m_inheritedGetter;
+      // The value the inherited setter takes: its type and offset in the component.
+      const TypeInfo *m_inheritedType = nullptr;
+      std::uint32_t m_inheritedOffset = 0;
     };
     WalkState s_walk;
 
@@ -55,10 +58,7 @@ namespace Framework
     // Codes the library does not know (the engine's own 22..29) are never handed to it.
     bool LibraryType(int code) { return (code > 0 && code < 22) || code == Platform::Tweak::TYPE_STDSTRING; }
 
-    void *OwnerValue(const AntTweak::VarRecord *record, Generic *owner)
-    {
-      return reinterpret_cast<unsigned char *>(owner) + record->m_offset;
-    }
+    void *OwnerValue(std::uint32_t offset, Generic *owner) { return reinterpret_cast<unsigned char *>(owner) + offset; }
 
     void ReportMissing(const AntTweak::VarRecord *record)
     {
@@ -77,6 +77,55 @@ namespace Framework
     return static_cast<Generic *>(record->m_space->GetHandles().Get(record->m_owner));
   }
 
+  namespace
+  {
+    // Runs the record's setter on the owner with one argument of the setter's own type.
+    void CallSetter(AntTweak::VarRecord *record, Generic *owner, void *argument)
+    {
+      AntTweak::VarRecord *previous = AntTweak::CurrentVarRecord;
+      AntTweak::CurrentVarRecord = record;
+      Function setter = record->m_setter;
+      if (const TypeInfo *context = setter.Signature()->GetContext())
+        setter.Context() = Variable(context, owner);
+      const TypeInfo *argType = setter.Signature()->ArgCount() == 1 ? setter.Signature()->GetArg(0) : nullptr;
+      Variable value(argType, argument);
+      setter.CallChecked(&value, 1);
+      AntTweak::CurrentVarRecord = previous;
+    }
+
+    // An inherited setter takes the whole enclosing value: the current one
+    // with only the edited part replaced, so the parts not edited keep their
+    // values and nothing is read past the edited one.
+    void SetThroughEnclosingValue(AntTweak::VarRecord *record, Generic *owner, const void *value)
+    {
+      const TypeInfo *whole = record->m_setterType;
+      const TypeInfo *part = record->m_member ? record->m_member->m_type : nullptr;
+      if (!whole->NewCopy || !whole->Delete || !part || !part->Copy || record->m_offset < record->m_setterOffset ||
+          record->m_offset - record->m_setterOffset + part->Size() > whole->Size())
+        return;
+      void *copy = nullptr;
+      whole->NewCopy(&copy, OwnerValue(record->m_setterOffset, owner));
+      if (!copy)
+        return;
+      part->Copy(static_cast<unsigned char *>(copy) + (record->m_offset - record->m_setterOffset), value);
+      CallSetter(record, owner, copy);
+      whole->Delete(copy);
+    }
+
+    // The owner of a variable the library is reading; a vanished one is
+    // reported once per record, since the bar reads it every frame.
+    Generic *ReadOwner(AntTweak::VarRecord *record)
+    {
+      Generic *owner = ResolveRecordOwner(record);
+      if (!owner && record && !record->m_reportedMissing)
+      {
+        record->m_reportedMissing = true;
+        ReportMissing(record);
+      }
+      return owner;
+    }
+  }
+
   void TweakSetCallback(const void *value, void *clientData)
   {
     auto *record = static_cast<AntTweak::VarRecord *>(clientData);
@@ -90,41 +139,38 @@ namespace Framework
     {
       const TypeInfo *type = record->m_member->m_type;
       if (type && type->Copy)
-        type->Copy(OwnerValue(record, owner), value);
+        type->Copy(OwnerValue(record->m_offset, owner), value);
       return;
     }
     if (!record->m_setter.IsBound())
       return;
-    AntTweak::VarRecord *previous = AntTweak::CurrentVarRecord;
-    AntTweak::CurrentVarRecord = record;
-    Function setter = record->m_setter;
-    if (const TypeInfo *context = setter.Signature()->GetContext())
-      setter.Context() = Variable(context, owner);
-    // The setter takes the edited value as its one argument, typed as the member it serves.
-    const TypeInfo *argType = setter.Signature()->ArgCount() == 1 ? setter.Signature()->GetArg(0) : nullptr;
-    Variable argument(argType, const_cast<void *>(value));
-    setter.CallChecked(&argument, 1);
-    AntTweak::CurrentVarRecord = previous;
+    const TypeInfo *argType =
+        record->m_setter.Signature()->ArgCount() == 1 ? record->m_setter.Signature()->GetArg(0) : nullptr;
+    if (record->m_setterType && argType == record->m_setterType)
+      SetThroughEnclosingValue(record, owner, value);
+    else if (record->m_member && argType == record->m_member->m_type)
+      CallSetter(record, owner, const_cast<void *>(value));
+    // A setter of any other type would read the edited value as something it is not.
   }
 
   void TweakGetCallback(void *value, void *clientData)
   {
     auto *record = static_cast<AntTweak::VarRecord *>(clientData);
-    Generic *owner = ResolveRecordOwner(record);
+    Generic *owner = ReadOwner(record);
     if (!owner)
       return;
     // Getters are kept empty in the registration: the value itself is what a getter reads.
     if (record->m_member && record->m_member->m_type && record->m_member->m_type->Copy)
-      record->m_member->m_type->Copy(value, OwnerValue(record, owner));
+      record->m_member->m_type->Copy(value, OwnerValue(record->m_offset, owner));
   }
 
   void TweakGetTextCallback(void *value, void *clientData)
   {
     auto *record = static_cast<AntTweak::VarRecord *>(clientData);
-    Generic *owner = ResolveRecordOwner(record);
+    Generic *owner = ReadOwner(record);
     if (!owner)
       return;
-    *static_cast<std::string *>(value) = *static_cast<const std::string *>(OwnerValue(record, owner));
+    *static_cast<std::string *>(value) = *static_cast<const std::string *>(OwnerValue(record->m_offset, owner));
   }
 
   void TweakPlainValue(AntTweak::TBar *bar, Variable *variable, const char *name, const char *label)
@@ -149,7 +195,7 @@ namespace Framework
       bar->AddVarCB(name, code, member, s_walk.m_offset, s_walk.m_component, member->Setter(), member->Getter());
     else if (s_walk.m_inheritedSetter.IsBound())
       bar->AddVarCB(name, code, member, s_walk.m_offset, s_walk.m_component, s_walk.m_inheritedSetter,
-                    s_walk.m_inheritedGetter);
+                    s_walk.m_inheritedGetter, s_walk.m_inheritedType, s_walk.m_inheritedOffset);
     else
       bar->AddVarCB(name, code, member, s_walk.m_offset, s_walk.m_component);
   }
@@ -193,6 +239,8 @@ namespace Framework
       s_walk.m_member = nullptr;
       s_walk.m_inheritedSetter = Function();
       s_walk.m_inheritedGetter = Function();
+      s_walk.m_inheritedType = nullptr;
+      s_walk.m_inheritedOffset = 0;
     }
     int code = type->TweakType();
     if (code == 21 || code == 16)
@@ -203,14 +251,17 @@ namespace Framework
       if (!member.m_tweakable || !member.m_type)
         continue;
       WalkState outer = s_walk;
-      s_walk.m_offset += member.m_offset;
-      Variable value(member.m_type, static_cast<unsigned char *>(variable->GetData()) + member.m_offset);
-      // The enclosing member's setter serves the members of its record.
+      // The enclosing member's setter serves the members of its record; it
+      // takes the record's whole value, which starts at the offset reached so far.
       if (s_walk.m_member && s_walk.m_member->m_setter.IsBound())
       {
         s_walk.m_inheritedSetter = s_walk.m_member->Setter();
         s_walk.m_inheritedGetter = s_walk.m_member->Getter();
+        s_walk.m_inheritedType = s_walk.m_member->m_type;
+        s_walk.m_inheritedOffset = s_walk.m_offset;
       }
+      s_walk.m_offset += member.m_offset;
+      Variable value(member.m_type, static_cast<unsigned char *>(variable->GetData()) + member.m_offset);
       s_walk.m_member = &member;
       int memberCode = member.m_type->TweakType();
       bool plain = member.m_type->IsPOD() || memberCode == Platform::Tweak::TYPE_STDSTRING || memberCode == 16 ||
@@ -257,7 +308,7 @@ namespace Framework
 
     void GetTransformValue(void *value, void *clientData)
     {
-      Generic *owner = ResolveRecordOwner(static_cast<AntTweak::VarRecord *>(clientData));
+      Generic *owner = ReadOwner(static_cast<AntTweak::VarRecord *>(clientData));
       if (!owner)
         return;
       auto *transform = static_cast<Transform *>(owner);

@@ -9,6 +9,7 @@ namespace Framework
 {
   class GameSpace;
   class Member;
+  class TypeInfo;
 
   namespace AntTweak
   {
@@ -28,6 +29,16 @@ namespace Framework
       Handle m_self = Handle::null;
       Function m_setter;
       Function m_getter;
+      // A setter inherited from an enclosing member takes that member's whole
+      // value, not the one sub-value this variable shows: its type and its
+      // offset inside the owner, so an edit hands the setter the whole
+      // current value with only the edited part changed. Null when the
+      // setter is the member's own.
+      const TypeInfo *m_setterType = nullptr;
+      std::uint32_t m_setterOffset = 0;
+      // A bar redraws every frame: a vanished owner is reported once by the
+      // reads, not sixty times a second.
+      bool m_reportedMissing = false;
     };
 
     // The record whose setter is running (setters serving several members read it).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/TraceLog.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/tweak/Tweak.h"
 #include "systems/anttweak/AntTweakModule.h"
@@ -17,6 +18,9 @@ namespace Framework
   namespace
   {
     namespace Tw = Platform::Tweak;
+
+    // The last level save's failure, shown on the bar until a level save succeeds.
+    std::string s_saveFailure;
 
     void OpenFileDialog(bool save, const char *title, const char *filterName, const char *pattern,
                         const char *folder, bool fileMustExist, Platform::Dialog::Chosen chosen)
@@ -33,10 +37,14 @@ namespace Framework
     }
   }
 
+  // A level opened in the editor stands still, as a loaded space does, before
+  // its first frame: the match plays only in play-in-editor.
   void OpenLoadedSpaceTweakBar(GameSpace *space)
   {
-    if (space)
-      space->OpenTweakBar();
+    if (!space)
+      return;
+    space->SetPaused(true);
+    space->OpenTweakBar();
   }
 
   void CreateEditorBar()
@@ -61,6 +69,11 @@ namespace Framework
     bar->AddButton("LoadLevel", &EditorLoadLevelButton, nullptr);
     bar->SetNextLabel("Save Level");
     bar->AddButton("SaveLevel", &EditorSaveLevelButton, nullptr);
+    if (!s_saveFailure.empty())
+    {
+      bar->SetNextLabel(s_saveFailure);
+      bar->AddButton("SaveStatus", nullptr, nullptr);
+    }
     bar->AddSeparator("spaces");
     bar->SetNextLabel("Create New Space");
     bar->SetNextHelp("Creates a blank space from scratch");
@@ -119,8 +132,17 @@ namespace Framework
   {
     OpenFileDialog(true, "Save Level", "Vantor Level", "*.level", "content/data/levels", false,
                    [](const std::string &path) {
-                     if (g_Engine)
-                       g_Engine->m_factory.SaveLevel(path);
+                     if (!g_Engine)
+                       return;
+                     // A file that could not be written keeps its previous form and backup.
+                     if (g_Engine->m_factory.SaveLevel(path))
+                       s_saveFailure.clear();
+                     else
+                     {
+                       s_saveFailure = "Could not save Level " + Factory::LevelPath(path) + ".";
+                       Trace(TRACE_ERROR, "%s", s_saveFailure.c_str());
+                     }
+                     RefreshEditorBar();
                    });
   }
 
@@ -142,7 +164,12 @@ namespace Framework
   {
     if (!g_Engine)
       return;
-    std::string name = "NewSpace" + std::to_string(g_EditorSpaceCounter++);
+    // A loaded space may hold the next name already; two spaces of one name
+    // would share one file and one play-in-editor snapshot.
+    std::string name;
+    do
+      name = "NewSpace" + std::to_string(g_EditorSpaceCounter++);
+    while (g_Engine->GetSpace(name.c_str()));
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
     space->SetPaused(true);
     space->OpenTweakBar();

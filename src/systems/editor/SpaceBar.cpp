@@ -1,10 +1,12 @@
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/TraceLog.h"
 #include "modules/meta/TypeInfo.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/tweak/Tweak.h"
@@ -29,6 +31,9 @@ namespace Framework
       return GameSpace::FindBySerial(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(clientData)));
     }
 
+    // The failed save a space's bar shows until a save of it succeeds, by space serial.
+    std::map<std::uint64_t, std::string> s_saveFailures;
+
     void SpaceSaveButton(void *clientData)
     {
       GameSpace *space = SpaceOf(clientData);
@@ -42,10 +47,19 @@ namespace Framework
         return;
       }
       if (g_Factory->SaveSpace(space, name, true))
+      {
         std::printf("Saved Space %s to file.\n", name.c_str());
+        std::fflush(stdout);
+        s_saveFailures.erase(space->GetSerial());
+      }
       else
-        std::printf("Could not save Space %s to file.\n", name.c_str());
-      std::fflush(stdout);
+      {
+        // The factory has kept the previous file and its backup and logged why.
+        std::string message = "Could not save Space " + name + " to file.";
+        Trace(TRACE_ERROR, "%s", message.c_str());
+        s_saveFailures[space->GetSerial()] = message;
+      }
+      space->RefreshTweakBar();
     }
 
     void SpaceNewObjectButton(void *clientData)
@@ -177,6 +191,12 @@ namespace Framework
     bar->SetNextLabel("Save Space to File");
     bar->SetNextKey("CTRL+s");
     bar->AddButton("SaveSpace", &SpaceSaveButton, client);
+    auto failure = s_saveFailures.find(m_serial);
+    if (failure != s_saveFailures.end())
+    {
+      bar->SetNextLabel(failure->second);
+      bar->AddButton("SaveStatus", nullptr, nullptr);
+    }
     bar->SetNextLabel("New Object");
     bar->AddButton("NewObject", &SpaceNewObjectButton, client);
     bar->SetNextLabel("Load Archetype");

@@ -39,7 +39,7 @@ namespace Framework
 
   MetricController::~MetricController() { WriteFile(); }
 
-  void MetricController::Initialize() { m_totalTime = 0.0f; }
+  void MetricController::Initialize() { m_totalTime = 0.0; }
 
   void MetricController::Update(float dt) { m_totalTime += dt; }
 
@@ -64,7 +64,7 @@ namespace Framework
     }
     if (data.kind == MetricsData::KIND_MARK_TIME)
     {
-      m_markTime = m_totalTime;
+      m_markTime = static_cast<float>(m_totalTime);
       return;
     }
     if (p < 0 || p >= PLAYERS)
@@ -88,10 +88,10 @@ namespace Framework
       ++m_tallies[p][2];
       break;
     case MetricsData::KIND_EVENT:
-      m_eventLog[p].push_back({m_totalTime, data.c, data.d});
+      m_eventLog[p].push_back({static_cast<float>(m_totalTime), data.c, data.d});
       break;
     case MetricsData::KIND_DEATH:
-      m_deathLog[p].push_back({m_totalTime, data.c, data.d});
+      m_deathLog[p].push_back({static_cast<float>(m_totalTime), data.c, data.d});
       ++m_deaths[p];
       break;
     case MetricsData::KIND_KILL:

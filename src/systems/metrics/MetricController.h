@@ -44,7 +44,8 @@ namespace Framework
     static constexpr int WEAPON_KINDS = 5;
     static constexpr int BUTTONS = 14;
 
-    float m_totalTime = 0.0f;
+    // Summed in double: a float sum of 1/60 s steps drifts by seconds within an hour.
+    double m_totalTime = 0.0;
     int m_tallies[PLAYERS][3] = {};
     int m_pickups[PLAYERS][WEAPON_KINDS] = {};
     int m_buttonPresses[PLAYERS][BUTTONS] = {};

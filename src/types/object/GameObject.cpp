@@ -32,6 +32,7 @@ namespace Framework
       m_editor(std::move(other.m_editor)),
       m_selected(other.m_selected),
       m_alive(other.m_alive),
+      m_spawned(other.m_spawned),
       m_luaComponents(std::move(other.m_luaComponents))
   {
     for (int i = 0; i < COMPONENT_SLOTS; ++i)

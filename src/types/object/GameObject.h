@@ -85,6 +85,9 @@ namespace Framework
     std::unique_ptr<ObjectEditorState> m_editor;
     bool m_selected = false;
     bool m_alive = false;
+    // Made by a component or a script while its space runs (spawn lights,
+    // players, bullets): the game makes it again, so no space file holds it.
+    bool m_spawned = false;
     Handle m_components[COMPONENT_SLOTS];
     std::vector<Handle> m_luaComponents;
 

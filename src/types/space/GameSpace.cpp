@@ -271,7 +271,10 @@ namespace Framework
   {
     if (!g_Factory || !archetype)
       return nullptr;
-    return g_Factory->LoadObjectFromArchetype(this, archetype);
+    GameObject *object = g_Factory->LoadObjectFromArchetype(this, archetype);
+    if (object)
+      object->m_spawned = true;
+    return object;
   }
 
   GameSpace *GameSpace::MakeCopy(const char *)

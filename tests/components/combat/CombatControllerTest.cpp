@@ -4,6 +4,9 @@
 #include "components/combat/Weapon.h"
 #include "components/combat/WeaponTable.h"
 #include "components/combat/Bullet_Default.h"
+#include "engine/core/ISystem.h"
+#include "engine/core/Message.h"
+#include "systems/metrics/MetricsData.h"
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -12,6 +15,21 @@ namespace
 {
   class CombatTest : public PlayerTest
   {
+  };
+
+  // Keeps every statistics record the engine broadcasts.
+  class MetricsProbe : public ISystem
+  {
+  public:
+    explicit MetricsProbe(std::vector<MetricsData> &records) : m_records(records) {}
+    void Update(float) override {}
+    void ReceiveMessage(Message *message) override
+    {
+      if (message && message->m_id == MSG_METRICS && static_cast<MetricsMessage *>(message)->m_data)
+        m_records.push_back(*static_cast<MetricsMessage *>(message)->m_data);
+    }
+    std::string GetName() override { return "MetricsProbe"; }
+    std::vector<MetricsData> &m_records;
   };
 }
 
@@ -123,6 +141,48 @@ TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
   EXPECT_EQ(Combat(player).m_killer, 3) << "a second death is ignored";
   Step();
   EXPECT_EQ(Object(player), nullptr) << "destroyed in answer to PlayerKilled";
+}
+
+// The statistics count a death from a record of its own: the player who died,
+// where, once per death, beside the killer's kill.
+TEST_F(CombatTest, DeathSendsOneDeathRecordBesideTheKill)
+{
+  std::vector<MetricsData> records;
+  m_engine->AddSystem(new MetricsProbe(records));
+  struct Case
+  {
+    int player, killer;
+    Vec3 at;
+  };
+  const Case cases[] = {{2, 3, Vec3(120.5f, -40.0f, 0.0f)}, {0, -1, Vec3(-300.0f, 75.9f, 0.0f)}};
+  for (const Case &c : cases)
+  {
+    records.clear();
+    Handle player = MakePlayer(c.player, c.at);
+    Step();
+    ClearSpawn(player);
+    SetPosition(player, c.at);
+    Combat(player).Kill(c.killer);
+    Step(3);
+    int deaths = 0, kills = 0;
+    for (const MetricsData &record : records)
+    {
+      if (record.kind == MetricsData::KIND_DEATH)
+      {
+        ++deaths;
+        EXPECT_EQ(record.player, c.player);
+        EXPECT_EQ(record.c, static_cast<int>(c.at.x));
+        EXPECT_EQ(record.d, static_cast<int>(c.at.y));
+      }
+      if (record.kind == MetricsData::KIND_KILL)
+      {
+        ++kills;
+        EXPECT_EQ(record.player, c.killer);
+      }
+    }
+    EXPECT_EQ(deaths, 1) << "player " << c.player;
+    EXPECT_EQ(kills, 1) << "player " << c.player;
+  }
 }
 
 TEST_F(CombatTest, LeavingTheArenaKills)

@@ -8,6 +8,7 @@
 
 #include "components/transform/Transform.h"
 #include "engine/factory/Factory.h"
+#include "engine/factory/FactoryLua.h"
 #include "modules/serializer/Serializer.h"
 #include "types/SpaceFixture.h"
 
@@ -120,6 +121,32 @@ namespace Framework::Testing
       EXPECT_NE(&factory().GetArchetype("Crate"), &Archetype::s_null);
       // A space of a name already open is not loaded again.
       EXPECT_EQ(factory().LoadSpace("Copy"), nullptr);
+    }
+
+    // Objects a component or script makes while the space runs are made again
+    // when it runs next: a save leaves them out, whichever way they were made.
+    TEST_F(FactoryFilesTest, ObjectsTheGameMadeAreNotSaved)
+    {
+      Put("content/data/archetypes/Spark.arche",
+          "GameObject\r\n{\r\n  name std::string \"Spark\"\r\n  archetype std::string \"Spark\"\r\n}\r\n");
+      MakeObject("Placed", "", 1.0f, "placed", 1);
+      GameObject *made = m_space->CreateObject("Spark");
+      ASSERT_NE(made, nullptr);
+      EXPECT_TRUE(made->m_spawned);
+      // The scripts' way: factory.CreateObjectFromType.
+      GameObject *scripted = FactoryLua::CreateObjectFromType(m_space, "Spark");
+      ASSERT_NE(scripted, nullptr);
+      EXPECT_TRUE(scripted->m_spawned);
+      ASSERT_EQ(m_space->ObjectCount(), 3);
+      EXPECT_FALSE(m_space->GetObjectPool().GetAs<GameObject>(0)->m_spawned);
+      EXPECT_TRUE(m_space->GetObjectPool().GetAs<GameObject>(2)->m_spawned);
+      ASSERT_TRUE(factory().SaveSpace(m_space, "Played"));
+      Put("content/data/spaces/Played.space", "played" + Get("content/data/spaces/Played.space").substr(4));
+      GameSpace *again = factory().LoadSpace("Played");
+      ASSERT_NE(again, nullptr);
+      ASSERT_EQ(again->ObjectCount(), 1);
+      EXPECT_EQ(again->GetObjectPool().GetAs<GameObject>(0)->m_name, "Placed");
+      EXPECT_FALSE(again->GetObjectPool().GetAs<GameObject>(0)->m_spawned);
     }
 
     TEST_F(FactoryFilesTest, InitializeRunsOncePerObjectRead)

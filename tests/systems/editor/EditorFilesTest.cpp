@@ -3,6 +3,9 @@
 
 #include "platform/dialog/Dialog.h"
 
+#include <filesystem>
+#include <functional>
+
 using namespace Framework;
 using namespace Framework::Testing;
 
@@ -51,6 +54,8 @@ TEST_F(EditorTest, LevelSavedAndLoadedThroughThePicker)
   EXPECT_FALSE(Platform::Dialog::IsOpen()) << Platform::Dialog::LastError() << " " << Platform::Dialog::CurrentName();
   GameSpace *loaded = m_engine->GetSpace("Alpha");
   ASSERT_NE(loaded, nullptr);
+  // Opened to be edited, not played: it stands still as a loaded space does.
+  EXPECT_TRUE(loaded->GetPaused());
   ASSERT_EQ(loaded->ObjectCount(), 3);
   EXPECT_FLOAT_EQ(XOf(loaded, 1), 42.0f);
   EXPECT_NE(m_tweak->GetBar(loaded->m_tweakHandle), nullptr);
@@ -112,4 +117,194 @@ TEST_F(EditorTest, PlayInEditorRestoresTheEditedLevel)
     if (it->path().filename().string().rfind("Arena.level.", 0) == 0)
       ++backups;
   EXPECT_GE(backups, 1);
+}
+
+TEST_F(EditorTest, ANewSpaceTakesTheNextFreeNameAndPlayBringsEverySpaceBack)
+{
+  TempContent content;
+  // As a saved "NewSpace0" loaded by the designer.
+  GameSpace *loaded = MakeSpace("NewSpace0", 2);
+  loaded->OpenTweakBar();
+  Press(EditorBar(), "NewSpace");
+  Press(EditorBar(), "NewSpace");
+  ASSERT_EQ(m_engine->GetSpaces().size(), 3u);
+  EXPECT_EQ(m_engine->GetSpaces()[1]->GetName(), "NewSpace1");
+  EXPECT_EQ(m_engine->GetSpaces()[2]->GetName(), "NewSpace2");
+  for (GameSpace *space : m_engine->GetSpaces())
+  {
+    EXPECT_TRUE(space->GetPaused()) << space->GetName();
+    EXPECT_NE(m_tweak->GetBar(space->m_tweakHandle), nullptr) << space->GetName();
+  }
+
+  Key(VK_F5);
+  Frames(2);
+  ASSERT_TRUE(Engine::InPIE());
+  Key(VK_F5);
+  Frames(2);
+  ASSERT_FALSE(Engine::InPIE());
+  ASSERT_EQ(m_engine->GetSpaces().size(), 3u);
+  GameSpace *back = m_engine->GetSpace("NewSpace0");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ObjectCount(), 2);
+  ASSERT_NE(m_engine->GetSpace("NewSpace1"), nullptr);
+  EXPECT_EQ(m_engine->GetSpace("NewSpace1")->ObjectCount(), 0);
+  EXPECT_NE(m_engine->GetSpace("NewSpace2"), nullptr);
+}
+
+TEST_F(EditorTest, ARenameToATakenNameOrNoFileNameIsRefusedWithALogLine)
+{
+  GameSpace *alpha = MakeSpace("Alpha", 1);
+  MakeSpace("Beta", 1);
+  alpha->OpenTweakBar();
+  Frames(1);
+  for (const char *refused : {"a/b", "a\\b", "..", "Beta"})
+  {
+    std::string name = refused;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Platform::Tweak::EditItem(m_tweak->GetBar(alpha->m_tweakHandle)->m_bar, "Name", &name));
+    Frames(1);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alpha->GetName(), "Alpha") << refused;
+    EXPECT_EQ(m_engine->GetSpace("Alpha"), alpha) << refused;
+    EXPECT_NE(log.find("Space 'Alpha' keeps its name"), std::string::npos) << refused << "\n" << log;
+  }
+  EXPECT_EQ(m_engine->GetSpace("Beta")->ObjectCount(), 1);
+  std::string name = "Gamma";
+  ASSERT_TRUE(Platform::Tweak::EditItem(m_tweak->GetBar(alpha->m_tweakHandle)->m_bar, "Name", &name));
+  Frames(1);
+  EXPECT_EQ(alpha->GetName(), "Gamma");
+}
+
+// Play destroys the spaces and brings back what the snapshots hold: when one
+// cannot be written, play does not start and the editor stays as it was.
+TEST_F(EditorTest, PlayInEditorStaysInTheEditorWhenASnapshotCannotBeWritten)
+{
+  namespace fs = std::filesystem;
+  TempContent content;
+  GameSpace *space = MakeSpace("Arena", 3);
+  space->OpenTweakBar();
+  Frames(1);
+  struct Case
+  {
+    const char *what;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"a full disk",
+       [] {
+         fs::create_directories("cache/spaces");
+         fs::create_symlink("/dev/full", "cache/spaces/Arena.level.tmp");
+       },
+       [] { fs::remove("cache/spaces/Arena.level.tmp"); }},
+      {"no snapshot folder",
+       [] {
+         fs::remove_all("cache");
+         fs::create_directories("cache");
+         std::ofstream("cache/spaces") << "x";
+       },
+       [] { fs::remove_all("cache"); }},
+      {"a space named with a folder",
+       [this] { m_engine->CreateSpace("maps/Arena")->SetPaused(true); },
+       [this] {
+         m_engine->GetSpace("maps/Arena")->Destroy();
+         Frames(1);
+       }},
+  };
+  for (const Case &c : cases)
+  {
+    if (!fs::exists("/dev/full") && std::string(c.what) == "a full disk")
+      continue;
+    c.make();
+    std::size_t spaces = m_engine->GetSpaces().size();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Key(VK_F5);
+    Frames(2);
+    std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Engine::InPIE()) << c.what;
+    EXPECT_TRUE(m_engine->m_editing) << c.what;
+    ASSERT_EQ(m_engine->GetSpace("Arena"), space) << c.what;
+    EXPECT_TRUE(space->m_valid) << c.what;
+    EXPECT_EQ(space->ObjectCount(), 3) << c.what;
+    EXPECT_EQ(m_engine->GetSpaces().size(), spaces) << c.what;
+    EXPECT_NE(m_tweak->GetBar(space->m_tweakHandle), nullptr) << c.what;
+    EXPECT_NE(EditorBar(), nullptr) << c.what;
+    EXPECT_NE(log.find("Play in editor did not start"), std::string::npos) << c.what << "\n" << log;
+    c.undo();
+  }
+  // With the cause gone, play starts.
+  Key(VK_F5);
+  Frames(2);
+  EXPECT_TRUE(Engine::InPIE());
+}
+
+// A save that cannot be written (a full disk: the temporary is the endless
+// device) keeps the previous file and its backup and says so in the log and
+// on the bar; the next save that succeeds clears the message.
+TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
+{
+  namespace fs = std::filesystem;
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  TempContent content;
+  GameSpace *space = MakeSpace("Arena", 2);
+  space->OpenTweakBar();
+  Frames(1);
+  auto spaceBar = [&] { return m_tweak->GetBar(space->m_tweakHandle); };
+  Press(spaceBar(), "SaveSpace");
+  const std::string file = "content/data/spaces/Arena.space";
+  const std::string before = TempContent::Read(file);
+  ASSERT_FALSE(before.empty());
+  space->GetObjectPool().GetAs<GameObject>(0)->m_name = "Moved";
+
+  fs::create_symlink("/dev/full", file + ".tmp");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Press(spaceBar(), "SaveSpace");
+  std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(TempContent::Read(file), before);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
+  int backups = 0;
+  for (const auto &entry : fs::directory_iterator("backup/content/data/spaces"))
+    if (entry.path().filename().string().rfind("Arena.space.", 0) == 0)
+    {
+      ++backups;
+      EXPECT_EQ(TempContent::Read(entry.path().string()), before);
+    }
+  EXPECT_GE(backups, 1);
+  EXPECT_NE(log.find("Could not save Space Arena to file."), std::string::npos) << log;
+  EXPECT_EQ(Item(spaceBar(), "SaveStatus").m_label, "Could not save Space Arena to file.");
+
+  // The level: its file on the full disk, its spaces written.
+  const std::string level = "content/data/levels/full.level";
+  std::ofstream(level) << "old";
+  fs::create_symlink("/dev/full", level + ".tmp");
+  Press(EditorBar(), "SaveLevel");
+  ASSERT_TRUE(Platform::Dialog::IsOpen());
+  // The name field takes the keyboard once the dialog has been drawn.
+  Frames(3);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Type("full");
+  Key(VK_RETURN);
+  log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Platform::Dialog::IsOpen()) << Platform::Dialog::LastError() << " [" << Platform::Dialog::CurrentName()
+                                           << "] in " << Platform::Dialog::CurrentDirectory();
+  EXPECT_EQ(TempContent::Read(level), "old");
+  EXPECT_NE(log.find("Could not save Level content/data/levels/full.level."), std::string::npos) << log;
+  EXPECT_EQ(Item(EditorBar(), "SaveStatus").m_label, "Could not save Level content/data/levels/full.level.");
+  // The level's spaces were written all the same.
+  EXPECT_NE(TempContent::Read(file).find("Moved"), std::string::npos);
+
+  Press(spaceBar(), "SaveSpace");
+  std::vector<std::string> names = ItemNames(spaceBar());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "SaveStatus"), names.end());
+  Press(EditorBar(), "SaveLevel");
+  Frames(3);
+  Type("full");
+  Key(VK_RETURN);
+  EXPECT_EQ(TempContent::Read(level).rfind("Arena", 0), 0u);
+  names = ItemNames(EditorBar());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "SaveStatus"), names.end());
 }

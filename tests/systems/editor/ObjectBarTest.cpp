@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "TempContent.h"
 
+#include "components/graphics/AniSprite.h"
+#include "components/graphics/ParticleSystem.h"
 #include "components/physics/BoxCollider.h"
 #include "modules/meta/Member.h"
 #include "modules/meta/TypeInfo.h"
@@ -153,8 +155,77 @@ TEST_F(EditorTest, EditingARemovedComponentWritesNothing)
   TweakSetCallback(&value, record);
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("couldn't be found"), std::string::npos);
+  // The reads say the same, once, though the bar reads its variables every frame.
+  testing::internal::CaptureStderr();
+  value = 0.0f;
+  TweakGetCallback(&value, record);
+  TweakGetCallback(&value, record);
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(value, 0.0f);
+  const std::string missing = "Attempted to set a variable on an object which couldn't be found! Member: m_width";
+  std::size_t first = log.find(missing);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(missing, first + missing.size()), std::string::npos) << log;
   Platform::Tweak::DeleteBar(bar.m_bar);
   bar.m_bar = nullptr;
+}
+
+namespace
+{
+  bool Same(const Vec3 &a, const Vec3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+}
+
+// Members whose one setter takes the whole record (a Vec2 of frames, the four
+// direction bounds of a particle system): editing one part in the bar keeps
+// the other parts as they were.
+TEST_F(EditorTest, EditingOnePartOfARecordWithOneSetterKeepsTheOtherParts)
+{
+  GameSpace *space = MakeSpace("Arena", 1);
+  Handle self = At(space, 0)->m_self;
+  GameComponent *sprite = space->CreateComponent(EComponent::AniSprite);
+  space->GetObject(self)->AddComponent(sprite);
+  GameComponent *particles = space->CreateComponent(EComponent::ParticleSystem);
+  space->GetObject(self)->AddComponent(particles);
+  space->GetObject(self)->Initialize();
+  auto sprites = [&] { return space->GetObject(self)->GetComponent<AniSprite>(EComponent::AniSprite); };
+  auto system = [&] { return space->GetObject(self)->GetComponent<ParticleSystem>(EComponent::ParticleSystem); };
+  sprites()->m_frames = Vec2(3.0f, 5.0f);
+  const Vec3 bounds[4] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0)};
+  system()->direction = ParticleOption<Vec3>{bounds[0], bounds[1], bounds[2], bounds[3]};
+  SelectObject(space->GetObject(self));
+  Frames(1);
+  AntTweak::TBar *bar = m_tweak->GetBar(space->GetObject(self)->m_tweakHandle);
+  ASSERT_NE(bar, nullptr);
+
+  float seven = 7.0f;
+  ASSERT_TRUE(Platform::Tweak::EditItem(bar->m_bar, "AniSprite-m_frames-Y", &seven));
+  Frames(1);
+  EXPECT_EQ(sprites()->m_frames.x, 3.0f);
+  EXPECT_EQ(sprites()->m_frames.y, 7.0f);
+  float two = 2.0f;
+  ASSERT_TRUE(Platform::Tweak::EditItem(bar->m_bar, "AniSprite-m_frames-X", &two));
+  Frames(1);
+  EXPECT_EQ(sprites()->m_frames.x, 2.0f);
+  EXPECT_EQ(sprites()->m_frames.y, 7.0f);
+
+  const char *names[4] = {"m_startMin", "m_startMax", "m_endMin", "m_endMax"};
+  for (int edited = 0; edited < 4; ++edited)
+  {
+    system()->direction = ParticleOption<Vec3>{bounds[0], bounds[1], bounds[2], bounds[3]};
+    // Not of unit length: the setter still runs and normalizes the edited bound.
+    Vec3 entered(0.0f, -4.0f, 0.0f);
+    std::string name = std::string("ParticleSystem-direction-") + names[edited];
+    ASSERT_TRUE(Platform::Tweak::EditItem(bar->m_bar, name.c_str(), &entered)) << name;
+    Frames(1);
+    const ParticleOption<Vec3> &now = system()->direction;
+    const Vec3 *got[4] = {&now.m_startMin, &now.m_startMax, &now.m_endMin, &now.m_endMax};
+    for (int i = 0; i < 4; ++i)
+    {
+      Vec3 expected = i == edited ? Vec3(0.0f, -1.0f, 0.0f) : bounds[i];
+      EXPECT_TRUE(Same(*got[i], expected)) << name << " changed bound " << i << " to " << got[i]->x << ", "
+                                           << got[i]->y << ", " << got[i]->z;
+    }
+  }
 }
 
 TEST_F(EditorTest, RenamedSpaceReloadsUnderBothNames)

@@ -80,9 +80,7 @@ TEST_F(Metrics, AKnownRunWritesItsTextIntoANewMetricsFolder)
     Send(*metrics, 3, MetricsData::KIND_PICKUP, 0, 2);
     // Pistol and missile pickups are counted but not written.
     Send(*metrics, 3, MetricsData::KIND_PICKUP, 0, 4);
-    EXPECT_NEAR(metrics->m_totalTime, 10.02f, 0.001f);
-    // The sum of 600 steps prints as 10.0199; the text is checked for a round figure.
-    metrics->m_totalTime = 10.02f;
+    EXPECT_NEAR(metrics->m_totalTime, 10.02, 0.001);
   }
   std::string expected = "Total Round Time: 10.02\r\n";
   const int kills[4] = {0, 2, 0, 0}, deaths[4] = {0, 0, 1, 0}, autos[4] = {1, 0, 0, 0}, shotguns[4] = {0, 0, 0, 1};
@@ -92,6 +90,22 @@ TEST_F(Metrics, AKnownRunWritesItsTextIntoANewMetricsFolder)
                 "\r\nAuto-Gun pickups: " + std::to_string(autos[i]) +
                 "\r\nShotgun pickups: " + std::to_string(shotguns[i]) + "\r\n";
   EXPECT_EQ(Read("metrics/05_03_2026_02_07_09.txt"), expected);
+}
+
+// An hour of frames at the fixed step: the total neither drifts nor loses its
+// last second, and it is written with six significant digits.
+TEST_F(Metrics, AnHourOfFramesAddsUpToAnHour)
+{
+  {
+    auto metrics = Make();
+    for (int i = 0; i < 60 * 60 * 60; ++i)
+      metrics->Update(1.0f / 60.0f);
+    EXPECT_NEAR(metrics->m_totalTime, 3600.0, 0.01);
+    metrics->Update(1.0f);
+    EXPECT_NEAR(metrics->m_totalTime, 3601.0, 0.01);
+  }
+  std::string text = Read("metrics/05_03_2026_02_07_09.txt");
+  EXPECT_EQ(text.rfind("Total Round Time: 3601\r\n", 0), 0u) << text;
 }
 
 TEST_F(Metrics, TwoRunsInOneSecondAppendToOneFile)
