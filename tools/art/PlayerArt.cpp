@@ -39,6 +39,13 @@ ART_SET(ProjectileArt)
   rocket.Polygon({{16.0f, 21.0f}, {24.0f, 21.0f}, {14.0f, 29.0f}}, kDark);
   rocket.RectOutline(14.0f, 11.0f, 34.0f, 10.0f, 1.5f, kDark);
   out.Texture("Rocket.png", rocket);
+
+  // A shot's trail: soft white puffs, tinted by the projectile's particle
+  // colours, with no hard edge so a row of them reads as one streak.
+  Art::Canvas trail(32, 32);
+  trail.RadialGlow(16.0f, 16.0f, 15.0f, kWhite);
+  trail.RadialGlow(16.0f, 16.0f, 7.0f, kWhite);
+  out.Texture("Trail.png", trail);
 }
 
 ART_SET(AimArt)

@@ -1,9 +1,12 @@
 #include "components/combat/PlayerLinks.h"
 
 #include "components/audio/SoundEmitter.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
 #include "components/graphics/SpineLight.h"
 #include "components/graphics/SpineSprite.h"
 #include "components/graphics/Sprite.h"
+#include "engine/math/Matrix.h"
 #include "systems/audio/SoundInstance.h"
 #include "types/object/GameObject.h"
 
@@ -92,11 +95,31 @@ namespace Framework::PlayerLinks
 #endif
   }
 
-  // The projectiles' trails are the particle system's direction range; the
-  // shipped projectiles carry a light and a sprite instead, so there is
-  // nothing to turn for them.
-  void AimProjectileTrail(GameObject *, float) {}
-  void TurnProjectileTrail(GameObject *, float) {}
+  // A trail is the projectile's particle system fed by one burst of its
+  // circle emitter; its direction range is drawn around "up", so turning it
+  // by the shot's angle less a quarter turn lays it along the shot.
+  void AimProjectileTrail(GameObject *projectile, float turn)
+  {
+    if (!projectile)
+      return;
+    if (auto *emitter = projectile->GetComponent<ParticleCircleEmitter>(EComponent::ParticleCircleEmitter))
+    {
+      emitter->spawning = false;
+      emitter->timedSpawning = true;
+      emitter->timed = 0.001f;
+    }
+    TurnProjectileTrail(projectile, turn);
+  }
+
+  void TurnProjectileTrail(GameObject *projectile, float turn)
+  {
+    auto *trail = projectile ? projectile->GetComponent<ParticleSystem>(EComponent::ParticleSystem) : nullptr;
+    if (!trail)
+      return;
+    const Mat3 rotation(turn);
+    trail->direction.m_startMin = rotation * trail->direction.m_startMin;
+    trail->direction.m_startMax = rotation * trail->direction.m_startMax;
+  }
 
 #ifdef PLAYERS_HAVE_COMBAT_EFFECTS
   void ArmProjectile(GameObject *projectile, int damage, int owner, bool explosive)

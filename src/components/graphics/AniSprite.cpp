@@ -1,7 +1,10 @@
 #include "components/graphics/AniSprite.h"
 
+#include <algorithm>
+
 #include "components/graphics/DrawLayer.h"
 #include "components/transform/Transform.h"
+#include "engine/math/Bounded.h"
 #include "modules/functionbinding/Function.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "types/object/GameObject.h"
@@ -9,14 +12,21 @@
 
 namespace Framework
 {
+  namespace
+  {
+    // No sheet has more cells a side than a texture has pixels.
+    constexpr int MAX_CELLS_A_SIDE = 16384;
+    constexpr int MAX_FRAME = 0x7FFFFFFF;
+  }
+
   unsigned AniSprite::Columns() const
   {
-    return m_frames.x >= 1.0f ? static_cast<unsigned>(m_frames.x) : 1u;
+    return static_cast<unsigned>(std::max(BoundedCount(m_frames.x, 1, MAX_CELLS_A_SIDE, "AniSprite.m_frames.x"), 1));
   }
 
   unsigned AniSprite::Rows() const
   {
-    return m_frames.y >= 1.0f ? static_cast<unsigned>(m_frames.y) : 1u;
+    return static_cast<unsigned>(std::max(BoundedCount(m_frames.y, 1, MAX_CELLS_A_SIDE, "AniSprite.m_frames.y"), 1));
   }
 
   void AniSprite::CellsFrom(unsigned frame)
@@ -73,7 +83,9 @@ namespace Framework
 
   void AniSprite::SetFrameRange(float start, float end)
   {
-    SetFrameRange(static_cast<unsigned>(start > 0.0f ? start : 0.0f), static_cast<unsigned>(end > 0.0f ? end : 0.0f));
+    // Scripts pass any number; a plain cast of a huge or non-finite one is undefined.
+    SetFrameRange(static_cast<unsigned>(BoundedCount(start, 0, MAX_FRAME, "AniSprite.SetFrameRange start")),
+                  static_cast<unsigned>(BoundedCount(end, 0, MAX_FRAME, "AniSprite.SetFrameRange end")));
   }
 
   void AniSprite::SetStartFrame(const unsigned &value)
@@ -96,7 +108,7 @@ namespace Framework
   {
     if (m_paused)
       return;
-    const float period = 1.0f / m_frameRate;
+    const float period = 1.0f / BoundedFloat(m_frameRate, 20.0f, -1.0e9f, 1.0e9f, "AniSprite.m_frameRate");
     m_elapsed += dt;
     if (!(m_elapsed > period))
       return;

@@ -1,10 +1,12 @@
 #include "components/graphics/BasicParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "components/graphics/DrawLayer.h"
 #include "components/transform/Transform.h"
+#include "engine/math/Bounded.h"
 #include "engine/math/Random.h"
 #include "modules/functionbinding/Function.h"
 #include "renderer/RenderContext.h"
@@ -13,6 +15,18 @@
 
 namespace Framework
 {
+  namespace
+  {
+    // Far above any spray; the particles of a burst are counted in an int.
+    constexpr float MAX_BURST = 1000.0f;
+    constexpr std::size_t MAX_PARTICLES = 20000;
+
+    float Interval(float spawnInterval)
+    {
+      return BoundedFloat(spawnInterval, 1.0f, -1.0e9f, 1.0e9f, "BasicParticleSystem.m_system.spawnInterval");
+    }
+  }
+
   void BasicParticleSystem::Initialize()
   {
     m_transform = OwnerTransform(GetOwner());
@@ -25,7 +39,7 @@ namespace Framework
       ConnectDrawLayer(m_space, m_self, m_layer, BindFunction<&BasicParticleSystem::Draw>());
     }
     m_hooked = true;
-    m_spawnTimer = 1.0f / m_system.spawnInterval;
+    m_spawnTimer = 1.0f / Interval(m_system.spawnInterval);
   }
 
   void BasicParticleSystem::Remove()
@@ -60,9 +74,11 @@ namespace Framework
       m_spawnTimer -= dt;
       if (m_spawnTimer < 0.0f)
       {
-        for (int spawned = 0; static_cast<float>(spawned) < m_system.spawnAmount; ++spawned)
+        const float amount =
+            BoundedFloat(m_system.spawnAmount, 15.0f, 0.0f, MAX_BURST, "BasicParticleSystem.m_system.spawnAmount");
+        for (int spawned = 0; static_cast<float>(spawned) < amount; ++spawned)
           SpawnParticle();
-        m_spawnTimer += 1.0f / m_system.spawnInterval;
+        m_spawnTimer += 1.0f / Interval(m_system.spawnInterval);
       }
     }
     bool anyDead = false;
@@ -85,8 +101,18 @@ namespace Framework
 
   void BasicParticleSystem::SpawnParticle()
   {
+    // Particles that never die (a huge lifetime) would grow the list without
+    // bound; past the limit new ones wait for old ones to go.
+    if (m_particles.size() >= MAX_PARTICLES)
+    {
+      BoundedCount(static_cast<std::int64_t>(m_particles.size()) + 1, static_cast<int>(MAX_PARTICLES),
+                   "A BasicParticleSystem's particle count");
+      return;
+    }
     Particle p{};
-    p.life = p.lifeTotal = m_life.lifetime + RandomFloat(-m_life.randLifetime, m_life.randLifetime);
+    const float lifetime = BoundedFloat(m_life.lifetime, 0.1f, -1.0e9f, 1.0e9f, "BasicParticleSystem.m_life.lifetime");
+    const float spread = BoundedFloat(m_life.randLifetime, 0.0f, -1.0e9f, 1.0e9f, "BasicParticleSystem.m_life.randLifetime");
+    p.life = p.lifeTotal = lifetime + RandomFloat(-spread, spread);
     Vec2 centre = m_pos.offset;
     if (!m_system.parentToOwner)
       if (Transform *t = ResolveTransform(m_space, m_transform))
@@ -112,9 +138,9 @@ namespace Framework
       const float r = m_pos.edgeOnly ? RandomFloat(0.0f, m_pos.radius) : m_pos.radius;
       // The angle's square divides the circle; below 1 it would divide by
       // zero, so it counts as 1 (the whole circle).
-      int parts = static_cast<int>(m_pos.angle * m_pos.angle);
-      if (parts < 1)
-        parts = 1;
+      // More parts than degrees leaves only the angle 0.
+      const float angle = BoundedFloat(m_pos.angle, 1.0f, -1.0e9f, 1.0e9f, "BasicParticleSystem.m_pos.angle");
+      const int parts = static_cast<int>(std::clamp(angle * angle, 1.0f, 361.0f));
       const float degrees = static_cast<float>(RandomInt(0, 360 / parts)) +
                             RandomFloat(-m_pos.randAngle, m_pos.randAngle);
       const float radians = degrees * 0.017444445f;

@@ -5,6 +5,7 @@
 #include "components/graphics/DrawLayer.h"
 #include "components/graphics/ParticleSystem.h"
 #include "components/transform/Transform.h"
+#include "engine/math/Bounded.h"
 #include "engine/math/Random.h"
 #include "modules/functionbinding/Function.h"
 #include "types/object/GameObject.h"
@@ -12,6 +13,16 @@
 
 namespace Framework
 {
+  float ParticleEmitterBase::BoundedRate(float rate)
+  {
+    return BoundedFloat(rate, 30.0f, -MAX_BURSTS_PER_SECOND, MAX_BURSTS_PER_SECOND, "A particle emitter's m_rate");
+  }
+
+  int ParticleEmitterBase::BurstSize(float amount)
+  {
+    return BoundedCount(amount, 1, MAX_BURST, "A particle emitter's m_amount");
+  }
+
   ParticleSystem *ParticleEmitterBase::Sibling() const
   {
     GameObject *owner = GetOwner();
@@ -85,7 +96,7 @@ namespace Framework
     const Vec3 origin = t->GetTranslation();
     const float r = t->GetRotation();
     const float c = std::cos(r), s = std::sin(r);
-    const int amount = static_cast<int>(m_amount.m_startMin);
+    const int amount = BurstSize(m_amount.m_startMin);
     ParticleEmitterBase::Emit(dt, m_spawnTimer, m_rate.m_startMin, [&] {
       for (int i = 0; i < amount; ++i)
       {
@@ -130,7 +141,7 @@ namespace Framework
     if (!Sibling() || !t)
       return;
     const Vec3 origin = t->GetTranslation();
-    const int amount = static_cast<int>(m_amount.m_startMin);
+    const int amount = BurstSize(m_amount.m_startMin);
     ParticleEmitterBase::Emit(dt, m_spawnTimer, m_rate.m_startMin, [&] {
       for (int i = 0; i < amount; ++i)
       {
@@ -147,6 +158,8 @@ namespace Framework
         {
           const Vec3 way = outward ? dir : dir * -1.0f;
           ParticleSystem::Particle *p = system->Spawn(position, false);
+          if (!p)
+            return;
           p->directionStart = p->direction = p->directionEnd = way;
         }
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "components/graphics/ParticleOption.h"
 #include "engine/math/Vec3.h"
 #include "types/object/GameComponent.h"
@@ -13,12 +15,19 @@ namespace Framework
   class ParticleEmitterBase : public GameComponent
   {
   public:
+    // Far more than any effect needs; a higher rate would make the timer's
+    // steps vanish against its value and the loop would never end.
+    static constexpr float MAX_BURSTS_PER_SECOND = 1000.0f;
+    static constexpr int MAX_BURST = 1000;
+
     // Bursts while the spawn timer is above 0; a rate of 0 or below emits
-    // nothing (it would never leave the loop).
+    // nothing (it would never leave the loop), a rate that is not finite
+    // counts as the default 30.
     template <typename Burst>
     void Emit(float dt, float &timer, float rate, Burst burst)
     {
-      if (!(rate > 0.0f))
+      rate = BoundedRate(rate);
+      if (!(rate > 0.0f) || !std::isfinite(dt))
       {
         timer = 0.0f;
         return;
@@ -30,6 +39,10 @@ namespace Framework
         timer -= 1.0f / rate;
       }
     }
+
+    static float BoundedRate(float rate);
+    // The particles of one burst (the amount's minimum, truncated).
+    static int BurstSize(float amount);
 
     ParticleSystem *Sibling() const;
   };

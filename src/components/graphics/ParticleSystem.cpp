@@ -4,6 +4,7 @@
 
 #include "components/graphics/DrawLayer.h"
 #include "components/transform/Transform.h"
+#include "engine/math/Bounded.h"
 #include "engine/math/Random.h"
 #include "modules/functionbinding/Function.h"
 #include "systems/graphics/Surface.h"
@@ -90,6 +91,13 @@ namespace Framework
 
   ParticleSystem::Particle *ParticleSystem::Spawn(const Vec3 &position, bool randomDirection)
   {
+    // Lives that never end (a huge life, a huge rate) would grow the list
+    // without bound; past the limit new particles wait for old ones to die.
+    if (m_particles.size() >= static_cast<std::size_t>(MAX_PARTICLES))
+    {
+      BoundedCount(static_cast<std::int64_t>(m_particles.size()) + 1, MAX_PARTICLES, "A ParticleSystem's particle count");
+      return nullptr;
+    }
     m_depth -= 0.001f;
     ParticleOption<Vec3> bounds = direction;
     if (randomDirection)
@@ -111,7 +119,9 @@ namespace Framework
     p.directionEnd = RandomVec3(bounds.m_endMin, bounds.m_endMax);
     p.speedStart = p.speed = RandomFloat(speed.m_startMin, speed.m_startMax);
     p.speedEnd = RandomFloat(speed.m_endMin, speed.m_endMax);
-    p.life = p.lifeTotal = RandomFloat(particleLife.m_startMin, particleLife.m_startMax);
+    p.life = p.lifeTotal =
+        RandomFloat(BoundedFloat(particleLife.m_startMin, 0.5f, -1.0e9f, 1.0e9f, "ParticleSystem.particleLife minimum"),
+                    BoundedFloat(particleLife.m_startMax, 1.0f, -1.0e9f, 1.0e9f, "ParticleSystem.particleLife maximum"));
     p.rotation = RandomFloat(0.0f, 6.2831855f);
     // The depth counter runs down one step a particle; both kinds of spawn
     // bring it back before it reaches the camera's near plane.

@@ -29,6 +29,9 @@ namespace Framework
       float life, lifeTotal;
     };
 
+    // A cap on the live particles of one system: far above any effect.
+    static constexpr int MAX_PARTICLES = 20000;
+
     ParticleSystem();
     ParticleSystem(const ParticleSystem &) = default;
     ParticleSystem(ParticleSystem &&) = default;
@@ -40,6 +43,7 @@ namespace Framework
     void ClearParticles() { m_particles.clear(); }
     void SetTextureName(const std::string &name);
     void SetDirection(const ParticleOption<Vec3> &direction);
+    // Null when the system already holds its limit of particles.
     Particle *Spawn(const Vec3 &position, bool randomDirection);
 
     void Update(float dt);

@@ -5,6 +5,7 @@
 #include "components/match/MatchObjects.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
+#include "engine/math/Bounded.h"
 #include "engine/math/Random.h"
 #include "systems/graphics/Surface.h"
 #include "systems/graphics/VantorGraphics.h"
@@ -144,7 +145,8 @@ namespace Framework
     // A strip without symbols or without height would give a window of
     // nothing and a reel that can never land: one symbol of one pixel at least.
     float height = std::max(reelTextureSize.y, 1.0f);
-    int count = std::max(numSlots, 0);
+    // A reel is a row of records and a draw; no machine needs more than a handful.
+    int count = BoundedCount(static_cast<std::int64_t>(numSlots), 64, "SlotMachine.numSlots");
     reels.clear();
     // Rebuilt in the middle of a spin (a tweak bar), the reels start over:
     // the results and the count of reels still spinning follow the new row.
@@ -323,7 +325,8 @@ namespace Framework
     Vec2 reelScale(slotSize.x * s.x, slotSize.y * s.y);
     Vec2 backScale(slotBackSize.x * reelScale.x, slotBackSize.y * reelScale.y);
     float step = reelTextureSize.x * reelScale.x + slotMargin * s.x;
-    float x = p.x - static_cast<float>(numSlots - 1) * 0.5f * step + slotOffset.x;
+    // In 64 bits: a reel count of INT_MIN from a file must not overflow.
+    float x = p.x - static_cast<float>(static_cast<std::int64_t>(numSlots) - 1) * 0.5f * step + slotOffset.x;
     float y = p.y + slotOffset.y * s.y + slotOffset.y;
     for (const SlotReel &reel : reels)
     {

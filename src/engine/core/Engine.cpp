@@ -134,6 +134,15 @@ namespace Framework
     if (ISystem *audio = FindSystem("VantorAudio"))
       audio->Update(0.0f);
     m_factory.LoadLevel(m_levelName.c_str());
+    // A quit seen while loading ends the program here: the half-loaded
+    // level is never entered, so nothing of it runs a frame or starts.
+    if (!m_running)
+    {
+      Trace(TRACE_DEBUG, "Level %s not entered: the program ends", m_levelName.c_str());
+      m_levelName.clear();
+      m_levelChange = false;
+      return;
+    }
     m_currentLevel = m_levelName;
     ++m_levelsEntered;
     Trace(TRACE_DEBUG, "Level %s entered", m_currentLevel.c_str());

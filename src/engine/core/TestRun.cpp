@@ -49,6 +49,13 @@ namespace Framework
       return true;
     }
     const char *value = argv[++i];
+    // An empty value names nothing (a level "", a script ""); taken silently
+    // it would start the game as if the option were not there.
+    if (*value == '\0')
+    {
+      Trace(TRACE_ERROR, "%s needs a value, not \"\"; it is left out", option);
+      return true;
+    }
     if (std::strcmp(option, "-fastforward") == 0)
     {
       char *end = nullptr;
@@ -75,6 +82,9 @@ namespace Framework
       s_script->SetScreenshotFolder(s_options.m_screenshots);
       boost::system::error_code error;
       boost::filesystem::create_directories(s_options.m_screenshots, error);
+      if (error || !boost::filesystem::is_directory(s_options.m_screenshots, error))
+        Trace(TRACE_ERROR, "Script: the screenshots folder %s cannot be made; screenshots will fail",
+              s_options.m_screenshots.c_str());
       if (!s_script->Load(s_options.m_inputScript))
         s_script.reset();
     }

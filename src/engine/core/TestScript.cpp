@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/TestReport.h"
+#include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
 #include "platform/gpu/Screenshot.h"
 #include "platform/pad/Pad.h"
@@ -93,6 +93,13 @@ namespace Framework
       return mask;
     }
 
+    // A screenshot is named, not placed: its name never leaves the folder.
+    bool PlainFileName(const std::string &name)
+    {
+      return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+             name.find('\0') == std::string::npos;
+    }
+
     std::string Join(const std::vector<std::string> &words, size_t from)
     {
       std::string text;
@@ -107,15 +114,17 @@ namespace Framework
 
   bool TestScript::Load(const std::string &path)
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
+    // Read like every content file: a folder, a device (/dev/zero) or a file
+    // beyond the limit is refused with a line of its own, never read whole.
+    std::vector<std::uint8_t> bytes;
+    ContentFileState state = ReadContentFile(path, "input script", bytes);
+    if (state == ContentFileState::Missing)
       Trace(TRACE_ERROR, "Script: %s cannot be read", path.c_str());
+    if (state != ContentFileState::Readable)
       return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    int taken = Parse(text.str(), path);
+    int taken = Parse(std::string(bytes.begin(), bytes.end()), path);
+    if (g_Engine && !g_Engine->IsRunning())
+      return false;
     Trace(TRACE_DEBUG, "Script: %s: %d lines", path.c_str(), taken);
     return true;
   }
@@ -130,6 +139,9 @@ namespace Framework
     while (std::getline(lines, line))
     {
       ++number;
+      // A long script is a long load: a quit is seen while it is read.
+      if (g_Engine && g_Engine->QuitSeenWhileLoading())
+        break;
       line = line.substr(0, line.find('#'));
       std::stringstream words(line);
       std::vector<std::string> tokens;
@@ -168,12 +180,21 @@ namespace Framework
         Trace(TRACE_ERROR, "Script %s(%d): unknown command \"%s\"", source.c_str(), number, rule.command[0].c_str());
         continue;
       }
+      if (rule.command[0] == "screenshot" && (rule.command.size() != 2 || !PlainFileName(rule.command[1])))
+      {
+        Trace(TRACE_ERROR, "Script %s(%d): a screenshot takes one plain file name (no folder), not \"%s\"",
+              source.c_str(), number, Join(rule.command, 1).c_str());
+        continue;
+      }
       if (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First)
         m_watched.emplace(rule.subject, 0);
+      ++taken;
+      // A timed rule runs once, from the start; only the others are kept to
+      // be scheduled again.
       if (rule.trigger == Trigger::At)
         Schedule(rule, 0);
-      m_rules.push_back(rule);
-      ++taken;
+      else
+        m_rules.push_back(std::move(rule));
     }
     return taken;
   }
@@ -192,15 +213,22 @@ namespace Framework
 
   void TestScript::BeforeStep()
   {
-    // Commands may schedule more; those due now run in this step too, in order.
-    for (size_t i = 0; i < m_pending.size(); ++i)
-      if (m_pending[i].step <= m_step)
-      {
-        Pending due = m_pending[i];
-        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-        --i;
-        Run(due);
-      }
+    // Commands may schedule more; those due now run in this step too, in
+    // order. The due ones are taken out in one pass (not erased one by one
+    // from the middle), so a script of a million commands at one step runs
+    // in linear time.
+    for (;;)
+    {
+      std::vector<Pending> due;
+      std::vector<Pending> later;
+      for (Pending &pending : m_pending)
+        (pending.step <= m_step ? due : later).push_back(std::move(pending));
+      m_pending.swap(later);
+      if (due.empty())
+        break;
+      for (const Pending &pending : due)
+        Run(pending);
+    }
   }
 
   void TestScript::Run(const Pending &pending)
@@ -211,10 +239,18 @@ namespace Framework
       good = RunKey(c);
     else if (c[0] == "pad")
       good = RunPad(c);
-    else if (c[0] == "screenshot" && c.size() == 2)
+    else if (c[0] == "screenshot" && c.size() == 2 && PlainFileName(c[1]))
     {
-      m_screenshotName = c[1];
-      Platform::RequestScreenshot(m_screenshotFolder + "/" + c[1] + ".png");
+      // One picture is read back per drawn frame: a second request before it
+      // would silently take the first one's place.
+      if (Platform::ScreenshotPending())
+        Trace(TRACE_ERROR, "Script %s(%d): step %d: screenshot %s refused: %s still waits for its picture",
+              m_source.c_str(), pending.line, m_step, c[1].c_str(), m_screenshotName.c_str());
+      else
+      {
+        m_screenshotName = c[1];
+        Platform::RequestScreenshot(m_screenshotFolder + "/" + c[1] + ".png");
+      }
     }
     else if (c[0] == "watch" && c.size() >= 2)
     {

@@ -29,7 +29,8 @@ namespace Framework
   //                            RB, UP, DOWN, LEFT, RIGHT, LTHUMB, RTHUMB
   //                            joined by '+'
   //   pad sticks LX LY RX RY / pad triggers L R
-  //   screenshot NAME          the next drawn picture into DIR/NAME.png
+  //   screenshot NAME          the next drawn picture into DIR/NAME.png (NAME a
+  //                            plain file name; a second one in a step is refused)
   //   watch ARCH...            log when objects of these archetypes appear or go
   //   report                   log the match's figures (round, chips, coins, kills)
   //   log TEXT                 log the text

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
@@ -42,10 +43,43 @@ namespace Platform
     return DecodeImage(bytes.data(), bytes.size(), rgba, width, height);
   }
 
+  namespace
+  {
+    void AppendBytes(void *context, void *data, int size)
+    {
+      auto *bytes = static_cast<std::vector<uint8_t> *>(context);
+      const auto *from = static_cast<const uint8_t *>(data);
+      bytes->insert(bytes->end(), from, from + size);
+    }
+  }
+
   bool WritePng(const char *path, const uint8_t *rgba, uint32_t width, uint32_t height)
   {
-    return stbi_write_png(path, static_cast<int>(width), static_cast<int>(height), 4, rgba,
-                          static_cast<int>(width * 4)) != 0;
+    // The encoder's own file writer ignores failed writes and a failed close
+    // (a full disk): encode in memory, write a temporary, check every step,
+    // and only then put it in place, so a failure never leaves an empty or
+    // cut-off picture under the name.
+    if (!path || !*path || !rgba || width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
+      return false;
+    std::vector<uint8_t> bytes;
+    if (!stbi_write_png_to_func(&AppendBytes, &bytes, static_cast<int>(width), static_cast<int>(height), 4, rgba,
+                                static_cast<int>(width * 4)) ||
+        bytes.empty())
+      return false;
+    const std::string temporary = std::string(path) + ".tmp";
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+      return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::ferror(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path) != 0)
+    {
+      std::remove(temporary.c_str());
+      return false;
+    }
+    return true;
   }
 
   namespace

@@ -29,6 +29,7 @@ namespace Platform
   // Decoding alone, for tools and tests: RGBA rows, top first.
   bool DecodeImage(const uint8_t *data, size_t size, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height);
   bool DecodeImageFile(const char *path, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height);
-  // Writes RGBA rows (top first) as a PNG.
+  // Writes RGBA rows (top first) as a PNG. False when any write fails (a
+  // full disk): the name is then left as it was, never an empty file.
   bool WritePng(const char *path, const uint8_t *rgba, uint32_t width, uint32_t height);
 }

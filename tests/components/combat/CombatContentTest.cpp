@@ -91,6 +91,10 @@ TEST_F(ShippedCombatContent, ArchetypesReadWithTheirComponents)
       {"coin_rain", EComponent::FollowTarget},       {"jugg_effect", EComponent::BasicParticleSystem},
       {"background_pan", EComponent::BackgroundPan}, {"AutoPickup", EComponent::WeaponPickup},
       {"CoinPickup", EComponent::PowerupPickup},
+      // The projectiles carry their trails.
+      {"Bullet", EComponent::ParticleCircleEmitter},      {"Bullet_shot", EComponent::ParticleCircleEmitter},
+      {"Missile", EComponent::ParticleCircleEmitter},     {"Bullet", EComponent::ParticleSystem},
+      {"Bullet_shot", EComponent::ParticleSystem},        {"Missile", EComponent::ParticleSystem},
   };
   ClearLog();
   for (const Case &c : cases)

@@ -95,11 +95,18 @@ namespace Framework::Testing
     return text.str();
   }
 
-  // Runs the real program in the folder, sends SIGTERM after runFor (counted
-  // from when the log first holds waitFor, when given) and waits at most
-  // exitWithin for it to end (killed otherwise).
+  // Generous limits for a loaded machine: they only stop a program that
+  // hangs, never time one that works.
+  constexpr std::chrono::minutes PROGRAM_EVENT_LIMIT{5};
+  constexpr std::chrono::minutes PROGRAM_EXIT_LIMIT{3};
+
+  // Runs the real program in the folder (with the options), sends SIGTERM
+  // after runFor (counted from when the log first holds waitFor, when given)
+  // and waits at most exitWithin for it to end (killed otherwise). A program
+  // that ends on its own before is not signalled.
   inline ProgramResult RunProgramIn(const std::filesystem::path &folder, std::chrono::milliseconds runFor,
-                                    std::chrono::milliseconds exitWithin, const std::string &waitFor = "")
+                                    std::chrono::milliseconds exitWithin, const std::string &waitFor = "",
+                                    const std::vector<std::string> &options = {})
   {
     std::string log = (folder / "run.log").string();
     posix_spawn_file_actions_t actions;
@@ -108,7 +115,11 @@ namespace Framework::Testing
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::string binary = QUORVIK_BINARY;
-    std::vector<char *> argv{binary.data(), nullptr};
+    std::vector<std::string> args = options;
+    std::vector<char *> argv{binary.data()};
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
     // As in the other program runs, the child checks for errors, not leaks of
     // the system libraries.
     std::vector<std::string> environment;
@@ -127,25 +138,27 @@ namespace Framework::Testing
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
       return result;
-    for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // A busy machine draws slowly: wait (a minute at most) for the text, and
-    // stop waiting when the program has ended.
+    // A busy machine starts and draws slowly: wait (minutes at most) until
+    // SIGTERM is caught and the text is logged, and stop waiting when the
+    // program has ended.
+    const auto deadline = std::chrono::steady_clock::now() + PROGRAM_EVENT_LIMIT;
     bool ended = false;
-    for (int i = 0; i < 3000 && !waitFor.empty() && ReadText(log).find(waitFor) == std::string::npos; ++i)
+    while (!ended && std::chrono::steady_clock::now() < deadline &&
+           (!CatchesTerm(pid) || (!waitFor.empty() && ReadText(log).find(waitFor) == std::string::npos)))
     {
-      if (waitpid(pid, &result.status, WNOHANG) == pid)
-      {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ended = waitpid(pid, &result.status, WNOHANG) == pid;
+      if (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto stopAt = std::chrono::steady_clock::now() + runFor;
+    while (!ended && std::chrono::steady_clock::now() < stopAt)
+    {
+      ended = waitpid(pid, &result.status, WNOHANG) == pid;
+      if (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!ended)
-    {
-      std::this_thread::sleep_for(runFor);
       result.status = TestSupport::StopChild(pid, exitWithin);
-    }
     result.exitedInTime = WIFEXITED(result.status);
     result.output = ReadText(log);
     return result;

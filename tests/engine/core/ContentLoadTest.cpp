@@ -61,7 +61,7 @@ namespace
     ContentCopy content(std::string("unreadable-") + c.name, {"shaders", "Fonts", "White.png", "Audio", "lua", "data"});
     for (const char *file : kFiles)
       Replace(content, file, c.kind);
-    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(1500), std::chrono::seconds(10),
+    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(1500), PROGRAM_EXIT_LIMIT,
                                      *c.logged ? c.logged : "Invalid level");
     ASSERT_TRUE(run.exitedInTime) << "status " << run.status << "\n" << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
@@ -84,7 +84,7 @@ namespace
     for (int i = 0; i < 1000000; ++i)
       level += "NoSuchSpace\n";
     content.Write("content/data/levels/Intro.level", level);
-    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(500), std::chrono::seconds(10),
+    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(500), PROGRAM_EXIT_LIMIT,
                                      "the rest are not loaded");
     ASSERT_TRUE(run.exitedInTime) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
@@ -92,7 +92,7 @@ namespace
   }
 
   // SIGTERM in the middle of a long load ends the program, without waiting
-  // for the load to finish.
+  // for the load to finish and without entering the level.
   TEST(LongLoads, SigtermDuringASlowLoadExitsAtOnce)
   {
     ContentCopy content("slow-load", {"data"});
@@ -109,10 +109,13 @@ namespace
       level += name + "\n";
     }
     content.Write("content/data/levels/Intro.level", level);
-    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(300), std::chrono::seconds(3),
+    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(0), PROGRAM_EXIT_LIMIT,
                                      "LoadStarts.space");
     ASSERT_TRUE(run.exitedInTime) << "status " << run.status << "\n" << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     EXPECT_NE(run.output.find("Quit requested while loading"), std::string::npos) << run.status << run.output;
+    // Stopped, not finished: the level is never entered and no frame of it runs.
+    EXPECT_NE(run.output.find("Level Intro not entered: the program ends"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Level Intro entered"), std::string::npos) << run.output;
   }
 }

@@ -319,3 +319,22 @@ TEST_F(EngineTest, QuitLetsTheCurrentFrameFinish)
   EXPECT_EQ(m_journal, (std::vector<std::string>{"First.update", "Second.update"}));
   EXPECT_FALSE(m_engine->IsRunning());
 }
+
+// A quit that comes while a level loads ends the program there: the load
+// stops and the level is never entered, so nothing of it starts a frame.
+TEST_F(EngineTest, AQuitWhileALevelLoadsLeavesTheLevelUnentered)
+{
+  ContentFolder content;
+  content.Level("Slow", "First\r\nSecond\r\n");
+  content.Space("First");
+  content.Space("Second");
+  RecordingSystem *first = Add("First");
+  first->m_onUpdate = [&] { m_engine->Quit(); };
+  m_engine->ChangeLevel("Slow");
+  m_engine->Update();
+  EXPECT_FALSE(m_engine->IsRunning());
+  EXPECT_EQ(m_engine->m_levelsEntered, 0);
+  EXPECT_TRUE(m_engine->m_currentLevel.empty());
+  EXPECT_EQ(m_engine->GetSpace("Second"), nullptr);
+  EXPECT_FALSE(m_engine->m_levelChange);
+}

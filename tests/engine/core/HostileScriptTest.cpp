@@ -57,7 +57,7 @@ namespace
     const HostileScript &c = GetParam();
     ContentCopy content(std::string("hostile-") + c.name, {"lua"});
     content.Write("content/lua/zz_hostile.lua", std::string(kFrameCounter) + c.script);
-    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(200), std::chrono::seconds(10),
+    ProgramResult run = RunProgramIn(content.Root(), std::chrono::milliseconds(200), PROGRAM_EXIT_LIMIT,
                                      "hostile script: 20 frames");
     ASSERT_TRUE(run.exitedInTime) << "status " << run.status << "\n" << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;

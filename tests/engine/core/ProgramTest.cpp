@@ -45,8 +45,20 @@ namespace
   // With readerGone the log goes into a pipe nobody reads (closed at once,
   // as when `quorvik | head` has ended): every log write then fails. A
   // folder given is the program's working folder.
+  std::string ReadLog(const std::string &path)
+  {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // With waitFor, the program runs until its log holds the text (a few
+  // minutes at most: a loaded machine is slow, never this slow), then for
+  // runFor more.
   ProgramRun RunProgramFor(const std::vector<std::string> &options, std::chrono::milliseconds runFor,
-                           bool readerGone = false, const std::string &folder = std::string())
+                           bool readerGone = false, const std::string &folder = std::string(),
+                           const std::string &waitFor = std::string())
   {
     std::string log = ::testing::TempDir() + "quorvik-run-" + std::to_string(getpid()) + ".log";
     posix_spawn_file_actions_t actions;
@@ -110,6 +122,13 @@ namespace
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ended = waitpid(pid, &run.status, WNOHANG) == pid;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!ended && !waitFor.empty() && std::chrono::steady_clock::now() < deadline &&
+           ReadLog(log).find(waitFor) == std::string::npos)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = waitpid(pid, &run.status, WNOHANG) == pid;
+    }
     if (!ended)
     {
       std::this_thread::sleep_for(runFor);
@@ -120,10 +139,7 @@ namespace
       kill(pid, SIGTERM);
       waitpid(pid, &run.status, 0);
     }
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
+    run.output = ReadLog(log);
     unlink(log.c_str());
     return run;
   }
@@ -131,18 +147,25 @@ namespace
 
 TEST(Program, RunsAndExitsCleanlyWhenAskedToClose)
 {
-  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(1500));
+  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(500), false, std::string(), "Level Intro entered");
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_NE(run.output.find("Level Intro entered"), std::string::npos) << run.output;
 }
 
 TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
 {
-  ProgramRun run = RunProgramFor({"-unknown", "-novsync", "-editor", "-console"}, std::chrono::milliseconds(1500));
+  // The script marks two seconds of frames in the log; the test waits for it.
+  std::string script = ::testing::TempDir() + "quorvik-editor-" + std::to_string(getpid()) + ".script";
+  std::ofstream(script) << "at 120 log editor steady\n";
+  ProgramRun run = RunProgramFor({"-unknown", "-novsync", "-editor", "-inputscript", script, "-console"},
+                                 std::chrono::milliseconds(0), false, std::string(), "editor steady");
+  unlink(script.c_str());
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_NE(run.output.find("editor steady"), std::string::npos) << run.output;
   // The editor loads no level on its own.
-  EXPECT_EQ(run.output.find("Intro"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Level Intro"), std::string::npos) << run.output;
 }
 
 // A log reader that goes away (`quorvik | head`) never stops the game: the
