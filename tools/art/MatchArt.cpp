@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -74,13 +75,15 @@ namespace
     return canvas;
   }
 
-  // A coin: gold disc, darker rim and a stamped C.
+  // A coin, face on, as the spinning coin pickup shows it: gold disc, darker
+  // rim, a stamped ring with an upright bar, and a glint.
   void Coin(Art::Canvas &canvas, float cx, float cy, float r)
   {
     canvas.Circle(cx, cy, r, kDarkGold);
-    canvas.Circle(cx, cy, r * 0.84f, kGold);
-    canvas.Ring(cx, cy, r * 0.6f, r * 0.12f, kDarkGold);
-    canvas.Rect(cx + r * 0.1f, cy - r * 0.25f, r * 0.6f, r * 0.5f, kGold);
+    canvas.Circle(cx, cy, r * 0.9f, kGold);
+    canvas.Ring(cx, cy, r * 0.58f, r * 0.1f, kDarkGold);
+    canvas.Rect(cx - r * 0.1f, cy - r * 0.32f, r * 0.2f, r * 0.64f, kDarkGold);
+    canvas.Circle(cx - r * 0.45f, cy - r * 0.5f, r * 0.13f, {255, 246, 190, 255});
   }
 
   // The results TV's frame: a steel body hanging on two struts from the top
@@ -97,9 +100,9 @@ namespace
   }
 
   // The results TV's faces, after a round and after the match. RoundResults
-  // writes four column titles across the top (world y 310, 21 units high),
-  // the players' figures in four rows (tops at world y 232, 106, -32, -172,
-  // 50 units high) starting at world x -375, -175, 50 and 300, and slides the
+  // writes up to four column titles across the top (world y 310, 21 units
+  // high), the players' figures in four rows (tops at world y 232, 106, -32,
+  // -172, 50 units high) in the columns of the mode, and slides the
   // winners' chips in left of the TV: the face gives the titles a band, each
   // player a row in their colour with their label left of the figures, and
   // keeps the bottom for the lettering.
@@ -135,13 +138,20 @@ namespace
       screen.Text(left + 36.0f, rowTop + (rowHeight - labelHeight) * 0.5f, labelHeight, label, kPlayerColours[p]);
     }
 
-    // Thin rules between the columns, clear of the labels and of the figures
-    // written from world x -375, -175, 50 and 300.
+    // Thin rules between the columns, clear of the labels and of the figures.
+    // After the match the figures are written from world x -375, -175, 50
+    // and 300. After a round the first column starts at -300 (kills, time as
+    // juggernaut), -100 (time alive) or 0 (deaths), and the chips at 300, so
+    // that face only rules off the labels and the chips.
     const float rulesTop = bandBottom + 3.0f, rulesBottom = FaceY(rowTops[3]) - 16.0f + rowHeight;
-    for (float worldX : {-410.0f, -200.0f, 25.0f, 275.0f})
+    const std::vector<float> finalRules = {-410.0f, -200.0f, 25.0f, 275.0f}, roundRules = {-340.0f, 240.0f};
+    for (float worldX : final ? finalRules : roundRules)
       screen.Rect(FaceX(worldX), rulesTop, 2.0f, rulesBottom - rulesTop, {250, 200, 40, 70});
 
-    // The lettering under the standings.
+    // The lettering under the standings; after the match the results write
+    // the winner and the way out there instead.
+    if (text.empty())
+      return screen;
     const float height = 64.0f, y = rulesBottom + (bottom - rulesBottom - height) * 0.5f;
     const float x = (kResultsWidth - TextWidth(text, height)) * 0.5f;
     screen.Text(x + 5.0f, y + 5.0f, height, text, kShadow);
@@ -244,7 +254,7 @@ ART_SET(ResultsArt)
   // The results TV that drops in at the end of a round, and what it shows
   // after the last round, with the match's totals over it.
   out.Texture("ResultsTV.png", ResultsScreen("RESULTS", false));
-  out.Texture("screen_end.png", ResultsScreen("GAME OVER", true));
+  out.Texture("screen_end.png", ResultsScreen("", true));
 
   // One coin-total panel per player, in the player's colour.
   for (int p = 0; p < 4; ++p)

@@ -13,10 +13,11 @@ local colours = {
   { 0.4, 0.78, 0.78 },
 }
 
--- A corner per player: 1 top left, 2 top right, 3 bottom right, 4 bottom
--- left, where the coin totals appear at the end of a round.
+-- A corner per player, the corner of its spawn ring, its coin total and its
+-- personal slot machines: 1 bottom left, 2 bottom right, 3 top right, 4 top
+-- left.
 local corners = {
-  { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 },
+  { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 },
 }
 
 -- The full hit points a robot starts a life with, for the health bar.
