@@ -124,7 +124,9 @@ TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResult
     {
       modes.push_back(mode);
       if (stay.gone >= 0)
+      {
         EXPECT_GT(stay.gone - stay.appeared, STEPS_PER_SECOND) << mode << " at step " << stay.appeared;
+      }
     }
   EXPECT_GE(modes.size(), static_cast<size_t>(ROUNDS)) << "each round announces its mode";
 

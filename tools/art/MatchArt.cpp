@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -235,16 +236,20 @@ ART_SET(NumberSheetArt)
   }
   out.Texture("numbers_sheet.png", digits);
 
-  // "ROUND n OF 6" strips for the bar under the arena; frame 0 is empty.
-  const int width = 520, height = 60;
+  // "ROUND n OF 6" strips for the bar under the arena; frame 0 is empty. The
+  // bar hangs 10 below the floor's walkable face and is 100 high, so its
+  // plate is drawn in the frame's lower part, on the floor's own face (its
+  // top 40 rows stay clear), and the robots walking on the floor stay in view.
+  const int width = 520, height = 100;
+  const float plateTop = 60.0f, plateHeight = 36.0f;
   Art::Canvas strips(width * 7, height);
   for (int i = 1; i <= 6; ++i)
   {
     const std::string text = "ROUND " + std::to_string(i) + " OF 6";
     const float x = static_cast<float>(i * width);
-    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, height - 8.0f, 14.0f, {20, 24, 40, 220});
-    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, 4.0f, 2.0f, kNeon);
-    strips.Text(x + (width - TextWidth(text, 36.0f)) * 0.5f, 12.0f, 36.0f, text, kWhite);
+    strips.RoundRect(x + 60.0f, plateTop, width - 120.0f, plateHeight, 10.0f, {20, 24, 40, 230});
+    strips.RoundRect(x + 60.0f, plateTop, width - 120.0f, 3.0f, 1.5f, kNeon);
+    strips.Text(x + (width - TextWidth(text, 24.0f)) * 0.5f, plateTop + 7.0f, 24.0f, text, kWhite);
   }
   out.Texture("round_number_bottom.png", strips);
 }
@@ -262,9 +267,11 @@ ART_SET(ResultsArt)
     Art::Canvas panel(520, 180);
     panel.RoundRect(0.0f, 0.0f, 520.0f, 180.0f, 28.0f, {16, 18, 32, 235});
     panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, kPlayerColours[p]);
-    const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS";
-    panel.Text(30.0f, 40.0f, 44.0f, label, kPlayerColours[p]);
-    Coin(panel, 440.0f, 100.0f, 48.0f);
+    // The count of coins cashed in is written under the label, left of the
+    // coin, while the player's panel shows the coins still held.
+    const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS CASHED";
+    panel.Text(30.0f, 36.0f, 30.0f, label, kPlayerColours[p]);
+    Coin(panel, 462.0f, 104.0f, 40.0f);
     out.Texture(std::string(1, 'p') + std::to_string(p + 1) + "_coinTotal.png", panel);
   }
 
@@ -278,7 +285,16 @@ ART_SET(ResultsArt)
   }
   chip.Circle(80.0f, 80.0f, 44.0f, kWhite);
   chip.Circle(80.0f, 80.0f, 38.0f, kRed);
-  chip.Text(80.0f - TextWidth("2", 40.0f) * 0.5f, 60.0f, 40.0f, "2", kWhite);
+  // A star, not a figure: the chip marks a round's best players (who were
+  // given two chips) and, on the game-over screen, the match's winners.
+  std::vector<std::pair<float, float>> star;
+  for (int i = 0; i < 10; ++i)
+  {
+    const float a = -3.14159265f * 0.5f + static_cast<float>(i) * 3.14159265f / 5.0f;
+    const float reach = i % 2 == 0 ? 30.0f : 12.0f;
+    star.push_back({80.0f + reach * std::cos(a), 82.0f + reach * std::sin(a)});
+  }
+  chip.Polygon(star, kWhite);
   out.Texture("winner_chip.png", chip);
 }
 
