@@ -22,8 +22,10 @@ namespace
 
   // The robot is drawn at full size with its soles on y 122 of a frame, then
   // shrunk about the soles' middle so that they stand on the bottom of the
-  // player's 40 x 64 collision box, which is centred on the frame: y 96. The
-  // shield glow is shrunk the same way, so it stays round the body.
+  // player's 40 x 64 collision box, which is centred on the frame: y 96. (The
+  // sprite is drawn 10 above its body, as far as a standing body rests in a
+  // platform, so the soles meet the platform's face.) The shield glow is
+  // shrunk the same way, so it stays round the body.
   constexpr float kSoleX = 64.0f, kSoleY = 122.0f;
   constexpr float kFeetY = 96.0f;
   constexpr float kShrink = 0.75f;

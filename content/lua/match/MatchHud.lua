@@ -46,16 +46,16 @@ local function panel(i, logic, chips, font, scale)
   surface.DrawRect(x, y, pw, 3 * scale)
 
   surface.SetPos(x + 8 * scale, y + 8 * scale)
-  surface.DrawString("P" .. i, 30 * scale, font)
+  surface.DrawString("P" .. i, 26 * scale, font)
 
   local coins = logic:GetPlayerCoins(player)
   surface.SetColorEx(0.98, 0.8, 0.16, 1)
-  surface.SetPos(x + 56 * scale, y + 6 * scale)
+  surface.SetPos(x + 66 * scale, y + 6 * scale)
   surface.DrawString(tostring(coins) .. " coins", 22 * scale, font)
 
   local chipCount = chips and chips:GetPlayerChips(player) or 0
   surface.SetColorEx(0.92, 0.3, 0.25, 1)
-  surface.SetPos(x + 56 * scale, y + 30 * scale)
+  surface.SetPos(x + 66 * scale, y + 30 * scale)
   surface.DrawString(tostring(chipCount) .. " chips", 18 * scale, font)
 
   -- Health: a bar that empties as the robot is hurt; grey while it is dead.
