@@ -22,6 +22,7 @@ namespace
   const char *const FAST_FORWARD = "30";
   constexpr int ROUNDS = 2;
   constexpr float STEP = 0.0167f;
+  constexpr int STEPS_PER_SECOND = 60;
 
   const char *ModeText(int mode)
   {
@@ -108,6 +109,26 @@ TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResult
 
   std::vector<ScriptEvent> events = ScriptEvents(run.log);
   ASSERT_FALSE(events.empty());
+
+  // Every announcement that flies across the screen stays on it for more
+  // than a second: the intro's lines, the rounds' titles, the modes.
+  std::vector<std::string> brief =
+    ShortStays(events,
+               {"welcome_text", "ToThe_text", "games_text", "mostChips_text", "round_text", "roundUp_text",
+                "coinBonus_text"},
+               STEPS_PER_SECOND);
+  EXPECT_TRUE(brief.empty()) << brief.size() << " announcements too short, the first: " << brief.front();
+  std::vector<std::string> modes;
+  for (const char *mode : {"FFA_text", "DeathTag_text", "SuddenDeath_text"})
+    for (const Stay &stay : Stays(events, mode))
+    {
+      modes.push_back(mode);
+      if (stay.gone >= 0)
+      {
+        EXPECT_GT(stay.gone - stay.appeared, STEPS_PER_SECOND) << mode << " at step " << stay.appeared;
+      }
+    }
+  EXPECT_GE(modes.size(), static_cast<size_t>(ROUNDS)) << "each round announces its mode";
 
   // The levels, in order.
   std::vector<std::string> levels;

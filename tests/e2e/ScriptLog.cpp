@@ -30,6 +30,35 @@ namespace Framework::EndToEnd
     return events;
   }
 
+  std::vector<Stay> Stays(const std::vector<ScriptEvent> &events, const std::string &archetype)
+  {
+    std::vector<Stay> stays;
+    const std::string appeared = archetype + " appeared in ", gone = archetype + " gone";
+    for (const ScriptEvent &event : events)
+      if (event.text.rfind(appeared, 0) == 0)
+        stays.push_back({event.step, -1});
+      else if (event.text == gone && !stays.empty() && stays.back().gone < 0)
+        stays.back().gone = event.step;
+    return stays;
+  }
+
+  std::vector<std::string> ShortStays(const std::vector<ScriptEvent> &events,
+                                      const std::vector<std::string> &archetypes, int steps)
+  {
+    std::vector<std::string> faults;
+    for (const std::string &archetype : archetypes)
+    {
+      std::vector<Stay> stays = Stays(events, archetype);
+      if (stays.empty())
+        faults.push_back(archetype + " never appeared");
+      for (const Stay &stay : stays)
+        if (stay.gone >= 0 && stay.gone - stay.appeared <= steps)
+          faults.push_back(archetype + " appeared at step " + std::to_string(stay.appeared) + " and was gone " +
+                           std::to_string(stay.gone - stay.appeared) + " steps later");
+    }
+    return faults;
+  }
+
   double MatchFigures::One(const std::string &name) const
   {
     auto found = values.find(name);

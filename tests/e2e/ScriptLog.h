@@ -14,6 +14,21 @@ namespace Framework::EndToEnd
   };
   std::vector<ScriptEvent> ScriptEvents(const std::string &log);
 
+  // One stay of a watched archetype: the step it appeared and the step it was
+  // gone (-1 while it was still there when the log ends).
+  struct Stay
+  {
+    int appeared = 0;
+    int gone = -1;
+  };
+  std::vector<Stay> Stays(const std::vector<ScriptEvent> &events, const std::string &archetype);
+
+  // What is wrong with the flying texts: each archetype named must have
+  // appeared, and each of its stays that ended must have lasted more than
+  // the steps given. Empty when all is well.
+  std::vector<std::string> ShortStays(const std::vector<ScriptEvent> &events,
+                                      const std::vector<std::string> &archetypes, int steps);
+
   // A "report" line's figures: "round", "state", "mode", "sdwinner" hold one
   // number, the per-player names ("chips", "kills", "coins", ...) four.
   struct MatchFigures

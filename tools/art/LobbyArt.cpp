@@ -35,11 +35,13 @@ ART_SET(LobbyArt)
   screen.Text(450 - TextWidth(title, 90) * 0.5f, 70, 90, title, kGold);
   const std::string join = "PRESS A TO JOIN";
   screen.Text(450 - TextWidth(join, 34) * 0.5f, 210, 34, join, kWhite);
-  const std::string start = "PRESS START";
+  const std::string start = "START OR ENTER PLAYS";
   screen.Text(450 - TextWidth(start, 34) * 0.5f, 280, 34, start, kNeon);
   out.Texture("lobby_screen.png", screen);
 
   out.Texture("join_text.png", Line("PRESS A", 40, kGold));
-  out.Texture("tutorial_move.png", Line("LEFT STICK MOVES  A JUMPS", 26, kWhite));
-  out.Texture("tutorial_shoot.png", Line("RIGHT STICK AIMS  TRIGGER FIRES", 26, kWhite));
+  // The controls, under the screen and between the players' places: the pad
+  // first, then the keyboard (which plays player 1 when no pad is plugged in).
+  out.Texture("tutorial_move.png", Line("PAD: LEFT STICK MOVES  A JUMPS  RIGHT STICK AIMS  RT FIRES", 18, kWhite));
+  out.Texture("tutorial_shoot.png", Line("KEYS: A D MOVE  Q JUMPS  ARROWS AIM  SPACE FIRES", 18, kNeon));
 }

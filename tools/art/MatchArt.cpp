@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -74,13 +76,15 @@ namespace
     return canvas;
   }
 
-  // A coin: gold disc, darker rim and a stamped C.
+  // A coin, face on, as the spinning coin pickup shows it: gold disc, darker
+  // rim, a stamped ring with an upright bar, and a glint.
   void Coin(Art::Canvas &canvas, float cx, float cy, float r)
   {
     canvas.Circle(cx, cy, r, kDarkGold);
-    canvas.Circle(cx, cy, r * 0.84f, kGold);
-    canvas.Ring(cx, cy, r * 0.6f, r * 0.12f, kDarkGold);
-    canvas.Rect(cx + r * 0.1f, cy - r * 0.25f, r * 0.6f, r * 0.5f, kGold);
+    canvas.Circle(cx, cy, r * 0.9f, kGold);
+    canvas.Ring(cx, cy, r * 0.58f, r * 0.1f, kDarkGold);
+    canvas.Rect(cx - r * 0.1f, cy - r * 0.32f, r * 0.2f, r * 0.64f, kDarkGold);
+    canvas.Circle(cx - r * 0.45f, cy - r * 0.5f, r * 0.13f, {255, 246, 190, 255});
   }
 
   // The results TV's frame: a steel body hanging on two struts from the top
@@ -97,9 +101,9 @@ namespace
   }
 
   // The results TV's faces, after a round and after the match. RoundResults
-  // writes four column titles across the top (world y 310, 21 units high),
-  // the players' figures in four rows (tops at world y 232, 106, -32, -172,
-  // 50 units high) starting at world x -375, -175, 50 and 300, and slides the
+  // writes up to four column titles across the top (world y 310, 21 units
+  // high), the players' figures in four rows (tops at world y 232, 106, -32,
+  // -172, 50 units high) in the columns of the mode, and slides the
   // winners' chips in left of the TV: the face gives the titles a band, each
   // player a row in their colour with their label left of the figures, and
   // keeps the bottom for the lettering.
@@ -135,13 +139,20 @@ namespace
       screen.Text(left + 36.0f, rowTop + (rowHeight - labelHeight) * 0.5f, labelHeight, label, kPlayerColours[p]);
     }
 
-    // Thin rules between the columns, clear of the labels and of the figures
-    // written from world x -375, -175, 50 and 300.
+    // Thin rules between the columns, clear of the labels and of the figures.
+    // After the match the figures are written from world x -375, -175, 50
+    // and 300. After a round the first column starts at -300 (kills, time as
+    // juggernaut), -100 (time alive) or 0 (deaths), and the chips at 300, so
+    // that face only rules off the labels and the chips.
     const float rulesTop = bandBottom + 3.0f, rulesBottom = FaceY(rowTops[3]) - 16.0f + rowHeight;
-    for (float worldX : {-410.0f, -200.0f, 25.0f, 275.0f})
+    const std::vector<float> finalRules = {-410.0f, -200.0f, 25.0f, 275.0f}, roundRules = {-340.0f, 240.0f};
+    for (float worldX : final ? finalRules : roundRules)
       screen.Rect(FaceX(worldX), rulesTop, 2.0f, rulesBottom - rulesTop, {250, 200, 40, 70});
 
-    // The lettering under the standings.
+    // The lettering under the standings; after the match the results write
+    // the winner and the way out there instead.
+    if (text.empty())
+      return screen;
     const float height = 64.0f, y = rulesBottom + (bottom - rulesBottom - height) * 0.5f;
     const float x = (kResultsWidth - TextWidth(text, height)) * 0.5f;
     screen.Text(x + 5.0f, y + 5.0f, height, text, kShadow);
@@ -225,16 +236,20 @@ ART_SET(NumberSheetArt)
   }
   out.Texture("numbers_sheet.png", digits);
 
-  // "ROUND n OF 6" strips for the bar under the arena; frame 0 is empty.
-  const int width = 520, height = 60;
+  // "ROUND n OF 6" strips for the bar under the arena; frame 0 is empty. The
+  // bar hangs 10 below the floor's walkable face and is 100 high, so its
+  // plate is drawn in the frame's lower part, on the floor's own face (its
+  // top 40 rows stay clear), and the robots walking on the floor stay in view.
+  const int width = 520, height = 100;
+  const float plateTop = 60.0f, plateHeight = 36.0f;
   Art::Canvas strips(width * 7, height);
   for (int i = 1; i <= 6; ++i)
   {
     const std::string text = "ROUND " + std::to_string(i) + " OF 6";
     const float x = static_cast<float>(i * width);
-    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, height - 8.0f, 14.0f, {20, 24, 40, 220});
-    strips.RoundRect(x + 4.0f, 4.0f, width - 8.0f, 4.0f, 2.0f, kNeon);
-    strips.Text(x + (width - TextWidth(text, 36.0f)) * 0.5f, 12.0f, 36.0f, text, kWhite);
+    strips.RoundRect(x + 60.0f, plateTop, width - 120.0f, plateHeight, 10.0f, {20, 24, 40, 230});
+    strips.RoundRect(x + 60.0f, plateTop, width - 120.0f, 3.0f, 1.5f, kNeon);
+    strips.Text(x + (width - TextWidth(text, 24.0f)) * 0.5f, plateTop + 7.0f, 24.0f, text, kWhite);
   }
   out.Texture("round_number_bottom.png", strips);
 }
@@ -244,7 +259,7 @@ ART_SET(ResultsArt)
   // The results TV that drops in at the end of a round, and what it shows
   // after the last round, with the match's totals over it.
   out.Texture("ResultsTV.png", ResultsScreen("RESULTS", false));
-  out.Texture("screen_end.png", ResultsScreen("GAME OVER", true));
+  out.Texture("screen_end.png", ResultsScreen("", true));
 
   // One coin-total panel per player, in the player's colour.
   for (int p = 0; p < 4; ++p)
@@ -252,9 +267,11 @@ ART_SET(ResultsArt)
     Art::Canvas panel(520, 180);
     panel.RoundRect(0.0f, 0.0f, 520.0f, 180.0f, 28.0f, {16, 18, 32, 235});
     panel.RoundRect(0.0f, 0.0f, 520.0f, 14.0f, 7.0f, kPlayerColours[p]);
-    const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS";
-    panel.Text(30.0f, 40.0f, 44.0f, label, kPlayerColours[p]);
-    Coin(panel, 440.0f, 100.0f, 48.0f);
+    // The count of coins cashed in is written under the label, left of the
+    // coin, while the player's panel shows the coins still held.
+    const std::string label = std::string(1, 'P') + std::to_string(p + 1) + " COINS CASHED";
+    panel.Text(30.0f, 36.0f, 30.0f, label, kPlayerColours[p]);
+    Coin(panel, 462.0f, 104.0f, 40.0f);
     out.Texture(std::string(1, 'p') + std::to_string(p + 1) + "_coinTotal.png", panel);
   }
 
@@ -268,7 +285,16 @@ ART_SET(ResultsArt)
   }
   chip.Circle(80.0f, 80.0f, 44.0f, kWhite);
   chip.Circle(80.0f, 80.0f, 38.0f, kRed);
-  chip.Text(80.0f - TextWidth("2", 40.0f) * 0.5f, 60.0f, 40.0f, "2", kWhite);
+  // A star, not a figure: the chip marks a round's best players (who were
+  // given two chips) and, on the game-over screen, the match's winners.
+  std::vector<std::pair<float, float>> star;
+  for (int i = 0; i < 10; ++i)
+  {
+    const float a = -3.14159265f * 0.5f + static_cast<float>(i) * 3.14159265f / 5.0f;
+    const float reach = i % 2 == 0 ? 30.0f : 12.0f;
+    star.push_back({80.0f + reach * std::cos(a), 82.0f + reach * std::sin(a)});
+  }
+  chip.Polygon(star, kWhite);
   out.Texture("winner_chip.png", chip);
 }
 

@@ -7,6 +7,7 @@
 #include "ArtSet.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,16 @@ namespace
 
   constexpr int kFrame = 128;
   constexpr float kPi = 3.14159265f;
+
+  // The robot is drawn at full size with its soles on y 122 of a frame, then
+  // shrunk about the soles' middle so that they stand on the bottom of the
+  // player's 40 x 64 collision box, which is centred on the frame: y 96. (The
+  // sprite is drawn 10 above its body, as far as a standing body rests in a
+  // platform, so the soles meet the platform's face.) The shield glow is
+  // shrunk the same way, so it stays round the body.
+  constexpr float kSoleX = 64.0f, kSoleY = 122.0f;
+  constexpr float kFeetY = 96.0f;
+  constexpr float kShrink = 0.75f;
 
   constexpr Color kOutline{46, 52, 66, 255};
   constexpr Color kBody{226, 230, 236, 255};
@@ -148,6 +159,41 @@ namespace
     c.Ring(cx, cy, r - 6.0f, 3.0f, {255, 255, 255, 90});
   }
 
+  // Draws one frame at full size and writes it, shrunk, into the sheet at
+  // (ox, oy): each pixel averages 4 x 4 samples of the full-size drawing.
+  template <typename DrawFull>
+  void ShrunkFrame(Canvas &sheet, int ox, int oy, DrawFull draw)
+  {
+    Canvas full(kFrame, kFrame);
+    draw(full);
+    constexpr int kSamples = 4;
+    for (int y = 0; y < kFrame; ++y)
+      for (int x = 0; x < kFrame; ++x)
+      {
+        float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+        for (int j = 0; j < kSamples; ++j)
+          for (int i = 0; i < kSamples; ++i)
+          {
+            const float dx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSamples;
+            const float dy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / kSamples;
+            const int sx = static_cast<int>(std::floor(kSoleX + (dx - kSoleX) / kShrink));
+            const int sy = static_cast<int>(std::floor(kSoleY + (dy - kFeetY) / kShrink));
+            if (sx < 0 || sy < 0 || sx >= kFrame || sy >= kFrame)
+              continue;
+            const Color c = full.At(sx, sy);
+            const float alpha = c.a / 255.0f;
+            r += c.r * alpha;
+            g += c.g * alpha;
+            b += c.b * alpha;
+            a += alpha;
+          }
+        if (a <= 0.0f)
+          continue;
+        const auto channel = [a](float v) { return static_cast<std::uint8_t>(std::lround(std::fmin(v / a, 255.0f))); };
+        sheet.Blend(ox + x, oy + y, {channel(r), channel(g), channel(b), 255}, a / (kSamples * kSamples));
+      }
+  }
+
   struct Sequence
   {
     std::string name;
@@ -242,8 +288,11 @@ namespace
 ART_SET(RobotArt)
 {
   Sheet(out, "robot.atlas", "robot.png", "robot",
-        [](Canvas &c, int x, int y, const Sequence &s, int f) { Robot(c, x, y, PoseOf(s, f)); });
+        [](Canvas &c, int x, int y, const Sequence &s, int f) {
+          ShrunkFrame(c, x, y, [&](Canvas &full) { Robot(full, 0, 0, PoseOf(s, f)); });
+        });
   Sheet(out, "robotlight.atlas", "robotlight.png", "robot", [](Canvas &c, int x, int y, const Sequence &s, int f) {
-    Glow(c, x, y, PoseOf(s, f), std::sin(static_cast<float>(f) / static_cast<float>(s.frames) * 2.0f * kPi));
+    const float breath = std::sin(static_cast<float>(f) / static_cast<float>(s.frames) * 2.0f * kPi);
+    ShrunkFrame(c, x, y, [&](Canvas &full) { Glow(full, 0, 0, PoseOf(s, f), breath); });
   });
 }

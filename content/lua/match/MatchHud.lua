@@ -13,10 +13,11 @@ local colours = {
   { 0.4, 0.78, 0.78 },
 }
 
--- A corner per player: 1 top left, 2 top right, 3 bottom right, 4 bottom
--- left, where the coin totals appear at the end of a round.
+-- A corner per player, the corner of its spawn ring, its coin total and its
+-- personal slot machines: 1 bottom left, 2 bottom right, 3 top right, 4 top
+-- left.
 local corners = {
-  { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 },
+  { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 },
 }
 
 -- The full hit points a robot starts a life with, for the health bar.
@@ -30,35 +31,37 @@ end
 
 local function panel(i, logic, chips, font, scale)
   local w, h = GetScrW(), GetScrH()
-  local pw, ph, margin = 300 * scale, 96 * scale, 24 * scale
+  -- Small and tight in the corner, over the arena's frame, so that it stays
+  -- clear of the spawn ring beside it and of robots on the floor.
+  local pw, ph, margin = 250 * scale, 64 * scale, 8 * scale
   local corner = corners[i]
   local x = corner[1] == 0 and margin or w - margin - pw
   local y = corner[2] == 0 and margin or h - margin - ph
   local c = colours[i]
   local player = i - 1
 
-  surface.SetColorEx(0.05, 0.06, 0.12, 0.7)
+  surface.SetColorEx(0.05, 0.06, 0.12, 0.75)
   surface.DrawRect(x, y, pw, ph)
   surface.SetColorEx(c[1], c[2], c[3], 1)
-  surface.DrawRect(x, y, pw, 4 * scale)
+  surface.DrawRect(x, y, pw, 3 * scale)
 
-  surface.SetPos(x + 12 * scale, y + 10 * scale)
-  surface.DrawString("P" .. i, 34 * scale, font)
+  surface.SetPos(x + 8 * scale, y + 8 * scale)
+  surface.DrawString("P" .. i, 26 * scale, font)
 
   local coins = logic:GetPlayerCoins(player)
   surface.SetColorEx(0.98, 0.8, 0.16, 1)
-  surface.SetPos(x + 80 * scale, y + 10 * scale)
-  surface.DrawString(tostring(coins) .. " coins", 28 * scale, font)
+  surface.SetPos(x + 66 * scale, y + 6 * scale)
+  surface.DrawString(tostring(coins) .. " coins", 22 * scale, font)
 
   local chipCount = chips and chips:GetPlayerChips(player) or 0
   surface.SetColorEx(0.92, 0.3, 0.25, 1)
-  surface.SetPos(x + 80 * scale, y + 42 * scale)
-  surface.DrawString(tostring(chipCount) .. " chips", 24 * scale, font)
+  surface.SetPos(x + 66 * scale, y + 30 * scale)
+  surface.DrawString(tostring(chipCount) .. " chips", 18 * scale, font)
 
   -- Health: a bar that empties as the robot is hurt; grey while it is dead.
   local health = logic:GetPlayerHealth(player)
   local fraction = math.max(0, math.min(1, health / fullHealth))
-  local bx, by, bw, bh = x + 12 * scale, y + ph - 18 * scale, pw - 24 * scale, 8 * scale
+  local bx, by, bw, bh = x + 8 * scale, y + ph - 10 * scale, pw - 16 * scale, 5 * scale
   surface.SetColorEx(0.25, 0.25, 0.3, 1)
   surface.DrawRect(bx, by, bw, bh)
   if fraction > 0 then

@@ -6,6 +6,7 @@
 #include "components/match/MatchSeams.h"
 #include "components/match/RoundText.h"
 #include "components/transform/Transform.h"
+#include "engine/debug/TraceLog.h"
 #include "modules/functionbinding/Function.h"
 #include "systems/graphics/Surface.h"
 #include "types/object/GameObject.h"
@@ -17,11 +18,15 @@
 namespace Framework
 {
   bool RoundResults::s_impactPlayed = false;
+  const char *const RoundResults::LEAVE_PROMPT = "Press Back on a pad or Backspace for the lobby";
 
   namespace
   {
     constexpr float ROW_HEIGHTS[MATCH_PLAYERS] = {232.0f, 106.0f, -32.0f, -172.0f};
     constexpr float CHIP_HEIGHTS[MATCH_PLAYERS] = {252.0f, 116.0f, -42.0f, -210.0f};
+    // The game-over verdict and the way out, under the standings.
+    constexpr float VERDICT_HEIGHT = -240.0f;
+    constexpr float PROMPT_HEIGHT = -300.0f;
 
     void SetRoundText(GameObject *object, bool leftToRight, bool isText, int number, float middleSpeed)
     {
@@ -63,6 +68,7 @@ namespace Framework
     m_showTimer = 6.0f;
     m_arrived = false;
     m_showing = false;
+    m_verdictLogged = false;
     for (int i = 0; i < MATCH_PLAYERS; ++i)
     {
       m_isWinner[i] = false;
@@ -213,6 +219,11 @@ namespace Framework
     if (m_showing)
     {
       FindWinners();
+      if (mode == static_cast<int>(GameMode::GameOver) && !m_verdictLogged)
+      {
+        m_verdictLogged = true;
+        Trace(TRACE_DEBUG, "Game over: %s %s", WinnerLine().c_str(), LEAVE_PROMPT);
+      }
       GameSpace *space = m_space;
       Handle self = m_self;
       MoveWinnerChips();
@@ -242,6 +253,15 @@ namespace Framework
       }
     }
     m_showTimer -= dt;
+  }
+
+  void RoundResults::DrawCentred(const char *text, float y, float size, int font, float r, float g, float b)
+  {
+    const Vec2 extent = Surface::MeasureString(text, size, font);
+    Surface::SetPos(-extent.x * 0.5f, y);
+    Surface::SetColorEx(r, g, b, 1.0f);
+    Surface::SetRotation(0.0f);
+    Surface::DrawString(text, size, size, font);
   }
 
   void RoundResults::DrawPanel(const char *title, float titleX, float figureX, const int *ints, const float *floats)
@@ -292,5 +312,33 @@ namespace Framework
       return;
     }
     DrawPanel("Total Chips", 275.0f, 300.0f, chips->m_chips, nullptr);
+    if (static_cast<GameMode>(mode) == GameMode::GameOver)
+    {
+      // Under the standings, where the game-over face leaves room.
+      const std::string verdict = WinnerLine();
+      DrawCentred(verdict.c_str(), VERDICT_HEIGHT, 44.0f, m_valueFont, 0.95f, 0.95f, 0.95f);
+      DrawCentred(LEAVE_PROMPT, PROMPT_HEIGHT, 22.0f, m_titleFont, 0.9f, 0.9f, 0.15f);
+    }
+  }
+
+  std::string RoundResults::WinnerLine() const
+  {
+    std::string numbers;
+    int winners = 0;
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+      if (m_isWinner[i])
+      {
+        ++winners;
+        if (!numbers.empty())
+          numbers += ", ";
+        numbers += std::to_string(i + 1);
+      }
+    if (winners == 0)
+      return "NO WINNER";
+    if (winners == 1)
+      return "PLAYER " + numbers + " WINS!";
+    // "1, 2, 3" reads "1, 2 AND 3".
+    size_t last = numbers.rfind(", ");
+    return "PLAYERS " + numbers.substr(0, last) + " AND " + numbers.substr(last + 2) + " WIN!";
   }
 }

@@ -4,6 +4,8 @@
 #include "modules/meta/Handle.h"
 #include "types/object/GameComponent.h"
 
+#include <string>
+
 namespace Framework
 {
   class ChipController;
@@ -24,6 +26,11 @@ namespace Framework
     void MoveWinnerChips();
     void Draw();
     void DrawPanel(const char *title, float titleX, float figureX, const int *ints, const float *floats);
+    // The final results' verdict, as marked by the chips: "PLAYER 2 WINS!",
+    // "PLAYERS 1 AND 3 WIN!", or "NO WINNER" while nobody has a chip.
+    std::string WinnerLine() const;
+    // How to leave the game-over screen (the round controller's keys).
+    static const char *const LEAVE_PROMPT;
 
     Handle transform = Handle::null;
     Handle sprite = Handle::null;
@@ -35,6 +42,8 @@ namespace Framework
     bool m_chipSpawned[MATCH_PLAYERS] = {};
     bool m_arrived = false;
     bool m_showing = false;
+    // The final verdict has been written to the log.
+    bool m_verdictLogged = false;
     int mode = 2;
     int m_titleFont = 0;
     int m_valueFont = 0;
@@ -44,6 +53,7 @@ namespace Framework
 
   private:
     ChipController *Source();
+    void DrawCentred(const char *text, float y, float size, int font, float r, float g, float b);
   };
 
   // Fills the match seams these screens answer (flying texts and results).

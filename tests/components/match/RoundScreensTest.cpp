@@ -248,3 +248,37 @@ TEST(RoundFigures, SecondsShowWithTwoDecimalsInFiveCharacters)
   std::snprintf(figure, sizeof figure, "%5.2f", 3.14159);
   EXPECT_EQ(std::string(figure), " 3.14");
 }
+
+// The game-over verdict names the players the final results mark as having
+// the most chips: one winner, a tie, or nobody while no chip was won.
+TEST_F(RoundScreensTest, TheFinalResultsNameTheirWinners)
+{
+  struct Case
+  {
+    int chips[4];
+    const char *verdict;
+  };
+  const Case cases[] = {
+    {{3, 9, 2, 0}, "PLAYER 2 WINS!"},
+    {{6, 1, 6, 0}, "PLAYERS 1 AND 3 WIN!"},
+    {{4, 4, 0, 4}, "PLAYERS 1, 2 AND 4 WIN!"},
+    {{0, 0, 0, 0}, "NO WINNER"},
+  };
+  CacheArchetype("winner_chip");
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.verdict);
+    for (int i = 0; i < 4; ++i)
+      Chips()->m_chips[i] = c.chips[i];
+    Handle final = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
+    m_installed.setResults(m_space->GetObject(final), m_match, static_cast<int>(GameMode::GameOver), 15.0f);
+    StepSeconds(1.0f);
+    ASSERT_TRUE(Results(final));
+    EXPECT_EQ(Results(final)->WinnerLine(), c.verdict);
+    m_space->GetObject(final)->Destroy();
+    StepSeconds(0.1f);
+  }
+  // The way out names both ways the round controller leaves game over.
+  EXPECT_NE(std::string(RoundResults::LEAVE_PROMPT).find("Back "), std::string::npos);
+  EXPECT_NE(std::string(RoundResults::LEAVE_PROMPT).find("Backspace"), std::string::npos);
+}
