@@ -94,7 +94,7 @@ namespace BenchPeer
         // Our renderer sums the lights that reach far in one quad and adds
         // each of the others in a quad cut to its box.
         const bool wide = reach < 0.0f || 4.0f * reach * reach > 0.25f * 1920.0f * 1080.0f;
-        std::fprintf(file, "p %.3f %.3f %.3f %.5f %.5f %.5f %.5f %.8f %.8f %.10f %d %d %d %d\n", l.x, l.y, l.z, l.r,
+        std::fprintf(file, "p %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d\n", l.x, l.y, l.z, l.r,
                      l.g, l.b, l.intensity, l.constant, l.linear, l.quadratic,
                      wide ? -1 : static_cast<int>(std::floor(l.x - reach)),
                      wide ? -1 : static_cast<int>(std::floor(l.y - reach)),

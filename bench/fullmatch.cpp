@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "FramePeer.h"
@@ -151,8 +152,12 @@ namespace
     GRAPHICS->GetRenderer()->RecordPasses(&layers);
     engine->Update();
     GRAPHICS->GetRenderer()->RecordPasses(nullptr);
+    // QUORVIK_FRAME_FILE keeps the frame file where it names, to run the peer by hand.
+    const char *keep = std::getenv("QUORVIK_FRAME_FILE");
     const std::string path =
-      (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("arena-frame-%%%%%%.txt")).string();
+      keep && *keep ? std::string(keep)
+                    : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("arena-frame-%%%%%%.txt"))
+                        .string();
     const int recorded = BenchPeer::WriteFrame(layers, path);
     int litLayers = 0, lights = 0, lightSprites = 0;
     for (const auto &layer : layers)
@@ -164,7 +169,8 @@ namespace
     const double onCanvas = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, true) : -1.0;
     const double onWindow = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, false) : -1.0;
     boost::system::error_code ignored;
-    boost::filesystem::remove(path, ignored);
+    if (!keep || !*keep)
+      boost::filesystem::remove(path, ignored);
     const double sameCount = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
     const BenchPeer::PassCosts passes = BenchPeer::MeasurePasses(*GRAPHICS->GetRenderer());
     std::printf("arena frame: %.2f ms, %d sprites recorded (%d light sprites, %d point lights, %d lit layers)\n",
