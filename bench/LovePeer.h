@@ -1,6 +1,6 @@
-// The peer engine: LÖVE 11.4 drawing N sprites of 4 textures on 3 layers
-// (bench/love), run as a child process. Answers its milliseconds per frame, or
-// a negative number when `love` is not installed or printed nothing.
+// The peer engine: LÖVE 11.4 (bench/love), run as a child process with the
+// arguments of one of its scenes. Answers its milliseconds per frame, or a
+// negative number when `love` is not installed or printed nothing.
 #pragma once
 
 #include <cstdio>
@@ -9,27 +9,39 @@
 
 namespace BenchPeer
 {
-  inline double LoveMilliseconds(int count)
+  inline double LoveRun(const std::string &arguments)
   {
-    static std::map<int, double> s_results;
-    auto found = s_results.find(count);
+    static std::map<std::string, double> s_results;
+    auto found = s_results.find(arguments);
     if (found != s_results.end())
       return found->second;
     double ms = -1.0;
-    const std::string command = "love bench/love " + std::to_string(count) + " 2>/dev/null";
+    const std::string command = "love bench/love " + arguments + " 2>/dev/null";
     if (std::FILE *pipe = popen(command.c_str(), "r"))
     {
       char line[256];
       while (std::fgets(line, sizeof line, pipe))
       {
-        int n = 0;
         double value = 0.0;
-        if (std::sscanf(line, "love_ms_per_frame %d %lf", &n, &value) == 2 && n == count)
+        if (std::sscanf(line, "love_ms_per_frame %lf", &value) == 1)
           ms = value;
       }
       pclose(pipe);
     }
-    s_results[count] = ms;
+    s_results[arguments] = ms;
     return ms;
+  }
+
+  // N sprites of 4 textures on 3 layers, the textures alternating sprite by
+  // sprite, love.run's sleep kept: the first peer, which breaks LÖVE's batching.
+  inline double LoveMilliseconds(int count) { return LoveRun(std::to_string(count)); }
+  // The same sprites drawn as a LÖVE user would: one list per layer and
+  // texture, no sleep.
+  inline double LoveGroupedMilliseconds(int count) { return LoveRun("sprites " + std::to_string(count)); }
+  // A frame recorded from our renderer, drawn with the same work, into a
+  // picture canvas or straight onto the window.
+  inline double LoveFrameMilliseconds(const std::string &file, bool onCanvas)
+  {
+    return LoveRun("frame " + file + (onCanvas ? " canvas" : " window"));
   }
 }

@@ -6,15 +6,21 @@
 // one the frame controller measures for the debug display.
 //
 // Goals: logic + physics + audio + the rest of the non-drawing systems under
-// 4 ms a frame (a quarter of a 60 Hz frame), and the whole frame no slower
-// than LÖVE drawing as many sprites as the arena frame drew (bench/love, in
-// the same run). Run from the source root under Xvfb with Mesa's software GL
-// and SDL's dummy audio driver.
+// 4 ms a frame (a quarter of a 60 Hz frame); the whole lit frame at most 0.9
+// times LÖVE doing the same work into a canvas and at most as long as LÖVE
+// doing it straight onto the window (bench/love drawing a frame recorded here,
+// in the same run). LÖVE drawing as many unlit sprites, the first peer, is
+// printed beside it, with the frame told as a count of full-screen passes.
+// Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
+// audio driver.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "FramePeer.h"
 #include "LovePeer.h"
 #include "components/match/Level1_Logic.h"
 #include "components/match/RoundController.h"
@@ -138,11 +144,61 @@ namespace
     state.counters["objects"] = static_cast<double>(engine->GetSpace("Asteroid")->ObjectCount());
     const int drawn = static_cast<int>(sprites / frames + 0.5);
     state.counters["sprites_drawn"] = drawn;
-    const double love = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
-    if (love > 0.0)
+    const double frameMs = 1000.0 * whole / frames;
+
+    // The peer that does the frame's work: this frame's sprites, lights and
+    // passes, recorded and drawn by LÖVE.
+    BenchPeer::Layers layers;
+    GRAPHICS->GetRenderer()->RecordPasses(&layers);
+    engine->Update();
+    GRAPHICS->GetRenderer()->RecordPasses(nullptr);
+    // QUORVIK_FRAME_FILE keeps the frame file where it names, to run the peer by hand.
+    const char *keep = std::getenv("QUORVIK_FRAME_FILE");
+    const std::string path =
+      keep && *keep ? std::string(keep)
+                    : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("arena-frame-%%%%%%.txt"))
+                        .string();
+    const int recorded = BenchPeer::WriteFrame(layers, path);
+    int litLayers = 0, lights = 0, lightSprites = 0;
+    for (const auto &layer : layers)
     {
-      state.counters["love_ms_per_frame"] = love;
-      state.counters["ratio_to_love"] = 1000.0 * whole / frames / love;
+      litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
+      lights += static_cast<int>(layer.lights.size());
+      lightSprites += static_cast<int>(layer.lightSprites.size());
+    }
+    const double onCanvas = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, true) : -1.0;
+    const double onWindow = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, false) : -1.0;
+    boost::system::error_code ignored;
+    if (!keep || !*keep)
+      boost::filesystem::remove(path, ignored);
+    const double sameCount = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
+    const BenchPeer::PassCosts passes = BenchPeer::MeasurePasses(*GRAPHICS->GetRenderer());
+    std::printf("arena frame: %.2f ms, %d sprites recorded (%d light sprites, %d point lights, %d lit layers)\n",
+                frameMs, recorded, lightSprites, lights, litLayers);
+    if (onCanvas > 0.0 && onWindow > 0.0)
+    {
+      state.counters["love_same_work_canvas_ms"] = onCanvas;
+      state.counters["love_same_work_window_ms"] = onWindow;
+      state.counters["ratio_to_love_canvas"] = frameMs / onCanvas;
+      state.counters["ratio_to_love_window"] = frameMs / onWindow;
+      std::printf("LÖVE doing the same work: %.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio "
+                  "%.2f)\n",
+                  onCanvas, frameMs / onCanvas, onWindow, frameMs / onWindow);
+    }
+    if (sameCount > 0.0)
+    {
+      state.counters["love_ms_per_frame"] = sameCount;
+      state.counters["ratio_to_love"] = frameMs / sameCount;
+      std::printf("LÖVE drawing as many unlit sprites (the first peer): %.2f ms (ratio %.2f)\n", sameCount,
+                  frameMs / sameCount);
+    }
+    if (passes.clearMs > 0.0 && passes.texturedMs > 0.0)
+    {
+      state.counters["clear_pass_ms"] = passes.clearMs;
+      state.counters["textured_pass_ms"] = passes.texturedMs;
+      std::printf("one full-screen clear %.2f ms, one full-screen textured write %.2f ms: the frame costs %.1f "
+                  "textured passes (%.1f clears)\n",
+                  passes.clearMs, passes.texturedMs, frameMs / passes.texturedMs, frameMs / passes.clearMs);
     }
     if (g_Skynet)
       g_Skynet->m_on = 0;

@@ -3,7 +3,9 @@
 // present, in milliseconds per frame with the draw calls it made; and 10,000
 // live particles, logic and draw apart. The same sprite scene drawn by LÖVE
 // (bench/love, when `love` is installed) runs in the same process run and the
-// ratio is printed. Run from the source root under a display (xvfb-run) with
+// ratio is printed: against LÖVE drawing them as its users do (one list per
+// layer and texture, no sleep), and against the first peer, whose textures
+// alternate sprite by sprite. Run from the source root under a display (xvfb-run) with
 // Mesa's software GL.
 #include <benchmark/benchmark.h>
 
@@ -141,11 +143,22 @@ namespace
     state.counters["ms_per_frame"] = ms;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
-    const double love = BenchPeer::LoveMilliseconds(count);
+    // LÖVE drawing the sprites as its users do, grouped by texture; the first
+    // peer, whose textures alternate sprite by sprite, as a second figure.
+    const double love = BenchPeer::LoveGroupedMilliseconds(count);
+    const double alternating = BenchPeer::LoveMilliseconds(count);
     if (love > 0.0)
     {
       state.counters["love_ms_per_frame"] = love;
       state.counters["ratio_to_love"] = ms / love;
+      std::printf("%d sprites: %.2f ms against LÖVE grouping by texture %.2f ms (ratio %.2f)\n", count, ms, love,
+                  ms / love);
+    }
+    if (alternating > 0.0)
+    {
+      state.counters["ratio_to_alternating_love"] = ms / alternating;
+      std::printf("%d sprites: against LÖVE alternating textures (the first peer) %.2f ms (ratio %.2f)\n", count,
+                  alternating, ms / alternating);
     }
     for (GameSpace *space : spaces)
       world.engine->RemoveSpace(space);

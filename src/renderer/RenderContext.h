@@ -164,10 +164,21 @@ namespace DirectVantor
 
     // For tests and benchmarks.
     FrameStats GetFrameStats() const;
+    // A pass's layer as its end of pass found it: what a peer needs to draw
+    // the same frame.
+    struct RecordedLayer
+    {
+      bool lit = false;
+      std::vector<Platform::SpriteBatch::QueuedSprite> sprites, lightSprites, emissiveSprites;
+      std::vector<PointLightRecord> lights;
+    };
+    // While set, each end of pass appends its layers there first.
+    void RecordPasses(std::vector<RecordedLayer> *into) { m_recording = into; }
     bool ReadBackBuffer(std::vector<uint8_t> &rgba, int &width, int &height);
 
   private:
     void ReleaseBackBuffer();
+    void RecordLayers();
     bool CreateBackBufferViews();
     std::unique_ptr<RenderTarget> MakeRenderTarget(Platform::Format format, int width, int height, bool withDepth);
     bool CreateBlendStates();
@@ -283,6 +294,7 @@ namespace DirectVantor
     std::vector<Handle> m_allHandles;
     mutable std::unordered_set<uint64_t> m_reported;
     bool m_fontListReported = false;
+    std::vector<RecordedLayer> *m_recording = nullptr;
 
     friend class Texture;
   };

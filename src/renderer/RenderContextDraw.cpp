@@ -562,6 +562,22 @@ namespace DirectVantor
     m_lights[layer].clear();
   }
 
+  void RenderContext::RecordLayers()
+  {
+    for (uint32_t i = 0; i < m_layerCount; ++i)
+    {
+      RecordedLayer layer;
+      layer.lit = !m_noLight;
+      std::vector<Platform::SpriteBatch::QueuedSprite> *into[3] = {&layer.sprites, &layer.lightSprites,
+                                                                   &layer.emissiveSprites};
+      for (int kind = 0; kind < 3; ++kind)
+        if (m_batches[i][kind]->InBeginEndPair())
+          m_batches[i][kind]->QueuedSprites(*into[kind]);
+      layer.lights = m_lights[i];
+      m_recording->push_back(std::move(layer));
+    }
+  }
+
   void RenderContext::EndPass()
   {
     if (!m_context || !m_genEffect)
@@ -573,6 +589,8 @@ namespace DirectVantor
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const int32_t zeros[2] = {0, 0};
     const Platform::GpuSamplerState *sampler = m_sampler.get();
+    if (m_recording)
+      RecordLayers();
 
     for (uint32_t i = 0; i < m_layerCount; ++i)
     {

@@ -33,6 +33,17 @@ out vec4 Target;
 void main() { Target = texture(Texture0, vTexcoord) * vColor; }
 )";
 
+    // A sprite over opaque black leaves the alpha at one: writing that one
+    // with the colour lets a software rasteriser skip reading the target
+    // back, which a colour-only write mask would make it do.
+    const char s_opaquePixelShader[] = R"(
+uniform sampler2D Texture0;
+in vec4 vColor;
+in vec2 vTexcoord;
+out vec4 Target;
+void main() { Target = vec4((texture(Texture0, vTexcoord) * vColor).rgb, 1.0); }
+)";
+
     // A sprite written onto opaque black and multiplied by a light texture
     // stretched over the viewport, as a multiply pass after it would: the
     // sprite's colour is first rounded as its target would have stored it.
@@ -110,9 +121,6 @@ void main()
     m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
     m_opaqueBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::Zero));
-    BlendDesc colourOnly = CommonStates::MakeBlend(Blend::One, Blend::Zero);
-    colourOnly.renderTarget.renderTargetWriteMask = ColorWriteRed | ColorWriteGreen | ColorWriteBlue;
-    m_colourOnlyBlend = device->CreateBlendState(colourOnly);
     SamplerDesc sampler;
     sampler.filter = Filter::MinMagMipLinear;
     m_defaultSampler = device->CreateSamplerState(sampler);
@@ -487,6 +495,13 @@ void main()
     return true;
   }
 
+  bool SpriteBatch::MakeOpaqueShader()
+  {
+    if (!m_opaquePixelShader)
+      m_opaquePixelShader = m_device->CreatePixelShader(s_opaquePixelShader, sizeof(s_opaquePixelShader) - 1);
+    return m_opaquePixelShader != nullptr;
+  }
+
   bool SpriteBatch::MakeLitShader()
   {
     // Made at the first lit draw: most batches never make one.
@@ -497,16 +512,8 @@ void main()
     return m_litPixelShader && m_litConstants;
   }
 
-  bool SpriteBatch::Flush(const Rect *clips, size_t clipCount, Onto onto, Light light)
+  void SpriteBatch::SortForDrawing(const Float4x4 &transform)
   {
-    if (m_sprites.empty())
-      return false;
-    if (!m_vertexShader || !m_pixelShader || !m_layout || !m_constants || !EnsureBuffers(m_sprites.size()))
-    {
-      m_sprites.clear();
-      m_stagedCount = 0;
-      return false;
-    }
     m_sorted.resize(m_sprites.size());
     for (size_t i = 0; i < m_sprites.size(); ++i)
       m_sorted[i] = &m_sprites[i];
@@ -528,13 +535,6 @@ void main()
     default: break;
     }
 
-    auto *mapped = static_cast<VertexPositionColorTexture *>(m_context->Map(m_vertices.get(), MapKind::WriteDiscard));
-    if (!mapped)
-    {
-      m_sprites.clear();
-      return false;
-    }
-    const Float4x4 transform = DrawTransform();
     StageVertices();
     if (m_sortMode != SpriteSortMode::Texture && m_sortMode != SpriteSortMode::Immediate && m_sorted.size() > 1)
     {
@@ -543,6 +543,54 @@ void main()
         m_grouped[i] = m_sorted[m_order[i]];
       m_sorted.swap(m_grouped);
     }
+  }
+
+  void SpriteBatch::QueuedSprites(std::vector<QueuedSprite> &sprites)
+  {
+    sprites.clear();
+    if (m_sprites.empty())
+      return;
+    const Float4x4 transform = DrawTransform();
+    SortForDrawing(transform);
+    const auto &m = transform.m;
+    for (const SpriteInfo *info : m_sorted)
+    {
+      QueuedSprite sprite;
+      const VertexPositionColorTexture *quad = &m_staged[QueueIndex(info) * 4];
+      for (int corner = 0; corner < 4; ++corner)
+      {
+        const float *p = quad[corner].position;
+        const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3];
+        const float scale = w != 0.0f ? 1.0f / w : 0.0f;
+        sprite.clip[corner][0] = (p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0]) * scale;
+        sprite.clip[corner][1] = (p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1]) * scale;
+        sprite.texcoord[corner][0] = quad[corner].texcoord[0];
+        sprite.texcoord[corner][1] = quad[corner].texcoord[1];
+      }
+      sprite.color = info->color;
+      sprite.texture = info->texture;
+      sprites.push_back(sprite);
+    }
+  }
+
+  bool SpriteBatch::Flush(const Rect *clips, size_t clipCount, Onto onto, Light light)
+  {
+    if (m_sprites.empty())
+      return false;
+    if (!m_vertexShader || !m_pixelShader || !m_layout || !m_constants || !EnsureBuffers(m_sprites.size()))
+    {
+      m_sprites.clear();
+      m_stagedCount = 0;
+      return false;
+    }
+    auto *mapped = static_cast<VertexPositionColorTexture *>(m_context->Map(m_vertices.get(), MapKind::WriteDiscard));
+    if (!mapped)
+    {
+      m_sprites.clear();
+      return false;
+    }
+    const Float4x4 transform = DrawTransform();
+    SortForDrawing(transform);
     for (size_t i = 0; i < m_sorted.size(); ++i)
       std::memcpy(&mapped[i * 4], &m_staged[QueueIndex(m_sorted[i]) * 4], 4 * sizeof(VertexPositionColorTexture));
     m_context->Unmap(m_vertices.get(), m_sorted.size() * 4 * sizeof(VertexPositionColorTexture));
@@ -553,12 +601,17 @@ void main()
       ++firstRunEnd;
     // Over zero the blend gives the source, so sprites that cover no other
     // are written as they are; bounds that merely touch share no pixel centre.
-    const GpuBlendState *firstRunBlend = onto == Onto::Zero          ? m_opaqueBlend.get()
-                                         : onto == Onto::OpaqueBlack ? m_colourOnlyBlend.get()
-                                                                     : nullptr;
-    const bool writeFirstRun = firstRunBlend && m_customShaders == nullptr && FirstRunApart(transform, firstRunEnd);
+    // Over opaque black the first run is written with an alpha of one, which
+    // is what the blend would have left there.
+    const bool writeFirstRun = onto != Onto::Anything && m_customShaders == nullptr &&
+                               FirstRunApart(transform, firstRunEnd);
     // Every sprite in that one draw: the light can be applied as they are written.
-    const bool lit = writeFirstRun && light.texture && firstRunEnd == m_sorted.size() && MakeLitShader();
+    const bool lit = writeFirstRun && onto == Onto::OpaqueBlack && light.texture &&
+                     firstRunEnd == m_sorted.size() && MakeLitShader();
+    const GpuPixelShader *firstRunShader =
+      writeFirstRun && onto == Onto::OpaqueBlack && !lit ? (MakeOpaqueShader() ? m_opaquePixelShader.get() : nullptr)
+                                                         : nullptr;
+    const bool written = writeFirstRun && (onto == Onto::Zero || lit || firstRunShader);
     if (lit)
     {
       const Viewport viewport = m_context->RSGetViewport();
@@ -592,11 +645,20 @@ void main()
           continue;
         const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
         m_context->PSSetShaderResources(0, 1, &texture);
-        if (writeFirstRun && runStart == 0)
-          m_context->OMSetBlendState(firstRunBlend, factor, 0xFFFFFFFFu);
+        const bool write = written && runStart == 0;
+        if (write)
+        {
+          m_context->OMSetBlendState(m_opaqueBlend.get(), factor, 0xFFFFFFFFu);
+          if (firstRunShader)
+            m_context->PSSetShader(firstRunShader);
+        }
         m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
-        if (writeFirstRun && runStart == 0)
+        if (write)
+        {
           m_context->OMSetBlendState(m_blend, factor, 0xFFFFFFFFu);
+          if (firstRunShader)
+            m_context->PSSetShader(m_pixelShader.get());
+        }
         ++m_drawCalls;
         runStart = i;
       }

@@ -45,7 +45,8 @@ namespace Platform
     // sprites do not overlap one another, then writes them without blending:
     // the same pixels, at a fraction of a software rasteriser's cost. The
     // target's alpha is zero there too, or with keepAlpha one that the blend
-    // keeps at one (opaque black), and then only the colour is written.
+    // keeps at one (opaque black), and then the sprites are written with an
+    // alpha of one.
     void EndOntoClear(const Rect *clips = nullptr, size_t clipCount = 0, bool keepAlpha = false);
     // Ends the batch onto opaque black as EndOntoClear with keepAlpha does.
     // When every sprite goes out in that first, unblended draw, each is also
@@ -60,6 +61,18 @@ namespace Platform
     // in the order queued: where the batch will draw. False (bounds left
     // empty) when a sprite's bounds cannot be told, a corner behind the eye.
     bool QueuedPixelBounds(std::vector<Rect> &bounds);
+    // The queued sprites in the order End would draw them: each quad's corners
+    // in clip space (x right, y up; corners top-left, top-right, bottom-left,
+    // bottom-right of the source region before mirroring), texture
+    // coordinates and colour. For benchmarks that hand a frame to a peer.
+    struct QueuedSprite
+    {
+      float clip[4][2];
+      float texcoord[4][2];
+      Float4 color;
+      const GpuShaderResourceView *texture;
+    };
+    void QueuedSprites(std::vector<QueuedSprite> &sprites);
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
@@ -99,8 +112,10 @@ namespace Platform
     bool Finish(const Rect *clips, size_t clipCount, Onto onto, Light light);
     bool Flush(const Rect *clips, size_t clipCount, Onto onto, Light light);
     bool MakeLitShader();
+    bool MakeOpaqueShader();
     bool FirstRunApart(const Float4x4 &transform, size_t runEnd) const;
     void StageVertices();
+    void SortForDrawing(const Float4x4 &transform);
     size_t QueueIndex(const SpriteInfo *sprite) const { return static_cast<size_t>(sprite - m_sprites.data()); }
     void RenderSprite(const SpriteInfo &sprite, VertexPositionColorTexture *vertices) const;
     Float4x4 DrawTransform() const;
@@ -121,7 +136,7 @@ namespace Platform
     std::unique_ptr<GpuPixelShader> m_litPixelShader;
     std::unique_ptr<GpuBuffer> m_litConstants;
     std::unique_ptr<GpuBlendState> m_opaqueBlend;
-    std::unique_ptr<GpuBlendState> m_colourOnlyBlend;
+    std::unique_ptr<GpuPixelShader> m_opaquePixelShader;
     std::unique_ptr<GpuSamplerState> m_defaultSampler;
     std::unique_ptr<GpuDepthStencilState> m_defaultDepth;
     std::unique_ptr<GpuRasterizerState> m_defaultRasterizer;

@@ -44,8 +44,19 @@ namespace GpuTest
 
       // The sprites drawn onto a 64x64 target cleared to the given colour,
       // through End or EndOntoClear, and read back.
+      enum class Ending
+      {
+        Blended,
+        OntoClear,
+        LitByWhite,
+      };
       static std::vector<uint8_t> Draw(const std::vector<Sprite> &sprites, const GpuBlendState *blend,
                                        const float clear[4], bool ontoClear, bool keepAlpha)
+      {
+        return Draw(sprites, blend, clear, ontoClear ? Ending::OntoClear : Ending::Blended, keepAlpha);
+      }
+      static std::vector<uint8_t> Draw(const std::vector<Sprite> &sprites, const GpuBlendState *blend,
+                                       const float clear[4], Ending ending, bool keepAlpha = true)
       {
         static auto red = MakeTexture(255, 40, 20), blue = MakeTexture(30, 60, 255);
         static auto redView = s_device->CreateShaderResourceView(red.get());
@@ -61,8 +72,22 @@ namespace GpuTest
         for (const Sprite &s : sprites)
           batch.Draw(s.texture ? blueView.get() : redView.get(), {s.x, s.y}, nullptr, s.color, s.rotation, {2, 2},
                      {s.scale, s.scale});
-        if (ontoClear)
+        if (ending == Ending::OntoClear)
           batch.EndOntoClear(nullptr, 0, keepAlpha);
+        else if (ending == Ending::LitByWhite)
+        {
+          static auto light = [] {
+            const std::vector<uint8_t> white(4 * 4 * 4, 255);
+            Texture2DDesc desc;
+            desc.width = desc.height = 4;
+            desc.bindFlags = BindShaderResource;
+            SubresourceData data{white.data(), 16};
+            return s_device->CreateTexture2D(desc, &data);
+          }();
+          static auto lightView = s_device->CreateShaderResourceView(light.get());
+          static auto sampler = s_device->CreateSamplerState(SamplerDesc{});
+          batch.EndOntoBlackLitBy(lightView.get(), sampler.get());
+        }
         else
           batch.End();
         s_context->OMSetRenderTargets(nullptr, nullptr);
@@ -111,5 +136,29 @@ namespace GpuTest
           EXPECT_EQ(differing, 0u);
           EXPECT_GT(lit, 0u) << "nothing was drawn";
         }
+  }
+
+  // A lone sprite lit as it is written onto opaque black, by a light of full
+  // white, leaves every byte (alpha included) as blending it there does.
+  TEST_F(SpriteBatchSuite, ALitWriteOntoOpaqueBlackDrawsWhatBlendingDraws)
+  {
+    const Float4 white{1, 1, 1, 1}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    auto over = s_device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
+    const float opaqueBlack[4] = {0, 0, 0, 1};
+    for (const Sprite &sprite : {Sprite{0, 32, 32, 6, 0, white}, Sprite{1, 30, 34, 8, 0.6f, half}})
+    {
+      SCOPED_TRACE(sprite.texture ? "translucent and turned" : "opaque");
+      const std::vector<uint8_t> blended = Draw({sprite}, over.get(), opaqueBlack, Ending::Blended);
+      const std::vector<uint8_t> lit = Draw({sprite}, over.get(), opaqueBlack, Ending::LitByWhite);
+      ASSERT_EQ(blended.size(), lit.size());
+      size_t differing = 0, drawn = 0;
+      for (size_t i = 0; i < blended.size(); ++i)
+      {
+        differing += blended[i] != lit[i];
+        drawn += i % 4 != 3 && blended[i] != 0;
+      }
+      EXPECT_EQ(differing, 0u);
+      EXPECT_GT(drawn, 0u) << "nothing was drawn";
+    }
   }
 }
