@@ -26,6 +26,8 @@ namespace Art
 
     int Failures() const { return m_failures; }
     int Written() const { return m_written; }
+    // Every file drawn, written or already right, relative to the folder.
+    const std::set<std::string> &Names() const { return m_names; }
 
   private:
     bool Write(const std::string &fileName, const std::string &bytes);

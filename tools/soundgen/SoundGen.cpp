@@ -1,11 +1,13 @@
 // Writes every sound the game plays into the audio content folder:
-//   soundgen <content/Audio folder>
+//   soundgen <content/Audio folder> [--depfile FILE TARGET]
 // Loose effects go to the folder itself, the audio of bank events to
 // FMOD_Banks/samples/. Output is deterministic; a file whose bytes are already
 // right is left untouched, and every write goes through a temporary file and a
-// rename, so several builds may run the tool at once.
+// rename, so several builds may run the tool at once. With --depfile it also
+// lists every file it makes as the prerequisites of TARGET, for the build.
 
 #include "Synth.h"
+#include "common/DepFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -339,16 +341,19 @@ namespace
 
 int main(int argc, char **argv)
 {
-  if (argc != 2)
+  const bool withDepFile = argc == 5 && std::string(argv[2]) == "--depfile";
+  if (argc != 2 && !withDepFile)
   {
-    std::fprintf(stderr, "usage: soundgen <audio content folder>\n");
+    std::fprintf(stderr, "usage: soundgen <audio content folder> [--depfile FILE TARGET]\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
   int written = 0;
+  std::vector<std::filesystem::path> made;
   for (const Recipe &recipe : Recipes())
   {
     const std::filesystem::path path = folder / recipe.file;
+    made.push_back(path);
     const std::string bytes = EncodeWav(recipe.make());
     if (SameBytes(path, bytes))
       continue;
@@ -358,6 +363,11 @@ int main(int argc, char **argv)
       return 1;
     }
     ++written;
+  }
+  if (withDepFile && !ContentTool::WriteDepFile(argv[3], argv[4], made))
+  {
+    std::fprintf(stderr, "soundgen: cannot write %s\n", argv[3]);
+    return 1;
   }
   std::printf("soundgen: %d sound file(s) written to %s\n", written, folder.string().c_str());
   return 0;

@@ -55,3 +55,32 @@ hook.Add("LogicUpdate", "IntroTitle", function()
     engine.ChangeLevel("Lobby")
   end
 end)
+
+-- The title plays the game's theme from its first update on; the loop ends
+-- when the Intro level's objects go, as the lobby starts its own music.
+local TitleMusic = {}
+
+function TitleMusic:Attach()
+  local id = "TitleMusic" .. tostring(self.space) .. tostring(self.self)
+  self.hookId = id
+  hook.Add("LogicUpdate", id, function()
+    if self.started then
+      return
+    end
+    self.started = true
+    local space = engine.GetSpace(self.space)
+    local object = space and space:GetObject(self.owner)
+    local player = object and object:GetComponent(ComponentDB.SoundPlayer)
+    if player then
+      player:PlayLoop("quelm")
+    end
+  end)
+end
+
+function TitleMusic:Remove()
+  if self.hookId then
+    hook.Remove("LogicUpdate", self.hookId)
+  end
+end
+
+components.Register("TitleMusic", TitleMusic)

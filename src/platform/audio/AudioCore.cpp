@@ -9,11 +9,33 @@ namespace Platform::Audio::Internal
   namespace
   {
     // Counts what the mixer actually played of a channel, so a looped sample
-    // whose loop is switched off can be told where its current pass ends.
-    void CountMixedBytes(int, void *, int length, void *userData)
+    // whose loop is switched off can be told where its current pass ends, and
+    // hands the piece to the master bus, which sums the channels itself.
+    void MixChannelPiece(int, void *stream, int length, void *userData)
     {
       auto *state = static_cast<ChannelState *>(userData);
       state->bytesMixed.fetch_add(static_cast<unsigned long long>(length), std::memory_order_relaxed);
+      Core &core = GetCore();
+      if (core.format == AUDIO_S16SYS)
+        core.bus.AddChannel(state->busCursor, static_cast<int16_t *>(stream), length / 2,
+                            state->busGain.load(std::memory_order_relaxed));
+    }
+
+    // The end of each of the mixer's passes: the music is in the stream, the
+    // sample channels on the bus.
+    void FinishMasterBus(void *, Uint8 *stream, int length)
+    {
+      GetCore().bus.Finish(reinterpret_cast<int16_t *>(stream), length / 2);
+    }
+
+    // Starts a sample on its mixer channel, with the master bus in its path.
+    bool PlaySample(int index, ChannelState &state, Mix_Chunk *chunk, int loops)
+    {
+      state.busGain.store(EffectiveVolume(state), std::memory_order_relaxed);
+      if (Mix_PlayChannel(index, chunk, loops) < 0)
+        return false;
+      Mix_RegisterEffect(index, MixChannelPiece, nullptr, &state);
+      return true;
     }
 
     int MixerVolume(float volume)
@@ -113,12 +135,11 @@ namespace Platform::Audio::Internal
         state.pitched = MakePitchedChunk(sound->chunk, state.pitch);
         Mix_Chunk *chunk = state.pitched ? state.pitched : sound->chunk;
         state.passBytes = chunk ? chunk->alen : 0;
-        if (!core.sdlAudio || !chunk || Mix_PlayChannel(index, chunk, state.loop ? -1 : 0) < 0)
+        if (!core.sdlAudio || !chunk || !PlaySample(index, state, chunk, state.loop ? -1 : 0))
         {
           FinishChannel(index);
           return;
         }
-        Mix_RegisterEffect(index, CountMixedBytes, nullptr, &state);
       }
       ApplyChannel(index);
     }
@@ -202,7 +223,9 @@ namespace Platform::Audio::Internal
     ChannelState &state = *core.channels[index];
     if (!state.used || !state.started || state.finished)
       return;
-    const int volume = MixerVolume(EffectiveVolume(state));
+    const float effective = EffectiveVolume(state);
+    state.busGain.store(effective, std::memory_order_relaxed);
+    const int volume = MixerVolume(effective);
     const bool paused = EffectivePaused(state);
     if (index == core.musicChannel)
     {
@@ -312,10 +335,9 @@ namespace Platform::Audio::Internal
       else if (!Mix_Playing(index))
       {
         Mix_Chunk *chunk = state.pitched ? state.pitched : (sound ? sound->chunk : nullptr);
-        if (state.loop && chunk && Mix_PlayChannel(index, chunk, -1) >= 0)
+        state.bytesMixed.store(0, std::memory_order_relaxed);
+        if (state.loop && chunk && PlaySample(index, state, chunk, -1))
         {
-          state.bytesMixed.store(0, std::memory_order_relaxed);
-          Mix_RegisterEffect(index, CountMixedBytes, nullptr, &state);
           ApplyChannel(index);
         }
         else
@@ -407,6 +429,11 @@ namespace Platform::Audio::Internal
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     Mix_QuerySpec(&core.frequency, &core.format, &core.deviceChannels);
     Mix_AllocateChannels(core.maxChannels);
+    // The bus reads and writes the device's 16-bit samples; the device is
+    // opened for them and SDL converts for the hardware.
+    core.bus.Reset(core.frequency, core.deviceChannels);
+    if (core.format == AUDIO_S16SYS)
+      Mix_SetPostMix(FinishMasterBus, nullptr);
     core.sdlAudio = true;
     return true;
   }
@@ -418,6 +445,7 @@ namespace Platform::Audio::Internal
       return;
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_AllocateChannels(0);
     Mix_CloseAudio();
     Mix_Quit();

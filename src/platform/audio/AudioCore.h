@@ -6,6 +6,7 @@
 #include "platform/audio/Channel.h"
 #include "platform/audio/ChannelGroup.h"
 #include "platform/audio/Dsp.h"
+#include "platform/audio/MasterBus.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/System.h"
 
@@ -139,6 +140,8 @@ namespace Platform::Audio::Internal
     Mix_Chunk *pitched = nullptr;  // resampled copy the mixer plays, owned here
     unsigned int passBytes = 0;    // bytes of one pass of what the mixer plays
     std::atomic<unsigned long long> bytesMixed{0};  // counted on the mixer's thread
+    std::atomic<float> busGain{1.0f};  // its effective volume, read on the mixer's thread
+    MasterBus::Cursor busCursor;       // the mixer's thread only
     double lastMusicPosition = 0.0;
   };
 
@@ -160,6 +163,7 @@ namespace Platform::Audio::Internal
     SlotTable<DspState> dsps;
     std::vector<std::unique_ptr<ChannelState>> channels;
     int musicChannel = -1;  // the channel on the mixer's one music voice
+    MasterBus bus;          // where the sample channels meet (the mixer's thread)
     long long memoryCurrent = 0;
     long long memoryPeak = 0;
     std::chrono::steady_clock::time_point lastUpdate{};

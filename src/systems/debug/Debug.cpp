@@ -1,11 +1,15 @@
 #include "systems/debug/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/debug/TraceLog.h"
+#include "platform/tweak/Tweak.h"
+#include "systems/anttweak/AntTweakModule.h"
 #include "systems/audio/AudioDebugData.h"
+#include "systems/editor/EditorBar.h"
 #include "systems/graphics/Surface.h"
 #include "systems/input/GamePadInput.h"
 #include "systems/input/InputManager.h"
@@ -86,7 +90,7 @@ namespace Framework
     const Platform::PadGamepad &g = pad.m_state.m_gamepad;
     return "LX: " + Cut4(g.m_thumbLX / 32767.0) + " LY: " + Cut4(g.m_thumbLY / 32767.0) + "\n" +
            "RX: " + Cut4(g.m_thumbRX / 32767.0) + " RY: " + Cut4(g.m_thumbRY / 32767.0) + "\n" +
-           "Left Trigger " + Cut4(g.m_leftTrigger / 255.0) + " Right Trigger" + Cut4(g.m_rightTrigger / 255.0) +
+           "Left Trigger " + Cut4(g.m_leftTrigger / 255.0) + " Right Trigger " + Cut4(g.m_rightTrigger / 255.0) +
            "\n";
   }
 
@@ -101,6 +105,20 @@ namespace Framework
   // letterboxed window or the editor's it stays where it belongs.
   float Debug::PictureWidth() { return static_cast<float>(Surface::GetScrW()); }
   float Debug::PictureHeight() { return static_cast<float>(Surface::GetScrH()); }
+
+  // The editor's bar fills the top-left corner, over the frame rate's place:
+  // there the line starts a margin to the right of the bar.
+  Vec2 Debug::FrameRatePosition()
+  {
+    float x = 200.0f;
+    if (g_AntTweak)
+      if (AntTweak::TBar *bar = g_AntTweak->GetBar(g_EditorBarHandle))
+      {
+        const Platform::Tweak::BarInfo info = Platform::Tweak::GetBarInfo(bar->m_bar);
+        x = std::max(x, static_cast<float>(info.m_x + info.m_width) + 16.0f);
+      }
+    return Vec2(x, 400.0f);
+  }
 
   void Debug::Initialize()
   {
@@ -219,6 +237,9 @@ namespace Framework
       Surface::DrawRect(w * 0.5f - row.m_barEnd - 4.0f, h * 0.25f - 16.0f, row.m_barLength, 24.0f);
       float y = h * 0.25f - 16.0f * static_cast<float>(i) - 48.0f;
       Surface::DrawRect(w * 0.5f - 296.0f, y, 16.0f, 16.0f);
+      // The square carries the colour; the text is white, since some of the
+      // colours (the dark purple) cannot be read on a dark picture.
+      Surface::SetColorEx(1.0f, 1.0f, 1.0f, 1.0f);
       Surface::SetPos(w * 0.5f - 272.0f, y);
       std::string text = row.m_name + "   " + Cut4(row.m_time * 1000.0) + "ms";
       Surface::DrawString(text.c_str(), 10.0f, 10.0f, m_font);
@@ -245,11 +266,12 @@ namespace Framework
       else
         ++m_frameRateCounter;
       std::string text = FrameRateText(m_fps ? *m_fps : 0.0f);
+      const Vec2 at = FrameRatePosition();
       Surface::SetRotation(0.0f);
       Surface::SetCamState(1);
-      Surface::SetPos(200.0f, 400.0f);
+      Surface::SetPos(at.x, at.y);
       Surface::SetColorEx(1.0f, 1.0f, 1.0f, 1.0f);
-      Surface::DrawString(text.c_str(), 10.0f, 10.0f, m_font);
+      Surface::DrawString(text.c_str(), s_frameRateTextSize, s_frameRateTextSize, m_font);
       Surface::SetCamState(0);
     }
     if (m_showTimings)
@@ -257,7 +279,9 @@ namespace Framework
     const float w = PictureWidth();
     const float h = PictureHeight();
     // The audio and input pages sit a quarter of the width in from the left
-    // edge: a quarter to the left of it would be off the picture.
+    // edge: a quarter to the left of it would be off the picture. Every page
+    // is drawn upright: on this picture's axes a half turn would put the
+    // input page upside down.
     switch (HandleDebugKeys())
     {
     case PAGE_AUDIO:
@@ -274,7 +298,7 @@ namespace Framework
       break;
     case PAGE_INPUT:
       BuildPageText(PAGE_INPUT);
-      DrawText(m_pageText, w * 0.25f, h * 0.5f - 100.0f, 3.14159f, m_font);
+      DrawText(m_pageText, w * 0.25f, h * 0.5f - 100.0f, 0.0f, m_font);
       break;
     case PAGE_PHYSICS:
       BuildPageText(PAGE_PHYSICS);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ISystem.h"
+#include "engine/math/Vec2.h"
 #include "engine/math/Vec4.h"
 
 #include <string>
@@ -67,6 +68,11 @@ namespace Framework
     // window's size or letterbox: the overlay is laid out on it.
     static float PictureWidth();
     static float PictureHeight();
+    // Where the frame-rate line starts, in pixels of the picture.
+    static Vec2 FrameRatePosition();
+    // The frame-rate line is drawn at twice the size of the other texts, so
+    // it can be read at a glance.
+    static constexpr float s_frameRateTextSize = 20.0f;
 
     std::string m_pageText;
     int m_page = PAGE_NONE;

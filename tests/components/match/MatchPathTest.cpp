@@ -1,10 +1,12 @@
 #include "components/GameplayFixture.h"
+#include "components/audio/SoundPlayer.h"
 #include "components/graphics/SpriteLight.h"
 #include "components/match/BlockLights.h"
 #include "components/match/Level1_Logic.h"
 #include "components/match/Lobby.h"
 #include "components/match/RoundController.h"
 #include "engine/factory/ComponentCreator.h"
+#include "systems/audio/VantorAudio.h"
 #include "systems/input/Skynet.h"
 
 #include <string>
@@ -69,6 +71,39 @@ TEST_F(MatchPath, EnterOnTheTitleLeadsToTheLobbyAndOnToTheArena)
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("Argument type error"), std::string::npos) << errors.substr(0, 4000);
   EXPECT_EQ(LogCount("Lua error"), 0) << Log();
+}
+
+// The title is not silent: its theme loops from the first frames until Start
+// leads on, and the lobby does not carry it over.
+TEST_F(MatchPath, TheTitlePlaysTheThemeUntilItLeadsToTheLobby)
+{
+  LoadLevel("Intro");
+  Step(3);
+  GameSpace *hud = m_engine->GetSpace("IntroHud");
+  ASSERT_NE(hud, nullptr);
+  const std::vector<Handle> title = ObjectsOf("", hud);
+  ASSERT_EQ(title.size(), 1u);
+  SoundPlayer *player = Component<SoundPlayer>(title[0], EComponent::SoundPlayer, hud);
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->IsPlaying("quelm")) << Log();
+  ASSERT_NE(g_Audio, nullptr);
+  Platform::Audio::Channel channel;
+  ASSERT_EQ(g_Audio->GetLowLevelSystem().GetChannel(player->FindLoop("quelm")->m_channelIndex, &channel),
+            Platform::Audio::OK);
+  bool playing = false;
+  EXPECT_EQ(channel.IsPlaying(&playing), Platform::Audio::OK);
+  EXPECT_TRUE(playing) << "the theme is in the sound table and sounds";
+  EXPECT_EQ(LogCount("is not in the sound table"), 0) << Log();
+
+  StepSeconds(2.0f);
+  EXPECT_EQ(channel.IsPlaying(&playing), Platform::Audio::OK);
+  EXPECT_TRUE(playing) << "it loops";
+  TapKey(KEY_ENTER);
+  Step(3);
+  ASSERT_TRUE(HasSpace("Lobby")) << Log();
+  playing = true;
+  channel.IsPlaying(&playing);
+  EXPECT_FALSE(playing) << "the title's theme ends with the title";
 }
 
 TEST_F(MatchPath, StartOnAPadLeadsFromTheTitleToTheLobby)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -87,6 +88,20 @@ TEST_F(WindowProcedure, CreatedHiddenWithItsCaptionAndSize)
   Platform::Size client = window->GetClientSize();
   EXPECT_EQ(client.width, 1600);
   EXPECT_EQ(client.height, 900);
+}
+
+// The editor starts on an empty canvas: its window says how to open a level.
+TEST_F(WindowProcedure, TheEditorsCaptionSaysHowToOpenALevel)
+{
+  g_EditorMode = true;
+  Window32 window;
+  window.Create(false);
+  g_EditorMode = false;
+  ASSERT_TRUE(window.m_handle.IsCreated());
+  const std::string caption = window.m_handle.GetCaption();
+  EXPECT_NE(caption.find("Quorvik editor"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("Load Level"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("-level NAME"), std::string::npos) << caption;
 }
 
 TEST_F(WindowProcedure, FullScreenTakesTheDesktop)

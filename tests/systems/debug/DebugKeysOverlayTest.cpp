@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
+#include "platform/tweak/Tweak.h"
 #include "platform/window/Window.h"
 #include "renderer/RenderContext.h"
 #include "systems/anttweak/AntTweakModule.h"
@@ -12,12 +13,15 @@
 #include "systems/graphics/WindowPicture.h"
 #include "systems/input/InputManager.h"
 
+#include <algorithm>
+#include <climits>
+
 using namespace Framework;
 using Framework::Testing::Pixel;
 
 namespace
 {
-  constexpr int VK_F2_KEY = 113, VK_F3_KEY = 114;
+  constexpr int VK_F2_KEY = 113, VK_F3_KEY = 114, VK_F7_KEY = 118;
 
   // The program's systems in their order with the debug keys on, as "-debug"
   // leaves them: key presses arrive as window messages, go through the input
@@ -88,9 +92,38 @@ namespace
       return Count(X(W() / 2 - 296), y, X(W() / 2 - 12), y, Lit);
     }
 
+    // The box around the pixels that differ from an earlier picture.
+    struct Box
+    {
+      int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+      int Height() const { return bottom >= top ? bottom - top + 1 : 0; }
+    };
+    Box Changed(const std::vector<uint8_t> &before) const
+    {
+      Box box;
+      for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+        {
+          const size_t at = (static_cast<size_t>(y) * m_width + x) * 4;
+          if (before[at] == m_pixels[at] && before[at + 1] == m_pixels[at + 1] && before[at + 2] == m_pixels[at + 2])
+            continue;
+          box.left = std::min(box.left, x);
+          box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x);
+          box.bottom = std::max(box.bottom, y);
+        }
+      return box;
+    }
+
     Engine *m_engine = nullptr;
     Debug *m_debug = nullptr;
     bool m_editor = false;
+  };
+
+  class DebugKeysOverlayInTheEditor : public DebugKeysOverlay
+  {
+  protected:
+    DebugKeysOverlayInTheEditor() { m_editor = true; }
   };
 
   struct WindowCase
@@ -195,4 +228,59 @@ TEST_F(DebugKeysOverlay, WithoutTheDebugSwitchTheKeysDrawNothing)
   EXPECT_FALSE(m_debug->m_showTimings);
   EXPECT_EQ(FrameRatePixels(), 0);
   EXPECT_EQ(BarPixels(), 0);
+}
+
+// The input page reads as text: it starts at its corner, a quarter in from the
+// left and a little above the middle, and runs right and down from there, as
+// the audio and physics pages do; turned over it would run left and up.
+TEST_F(DebugKeysOverlay, F7ShowsTheInputPageUpright)
+{
+  const float x = W() / 4, y = H() / 2 - 100;
+  auto after = [&] { return Count(X(x), Y(y), X(x + 300), Y(y + 60), Lit); };
+  auto before = [&] { return Count(X(x - 300), Y(y - 60), X(x - 2), Y(y - 2), Lit); };
+  Frame();
+  EXPECT_EQ(after(), 0);
+  Tap(VK_F7_KEY);
+  ASSERT_EQ(m_debug->m_page, Debug::PAGE_INPUT);
+  EXPECT_NE(m_debug->m_pageText.find("Right Trigger 0.00"), std::string::npos) << m_debug->m_pageText;
+  EXPECT_GT(after(), 0);
+  EXPECT_EQ(before(), 0);
+  Tap(VK_F7_KEY);
+  EXPECT_EQ(after(), 0);
+}
+
+// The frame-rate line is large enough to read at a glance: its letters stand
+// some 20 pixels tall, twice the size of the pages' text.
+TEST_F(DebugKeysOverlay, TheFrameRateLineIsLargeEnoughToRead)
+{
+  Frame();
+  Frame();
+  const std::vector<uint8_t> before = m_pixels;
+  Tap(VK_F2_KEY);
+  const Box text = Changed(before);
+  EXPECT_GE(text.Height(), 16);
+  EXPECT_GE(text.left, X(190));
+  EXPECT_LE(text.right - text.left, 400);
+}
+
+// In the editor the frame rate would lie under the editor's bar, which covers
+// the top-left corner; it stands to the right of the bar instead, where every
+// pixel of it shows.
+TEST_F(DebugKeysOverlayInTheEditor, TheFrameRateStandsRightOfTheEditorsBar)
+{
+  Frame();
+  Frame();
+  ASSERT_NE(g_AntTweak, nullptr);
+  AntTweak::TBar *editorBar = g_AntTweak->GetBar(g_EditorBarHandle);
+  ASSERT_NE(editorBar, nullptr);
+  const Platform::Tweak::BarInfo bar = Platform::Tweak::GetBarInfo(editorBar->m_bar);
+  ASSERT_GT(bar.m_width, 0);
+  ASSERT_GT(bar.m_y + bar.m_height, Y(400)) << "the bar reaches down past the frame rate's line";
+  const std::vector<uint8_t> before = m_pixels;
+  Tap(VK_F2_KEY);
+  const Box text = Changed(before);
+  ASSERT_GT(text.Height(), 0);
+  EXPECT_GE(text.left, bar.m_x + bar.m_width);
+  EXPECT_GE(text.Height(), 16);
+  EXPECT_GT(FrameRatePixels(), 0);
 }

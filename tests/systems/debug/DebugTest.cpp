@@ -72,7 +72,7 @@ TEST(DebugText, PagesReadTheStatisticsRecords)
   pad.m_state.m_gamepad.m_thumbLY = -32767;
   pad.m_state.m_gamepad.m_leftTrigger = 255;
   EXPECT_EQ(Debug::InputPageText(pad),
-            "LX: 1.00 LY: -1.0\nRX: 0.00 RY: 0.00\nLeft Trigger 1.00 Right Trigger0.00\n");
+            "LX: 1.00 LY: -1.0\nRX: 0.00 RY: 0.00\nLeft Trigger 1.00 Right Trigger 0.00\n");
 
   PhysicsStatistics physics;
   physics.m_bodyCount = 17;
@@ -248,6 +248,28 @@ TEST_F(DebugOverlay, TheTimingBarsAreDrawnOnlyWhileSwitchedOn)
   Frame();
   EXPECT_EQ(BarPixels(), 0);
   EXPECT_EQ(LegendPixels(), 0);
+}
+
+// Each legend line reads on the dark picture whatever its system's colour
+// (one is a dark purple): the square beside it carries the colour, the text
+// is white.
+TEST_F(DebugOverlay, EveryLegendLineIsWrittenInWhite)
+{
+  m_debug->m_showTimings = true;
+  Frame();
+  Frame();
+  ASSERT_GE(m_debug->m_coloured, 3u);
+  auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  auto coloured = [](Pixel p) { return (p.r > 60 || p.g > 60 || p.b > 60) && !(p.r > 200 && p.g > 200 && p.b > 200); };
+  for (size_t i = 0; i < m_debug->m_coloured; ++i)
+  {
+    const float y = H() / 4 - 16.0f * static_cast<float>(i) - 48.0f;
+    const int top = Y(y), bottom = Y(y + 14.0f);
+    EXPECT_GT(Count(X(W() / 2 - 272), top, X(W() / 2 - 120), bottom, white), 0) << m_debug->m_timings[i].m_name;
+    // The square is in the entry's colour.
+    EXPECT_GT(Count(X(W() / 2 - 292), Y(y + 4.0f), X(W() / 2 - 284), Y(y + 12.0f), coloured), 0)
+      << m_debug->m_timings[i].m_name;
+  }
 }
 
 TEST_F(DebugOverlay, WithTheSwitchOffTheKeysLeaveTheDisplayDark)
