@@ -281,8 +281,26 @@ namespace Framework
   {
     // Reloading the saved file under its own name would always be refused
     // (this space holds it), so the copy takes the next free name.
-    if (!g_Factory || !g_Engine || !g_Factory->SaveSpace(this, "temp_space", true))
+    if (!g_Factory || !g_Engine)
       return nullptr;
-    return g_Factory->LoadSpaceAs("temp_space", g_Engine->FreeSpaceName(m_name));
+    // A copy holds every object, also those the game made (which a save
+    // leaves out), and they stay marked as made by the game in the copy.
+    std::vector<bool> spawned;
+    for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+    {
+      GameObject *object = m_objects.GetAs<GameObject>(i);
+      spawned.push_back(object->m_spawned);
+      object->m_spawned = false;
+    }
+    bool saved = g_Factory->SaveSpace(this, "temp_space", true);
+    for (std::uint32_t i = 0; i < spawned.size(); ++i)
+      m_objects.GetAs<GameObject>(i)->m_spawned = spawned[i];
+    if (!saved)
+      return nullptr;
+    GameSpace *copy = g_Factory->LoadSpaceAs("temp_space", g_Engine->FreeSpaceName(m_name));
+    if (copy)
+      for (std::uint32_t i = 0; i < spawned.size() && i < copy->m_objects.Count(); ++i)
+        copy->m_objects.GetAs<GameObject>(i)->m_spawned = spawned[i];
+    return copy;
   }
 }
