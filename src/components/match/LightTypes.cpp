@@ -61,15 +61,4 @@ namespace Framework::LightTypes
     Register<LightPatternController>("LightPatternController")->SetTweakType(TWEAK_COMPONENT);
   }
 
-  void RegisterCreators(Factory &factory)
-  {
-    static ComponentCreatorType<BlockLights> blockLightsCreator(EComponent::BlockLights);
-    factory.AddComponentCreator(&blockLightsCreator, GET_TYPE(BlockLights));
-    static ComponentCreatorType<Level1_Lighting> levelLightingCreator(EComponent::Level1_Lighting);
-    factory.AddComponentCreator(&levelLightingCreator, GET_TYPE(Level1_Lighting));
-    static ComponentCreatorType<LightPatternController> patternCreator(EComponent::LightPatternController);
-    factory.AddComponentCreator(&patternCreator, GET_TYPE(LightPatternController));
-    static ComponentCreatorType<Tester> testerCreator(EComponent::Tester);
-    factory.AddComponentCreator(&testerCreator, GET_TYPE(Tester));
-  }
 }

@@ -13,7 +13,5 @@ namespace Framework
     void RegisterLevelLightingRow();
     // The light pattern controller, registered in its row after the lobby's texts.
     void RegisterPatternControllerRow();
-    // The creators of the lighting components the gameplay system owns.
-    void RegisterCreators(Factory &factory);
   }
 }

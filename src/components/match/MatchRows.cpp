@@ -90,23 +90,4 @@ namespace Framework::MatchRows
     Member(type, "backingColor", &SlotMachine::backingColor, "BackColor", true);
   }
 
-  void RegisterCreators(Factory &factory)
-  {
-    static ComponentCreatorType<SlotMachine> slotMachineCreator(EComponent::SlotMachine);
-    factory.AddComponentCreator(&slotMachineCreator, GET_TYPE(SlotMachine));
-    static ComponentCreatorType<SlotController> slotControllerCreator(EComponent::SlotController);
-    factory.AddComponentCreator(&slotControllerCreator, GET_TYPE(SlotController));
-    static ComponentCreatorType<RoundText> roundTextCreator(EComponent::RoundText);
-    factory.AddComponentCreator(&roundTextCreator, GET_TYPE(RoundText));
-    static ComponentCreatorType<RoundResults> roundResultsCreator(EComponent::RoundResults);
-    factory.AddComponentCreator(&roundResultsCreator, GET_TYPE(RoundResults));
-    static ComponentCreatorType<LobbyController> lobbyControllerCreator(EComponent::LobbyController);
-    factory.AddComponentCreator(&lobbyControllerCreator, GET_TYPE(LobbyController));
-    static ComponentCreatorType<JoinText> joinTextCreator(EComponent::JoinText);
-    factory.AddComponentCreator(&joinTextCreator, GET_TYPE(JoinText));
-    static ComponentCreatorType<TutorialText> tutorialTextCreator(EComponent::TutorialText);
-    factory.AddComponentCreator(&tutorialTextCreator, GET_TYPE(TutorialText));
-    InstallSlotSeams();
-    InstallRoundScreenSeams();
-  }
 }

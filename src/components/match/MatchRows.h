@@ -12,6 +12,5 @@ namespace Framework
     void RegisterSlotControllerRow();
     void RegisterRoundScreenRows();
     void RegisterSlotMachineRow();
-    void RegisterCreators(Factory &factory);
   }
 }

@@ -40,20 +40,4 @@ namespace Framework::SlotRows
   // No tweak code: a tweak bar binds it by address.
   void RegisterBonusSlotControllerRow() { RegisterTweakType<BonusSlotController>("BonusSlotController", 0); }
 
-  void RegisterCreators(Factory &factory)
-  {
-    static ComponentCreatorType<Cheats> cheatsCreator(EComponent::Cheats);
-    factory.AddComponentCreator(&cheatsCreator, GET_TYPE(Cheats));
-    static ComponentCreatorType<PersonalSlotController> personalControllerCreator(EComponent::PersonalSlotController);
-    factory.AddComponentCreator(&personalControllerCreator, GET_TYPE(PersonalSlotController));
-    static ComponentCreatorType<PersonalSlotSpawner> personalSpawnerCreator(EComponent::PersonalSlotSpawner);
-    factory.AddComponentCreator(&personalSpawnerCreator, GET_TYPE(PersonalSlotSpawner));
-    static ComponentCreatorType<BonusSlotManager> bonusManagerCreator(EComponent::BonusSlotManager);
-    factory.AddComponentCreator(&bonusManagerCreator, GET_TYPE(BonusSlotManager));
-    static ComponentCreatorType<BonusSlotController> bonusControllerCreator(EComponent::BonusSlotController);
-    factory.AddComponentCreator(&bonusControllerCreator, GET_TYPE(BonusSlotController));
-    static ComponentCreatorType<CoinBall> coinBallCreator(EComponent::CoinBall);
-    factory.AddComponentCreator(&coinBallCreator, GET_TYPE(CoinBall));
-    InstallPersonalSlotSeams();
-  }
 }

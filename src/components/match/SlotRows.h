@@ -14,6 +14,5 @@ namespace Framework
     void RegisterCoinRows();
     void RegisterPersonalSlotSpawnerRow();
     void RegisterBonusSlotControllerRow();
-    void RegisterCreators(Factory &factory);
   }
 }
