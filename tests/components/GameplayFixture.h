@@ -33,6 +33,15 @@ namespace Framework::Testing
     bool m_audio = true;      // sound emitters play through SDL's dummy driver
     bool m_graphics = false;  // the renderer and the drawing components' creators
     bool m_padBot = false;    // the pad bot, off until F8 switches it on
+
+    // Drawn through the real renderer, with no sound to wait on.
+    static GameplayOptions DrawnSilent()
+    {
+      GameplayOptions options;
+      options.m_audio = false;
+      options.m_graphics = true;
+      return options;
+    }
   };
 
   // One pad's record as a test sets it: the XInput button mask, thumbs

@@ -24,13 +24,7 @@ namespace
   class ProjectileTrails : public PlayerTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      options.m_graphics = true;
-      return options;
-    }
+    GameplayOptions Options() const override { return GameplayOptions::DrawnSilent(); }
 
     void SetUp() override
     {

@@ -23,13 +23,7 @@ namespace
   class BadNumbers : public GameplayTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      options.m_graphics = true;
-      return options;
-    }
+    GameplayOptions Options() const override { return GameplayOptions::DrawnSilent(); }
   };
 
   std::string Short(const std::string &name, const std::string &value)

@@ -27,13 +27,7 @@ namespace
   class GraphicsComponents : public GameplayTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      options.m_graphics = true;
-      return options;
-    }
+    GameplayOptions Options() const override { return GameplayOptions::DrawnSilent(); }
 
     template <typename T>
     T *Make(EComponent type, Handle &object, const Vec3 &position = Vec3(0, 0, 0))

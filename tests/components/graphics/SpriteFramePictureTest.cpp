@@ -15,13 +15,7 @@ namespace
   class SpriteFramePicture : public GameplayTest, protected WindowPicture
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      options.m_graphics = true;
-      return options;
-    }
+    GameplayOptions Options() const override { return GameplayOptions::DrawnSilent(); }
   };
 }
 
