@@ -193,6 +193,7 @@ namespace Platform
     friend bool CreateDeviceAndSwapChain(void *, const SwapChainDesc &, std::unique_ptr<GpuDevice> &,
                                          std::unique_ptr<GpuDeviceContext> &, std::unique_ptr<GpuSwapChain> &);
     GpuSwapChain() = default;
+    void ClearNewBuffer();
     bool MakeBackBuffer();
     bool MakeCopyProgram();
     void CopyToWindow(int width, int height);

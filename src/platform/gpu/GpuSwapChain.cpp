@@ -109,6 +109,32 @@ void main()
 
   // The back buffer is a texture of our own, so it has the design's layout and
   // can be read back; Present copies it to the window, flipped to GL's rows.
+  // A new texture's bytes are whatever the driver's memory held (often the
+  // old back buffer's picture): what the frames never draw, the letterbox
+  // bars after a resize, must start black.
+  void GpuSwapChain::ClearNewBuffer()
+  {
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    GLfloat clearColour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    GLboolean colourMask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (scissor)
+      glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+  }
+
   bool GpuSwapChain::MakeBackBuffer()
   {
     m_backBuffer.reset(new GpuTexture2D());
@@ -129,6 +155,8 @@ void main()
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->m_id, 0);
     GLenum status = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+      ClearNewBuffer();
     if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR)
     {
       GpuReport("gpu: cannot make a %ux%u back buffer", m_desc.width, m_desc.height);
