@@ -11,9 +11,9 @@
 #include <deque>
 #include <memory>
 
-#include "components/combat/GiantKillBox.h"
-#include "components/combat/LevelEvent.h"
-#include "components/combat/PlayerController.h"
+#include "components/combat/hazards/GiantKillBox.h"
+#include "components/combat/events/LevelEvent.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"

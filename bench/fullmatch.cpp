@@ -22,8 +22,8 @@
 
 #include "FramePeer.h"
 #include "LovePeer.h"
-#include "components/match/Level1_Logic.h"
-#include "components/match/RoundController.h"
+#include "components/match/round/Level1_Logic.h"
+#include "components/match/round/RoundController.h"
 #include "engine/core/Engine.h"
 #include "systems/audio/VantorAudio.h"
 #include "systems/debug/Debug.h"

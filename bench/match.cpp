@@ -7,8 +7,8 @@
 // Xvfb with Mesa's software OpenGL in CI-like machines.
 #include <benchmark/benchmark.h>
 
-#include "components/match/Level1_Logic.h"
-#include "components/match/RoundController.h"
+#include "components/match/round/Level1_Logic.h"
+#include "components/match/round/RoundController.h"
 #include "components/physics/BoxCollider.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"

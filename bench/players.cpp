@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "components/combat/PlayerController.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"

@@ -1,6 +1,6 @@
 #include "components/debug/Tester.h"
 
-#include "components/match/BlockLights.h"
+#include "components/match/lights/BlockLights.h"
 #include "engine/hooks/Events.h"
 #include "modules/functionbinding/Function.h"
 #include "types/space/GameSpace.h"

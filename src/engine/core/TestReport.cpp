@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "components/match/ChipController.h"
-#include "components/match/Level1_Logic.h"
-#include "components/match/RoundController.h"
+#include "components/match/round/ChipController.h"
+#include "components/match/round/Level1_Logic.h"
+#include "components/match/round/RoundController.h"
 #include "engine/core/Engine.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/match/MatchTypes.h"
+#include "components/match/round/MatchTypes.h"
 #include "engine/math/Vec3.h"
 #include "modules/meta/Handle.h"
 

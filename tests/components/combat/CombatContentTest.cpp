@@ -1,7 +1,7 @@
 #include "components/combat/CombatKit.h"
 
-#include "components/combat/PowerupPickup.h"
-#include "components/combat/WeaponPickup.h"
+#include "components/combat/pickups/PowerupPickup.h"
+#include "components/combat/pickups/WeaponPickup.h"
 #include "components/graphics/AniSprite.h"
 #include "components/graphics/BasicParticleSystem.h"
 #include "components/graphics/ParticleSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/match/BonusSlots.h"
-#include "components/match/MatchTypes.h"
+#include "components/match/slots/BonusSlots.h"
+#include "components/match/round/MatchTypes.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/factory/Factory.h"
 #include "engine/hooks/Events.h"

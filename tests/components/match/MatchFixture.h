@@ -1,9 +1,9 @@
 #pragma once
 
-#include "components/match/ChipController.h"
-#include "components/match/Level1_Logic.h"
+#include "components/match/round/ChipController.h"
+#include "components/match/round/Level1_Logic.h"
 #include "components/match/MatchSeams.h"
-#include "components/match/RoundController.h"
+#include "components/match/round/RoundController.h"
 #include "components/transform/Transform.h"
 #include "engine/factory/Factory.h"
 #include "modules/lua/LuaEngineFixture.h"

@@ -2,10 +2,10 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
-#include "components/combat/PlayerController.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/lua/LuaComponent.h"
-#include "components/match/ChipController.h"
-#include "components/match/Level1_Logic.h"
+#include "components/match/round/ChipController.h"
+#include "components/match/round/Level1_Logic.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLua.h"

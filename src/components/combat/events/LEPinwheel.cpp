@@ -1,0 +1,36 @@
+#include "components/combat/events/LevelEvent.h"
+
+#include "components/combat/CombatAccess.h"
+#include "components/combat/hazards/Pinwheel.h"
+#include "engine/math/Random.h"
+
+namespace Framework
+{
+  void LEPinwheel::Start(GameComponent *level)
+  {
+    Remember(level);
+    GameSpace *space = Space();
+    if (!space)
+      return;
+    GameObject *pinwheel = space->CreateObject("Pinwheel");
+    if (!pinwheel)
+    {
+      Trace(TRACE_WARNING, "Cannot create an object from the archetype \"Pinwheel\"");
+      return;
+    }
+    // The arena's edge in world units: the pinwheel starts there whatever
+    // the window's pixel width.
+    float edge = Combat::WORLD_WIDTH / 2.0f;
+    float x = -edge;
+    if (RandomInt(0, 1) != 1)
+    {
+      if (auto *wheel = pinwheel->GetComponent<Pinwheel>(EComponent::Pinwheel))
+        wheel->m_reversed = true;
+      x = edge;
+    }
+    if (Transform *transform = Combat::TransformOf(pinwheel))
+      transform->SetTranslation(Vec3(x, 0.0f, 1.0f));
+  }
+
+  void LEPinwheel::Update(float) {}
+}

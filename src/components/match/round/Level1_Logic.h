@@ -1,0 +1,140 @@
+#pragma once
+
+#include "components/match/round/MatchTypes.h"
+#include "engine/math/Vec3.h"
+#include "types/object/GameComponent.h"
+
+namespace Framework
+{
+  // The running level event, owned: deleted when replaced, at the round's
+  // end, when the slot phase begins and with the component itself.
+  class OwnedLevelEvent
+  {
+  public:
+    OwnedLevelEvent() = default;
+    OwnedLevelEvent(const OwnedLevelEvent &) = delete;
+    OwnedLevelEvent &operator=(const OwnedLevelEvent &) = delete;
+    OwnedLevelEvent(OwnedLevelEvent &&other) noexcept : m_event(other.m_event) { other.m_event = nullptr; }
+    OwnedLevelEvent &operator=(OwnedLevelEvent &&other) noexcept;
+    ~OwnedLevelEvent() { Reset(); }
+
+    void Reset(void *event = nullptr);
+    void *Get() const { return m_event; }
+    explicit operator bool() const { return m_event != nullptr; }
+
+  private:
+    void *m_event = nullptr;
+  };
+
+  // The rule keeper of the arena: runs the round's game mode (free-for-all,
+  // death tag, sudden death, coin rain, the slot phase), spawns and respawns
+  // the players, drops pickups and coins, keeps every player's coins and
+  // loadout, starts the level events, shakes the camera and starts the music.
+  class Level1_Logic : public GameComponent
+  {
+  public:
+    Level1_Logic() = default;
+    Level1_Logic(Level1_Logic &&) = default;
+    Level1_Logic(const Level1_Logic &) = delete;
+    Level1_Logic &operator=(const Level1_Logic &) = delete;
+
+    void Initialize() override;
+    void Remove() override;
+
+    void LogicUpdate(float dt);
+    void OnDraw();
+    void OnPlayerDied(int player, int killer);
+    void CheatWin();
+    void OnSlotFinished(GameMode mode);
+    void SetMods(GameMod a, GameMod b);
+    void SpawnItem(const char *archetype, Vec3 position);
+    void SpawnItemSet(Vec3 position);
+    void GivePlayerCoins(int player, int amount);
+    void SpawnCoins(Vec3 position);
+    void OnRoundOver();
+    void SpawnCoinsEx(Vec3 position, int count);
+    void OnGameStart();
+    void GivePlayerItem(int player, LoadoutItem item);
+
+    void ShakeCamera(float dt);
+    void UpdateMode(float dt);
+    void UpdateFreeForAll(float dt);
+    void UpdateDeathTag(float dt);
+    void UpdateSuddenDeath(float dt);
+    void UpdateCoinRain(float dt);
+    void UpdateSlotPhase(float dt);
+    // Chooses the round's mode and modifiers as the level slot machine would,
+    // for an arena whose machine cannot (its reels are not part of it).
+    void ChooseRoundWithoutMachine();
+    bool UpdateCountdown(float dt);
+    bool UpdateSurvivors(float dt);
+    void ShowModeText();
+    void UpdatePlayers(float dt);
+    void ApplyModifiers(GameObject *player);
+    void UpdateLevelEvents();
+    void MakeJuggernaut();
+    void KillAllPlayers();
+
+    // The match queries for scripts; a number outside 0..3 answers 0.
+    void EndMatch();
+    int GetPlayerLives(int player);
+    int GetPlayerCoins(int player);
+    int GetPlayerHealth(int player);
+    int GetWinner();
+
+    // The tweak bar's setter: the arrays hold four players.
+    int SetNumOfPlayers(const int &count);
+
+    float eventTimer = 6.0f;
+    float itemTimer = 3.0f;
+    float roundTimer = 0.0f;
+    float coinTimer = 0.5f;
+    bool musicStarted = true;
+    bool firstSpawn = true;
+    Handle soundPlayer = Handle::null;
+    Handle transform = Handle::null;
+    Handle soundEmitter = Handle::null;
+    Vec3 spawnPoints[6] = {Vec3(-610.0f, -440.0f), Vec3(610.0f, -440.0f), Vec3(610.0f, 435.0f),
+                           Vec3(-610.0f, 435.0f),  Vec3(0.0f, 352.0f),    Vec3(0.0f, -352.0f)};
+    Handle players[MATCH_PLAYERS] = {Handle::null, Handle::null, Handle::null, Handle::null};
+    float respawnTimers[MATCH_PLAYERS] = {2.0f, 2.0f, 2.0f, 2.0f};
+    int coins[MATCH_PLAYERS] = {};
+    int totalCoins[MATCH_PLAYERS] = {};
+    bool juggernaut[MATCH_PLAYERS] = {};
+    bool countdownShown[3] = {};
+    float juggernautTime = 0.0f;
+    int numOfPlayers = 1;
+    bool shaking = false;
+    bool shakeOffset = true;
+    bool roundStarted = false;
+    bool slotRequested = false;
+    bool slotAllowed = false;
+    float countdown = 3.5f;
+    OwnedLevelEvent currentEvent;
+    int mode = static_cast<int>(GameMode::SlotPhase);
+    int nextMode = 0;
+    // Read before the first "SetMods" (a round started by a script, say):
+    // zero is the lights-off modifier, which only matters when it arrives.
+    int modA = 0;
+    int modB = 0;
+    int loadout[MATCH_PLAYERS] = {};
+    int nextEventKind = 0;
+    // Seconds the slot phase has waited for a machine that cannot choose.
+    float slotWait = 0.0f;
+    static constexpr float SLOT_WAIT = 2.0f;
+
+    // One level logic runs at a time; these are shared by every instance.
+    static int juggernautKills[MATCH_PLAYERS];
+    static bool warningShown;
+    static float shakeTime;
+    static float shakeMagnitude;
+
+  private:
+    class RoundController *Round();
+    class ChipController *Chips();
+    GameObject *Player(int player);
+    // The number of players to spawn, never more than the arrays hold.
+    int PlayerCount() const;
+    void RandomPickup();
+  };
+}
