@@ -355,15 +355,31 @@ namespace Framework
     std::string word;
     while (file->ReadToken(word) && word != "{")
       g_Serializer.Malformed("\"%.40s\" stands before a transform's block", word.c_str());
-    // Values are taken by position, whatever their names say.
-    file->ReadToken(word);
-    GET_TYPE(Vec3)->Deserialize(file, Variable(transform->m_translation));
-    file->ReadToken(word);
-    DeserializeFloat(file, Variable(transform->m_rotation));
-    file->ReadToken(word);
-    GET_TYPE(Vec3)->Deserialize(file, Variable(transform->m_scale));
-    // Up to this block's closing brace.
+    // Values are taken by position, whatever their names say. A block that
+    // closes early keeps the rest at their defaults: reading on would take
+    // the next component's lines as this pose.
     int open = 1;
+    auto nextValue = [&]() {
+      if (!file->ReadToken(word))
+        return false;
+      if (word == "}")
+      {
+        open = 0;
+        return false;
+      }
+      return true;
+    };
+    if (nextValue())
+    {
+      GET_TYPE(Vec3)->Deserialize(file, Variable(transform->m_translation));
+      if (nextValue())
+      {
+        DeserializeFloat(file, Variable(transform->m_rotation));
+        if (nextValue())
+          GET_TYPE(Vec3)->Deserialize(file, Variable(transform->m_scale));
+      }
+    }
+    // Up to this block's closing brace.
     while (open > 0 && file->ReadToken(word))
     {
       if (word == "{")

@@ -178,5 +178,40 @@ namespace Framework::Testing
                         "more stray words\r\n",
                       "\"stray\" stands outside any object"}),
       [](const testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.label); });
+
+    // A transform block that closes before its three values keeps the rest at
+    // their defaults, and the components after it are read as they stand.
+    TEST_F(MalformedFile, AShortTransformBlockLeavesTheNextComponentsWhole)
+    {
+      const std::string blocks[] = {
+        "  Transform\r\n  {\r\n  }\r\n",
+        "  Transform { }\r\n",
+        "  Transform\r\n  {\r\n    Translation Vec3\r\n    {\r\n      x_ float 7\r\n      y_ float 8\r\n"
+        "      z_ float 9\r\n    }\r\n  }\r\n",
+      };
+      for (const std::string &block : blocks)
+      {
+        SCOPED_TRACE(block);
+        const fs::path path = m_folder / "short.arche";
+        {
+          std::ofstream out(path, std::ios::binary);
+          out << Object(block + s_sprite);
+        }
+        testing::internal::CaptureStdout();
+        GameObject *object = m_engine->m_factory.LoadObjectFromArchetypeFile(m_space, path.string());
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(object, nullptr) << log;
+        EXPECT_EQ(Count(log, s_reported), 0) << log;
+        EXPECT_EQ(g_Serializer.m_depth, 0);
+        auto *named = object->GetComponent<NamedComponent>(EComponent::Sprite);
+        ASSERT_NE(named, nullptr) << log;
+        EXPECT_EQ(named->m_text, "t");
+        EXPECT_EQ(named->m_value, 3);
+        auto *transform = object->GetComponent<Transform>(EComponent::Transform);
+        ASSERT_NE(transform, nullptr);
+        EXPECT_FLOAT_EQ(transform->m_rotation, 0.0f);
+        EXPECT_FLOAT_EQ(transform->m_scale.x, 1.0f);
+      }
+    }
   }
 }
