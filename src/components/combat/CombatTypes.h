@@ -19,8 +19,5 @@ namespace Framework
     // AOEDamage, ImpactEffect.
     void RegisterAreaRows();
     void RegisterPulserRow();
-
-    // The level's hooks into the level events and the followers.
-    void InstallMatchSeams();
   }
 }

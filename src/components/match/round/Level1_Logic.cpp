@@ -1,9 +1,14 @@
 #include "components/match/round/Level1_Logic.h"
 
 #include "components/audio/SoundPlayer.h"
+#include "components/combat/effects/FollowTarget.h"
+#include "components/combat/pickups/PowerUp.h"
+#include "components/combat/players/PlayerController.h"
+#include "components/graphics/Sprite.h"
+#include "components/match/round/RoundText.h"
+#include "components/match/slots/SlotController.h"
 #include "components/match/round/ChipController.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/round/RoundController.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
@@ -36,27 +41,6 @@ namespace Framework
     // Bounds the search for a living juggernaut: with every listed object
     // gone the draw would never end.
     constexpr int JUGGERNAUT_DRAWS = 64;
-  }
-
-  OwnedLevelEvent &OwnedLevelEvent::operator=(OwnedLevelEvent &&other) noexcept
-  {
-    if (this != &other)
-    {
-      Reset(other.m_event);
-      other.m_event = nullptr;
-    }
-    return *this;
-  }
-
-  void OwnedLevelEvent::Reset(void *event)
-  {
-    if (m_event && m_event != event)
-    {
-      MatchSeams &seams = GetMatchSeams();
-      if (seams.destroyEvent)
-        seams.destroyEvent(m_event);
-    }
-    m_event = event;
   }
 
   void Level1_Logic::Initialize()
@@ -128,7 +112,7 @@ namespace Framework
       hooks.Disconnect(Events::GivePlayerItem, m_self);
     }
     // A level left in the middle of a round takes its running event with it.
-    currentEvent.Reset();
+    currentEvent.reset();
     if (g_Skynet)
       g_Skynet->m_on = 0;
   }
@@ -174,9 +158,8 @@ namespace Framework
       }
       musicStarted = true;
     }
-    MatchSeams &seams = GetMatchSeams();
-    if (currentEvent && seams.updateEvent)
-      seams.updateEvent(currentEvent.Get(), dt);
+    if (currentEvent)
+      currentEvent->Update(dt);
   }
 
   void Level1_Logic::OnDraw() {}
@@ -378,19 +361,11 @@ namespace Framework
     UpdateLevelEvents();
   }
 
-  void Level1_Logic::UpdateSlotPhase(float dt)
+  void Level1_Logic::UpdateSlotPhase(float)
   {
-    if (slotAllowed && slotRequested && !GetMatchSeams().setSlotMachine)
-    {
-      slotWait += dt;
-      if (slotWait >= SLOT_WAIT)
-        ChooseRoundWithoutMachine();
-      return;
-    }
     if (!slotAllowed || slotRequested)
       return;
-    slotWait = 0.0f;
-    currentEvent.Reset();
+    currentEvent.reset();
     HookManager *hooks = m_space ? &m_space->GetHooks() : nullptr;
     if (!hooks)
       return;
@@ -402,37 +377,21 @@ namespace Framework
     hooks->Call(Events::SetLightPattern, 0);
     machine = m_space->GetObject(machineHandle);
     MatchObjects::Place(machine, Vec3(0.0f, 900.0f, 1.0f));
-    MatchSeams &seams = GetMatchSeams();
-    RoundController *round = Round();
-    if (machine && seams.setSlotMachine)
-      seams.setSlotMachine(machine, round ? round->m_round : 1, nextMode);
-    slotRequested = true;
-  }
-
-  void Level1_Logic::ChooseRoundWithoutMachine()
-  {
-    slotWait = 0.0f;
-    if (!m_space)
-      return;
-    // A different fighting mode from the last one, and one modifier of each kind.
-    static const GameMode MODES[3] = {GameMode::FreeForAll, GameMode::DeathTag, GameMode::SuddenDeath};
-    GameMode next = MODES[RandomInt(0, 2)];
-    if (static_cast<int>(next) == nextMode)
-      next = MODES[(static_cast<int>(next) - 2 + RandomInt(1, 2)) % 3];
-    static const GameMod FIRST[3] = {GameMod::LightsOff, GameMod::Coins, GameMod::ExplosiveBullets};
-    static const GameMod SECOND[3] = {GameMod::Coins, GameMod::Shotguns, GameMod::Missiles};
-    GameMod a = FIRST[RandomInt(0, 2)];
-    GameMod b = SECOND[RandomInt(0, 2)];
-    // The machine that stands in the arena has done its part by dropping in.
-    for (std::uint32_t i = 0; i < m_space->GetObjectPool().Count(); ++i)
+    auto *controller = machine ? machine->GetComponent<SlotController>(EComponent::SlotController) : nullptr;
+    if (controller)
     {
-      auto *object = static_cast<GameObject *>(m_space->GetObjectPool().Get(i));
-      if (object->m_alive && object->m_archetype == "LevelSlotMachine")
-        object->Destroy();
+      RoundController *round = Round();
+      controller->round = round ? round->m_round : 1;
+      controller->previousMode = static_cast<GameMode>(nextMode);
     }
-    HookManager &hooks = m_space->GetHooks();
-    hooks.Call(Events::SetMods, a, b);
-    hooks.Call(Events::SlotFinished, next);
+    else if (!machineMissingLogged)
+    {
+      // Only the level slot machine ends the slot phase: without one the
+      // level stays in it, and says why once.
+      Trace(TRACE_ERROR, "The archetype \"LevelSlotMachine\" makes no slot machine: no round can be chosen.");
+      machineMissingLogged = true;
+    }
+    slotRequested = true;
   }
 
   bool Level1_Logic::UpdateCountdown(float dt)
@@ -449,10 +408,8 @@ namespace Framework
     {
       MatchObjects::PlaySound(m_space, soundEmitter, "digital_thud");
       MatchObjects::PlaySound(m_space, soundEmitter, "digital_thud2");
-      GameObject *text = MatchObjects::CreateAt(m_space, "round_number", Vec3(1000.0f, -64.0f, 0.0f));
-      MatchSeams &seams = GetMatchSeams();
-      if (text && seams.setRoundText)
-        seams.setRoundText(text, false, false, number, 10.0f);
+      RoundText::Configure(MatchObjects::CreateAt(m_space, "round_number", Vec3(1000.0f, -64.0f, 0.0f)), false,
+                           false, number, 10.0f);
       countdownShown[number - 1] = true;
       if (number == 3)
         ShowModeText();
@@ -460,10 +417,8 @@ namespace Framework
     countdown -= dt;
     if (countdown > 0.0f)
       return false;
-    MatchSeams &seams = GetMatchSeams();
-    if (GameObject *owner = GetOwner())
-      if (seams.setSpriteTexture)
-        seams.setSpriteTexture(owner, "blank.png");
+    if (Sprite *sprite = GetOwner() ? GetOwner()->GetComponent<Sprite>(EComponent::Sprite) : nullptr)
+      sprite->SetTexture("blank.png");
     roundStarted = true;
     std::fill(std::begin(countdownShown), std::end(countdownShown), false);
     return true;
@@ -506,7 +461,6 @@ namespace Framework
       firstSpawn = false;
       return;
     }
-    MatchSeams &seams = GetMatchSeams();
     for (int i = 0; i < count; ++i)
     {
       int r = RandomInt(0, 5);
@@ -519,9 +473,8 @@ namespace Framework
         MatchObjects::Place(player, spawnPoints[r]);
         ApplyModifiers(player);
         respawnTimers[i] = RESPAWN_TIME;
-        player = m_space->GetObject(players[i]);
-        if (player && seams.startSpawnBlink)
-          seams.startSpawnBlink(player);
+        if (PlayerController *controller = PlayerController::OfObject(m_space->GetObject(players[i])))
+          controller->m_spawnBlinkOn = true;
       }
       else
         respawnTimers[i] -= dt;
@@ -530,19 +483,38 @@ namespace Framework
 
   void Level1_Logic::ApplyModifiers(GameObject *player)
   {
-    MatchSeams &seams = GetMatchSeams();
-    if (!player || !seams.applyModifiers)
+    PlayerController *controller = PlayerController::OfObject(player);
+    if (!controller)
       return;
-    int number = seams.applyModifiers(player, modA, modB, loadout);
+    CombatController &combat = controller->m_combat;
+    // The weapon hand-over carries the explosive flag and doubles the damage.
+    if (modB == static_cast<int>(GameMod::Shotguns))
+      combat.GiveWeapon(static_cast<int>(EWeapons::Shotgun));
+    else if (modB == static_cast<int>(GameMod::Missiles))
+      combat.GiveWeapon(static_cast<int>(EWeapons::Missile));
+    if (modA == static_cast<int>(GameMod::ExplosiveBullets))
+      combat.GiveExplosiveBullets();
+    int number = controller->playerNum;
     if (!IsPlayerNumber(number))
       return;
     int bits = loadout[number];
     if (bits & static_cast<int>(LoadoutItem::BonusShields))
+    {
+      combat.m_maxShields += 50.0f;
+      combat.m_shields = combat.m_maxShields;
+      combat.m_shieldDamaged = false;
       Trace(TRACE_DEBUG, "Gave player %d bonus shields!", number);
+    }
     if (bits & static_cast<int>(LoadoutItem::ExplosiveBullets))
+    {
+      combat.GiveExplosiveBullets();
       Trace(TRACE_DEBUG, "Gave player %d explosive bullets!", number);
+    }
     if (bits & static_cast<int>(LoadoutItem::DoubleDamage))
+    {
+      combat.GiveDoubleDamage();
       Trace(TRACE_DEBUG, "Gave player %d double damage!", number);
+    }
   }
 
   void Level1_Logic::SpawnItemSet(Vec3 position)
@@ -591,13 +563,16 @@ namespace Framework
 
   void Level1_Logic::UpdateLevelEvents()
   {
-    MatchSeams &seams = GetMatchSeams();
     if (eventTimer <= 0.0f)
     {
-      currentEvent.Reset(seams.createEvent ? seams.createEvent(nextEventKind) : nullptr);
-      if (currentEvent && seams.startEvent)
-        if (GameObject *owner = GetOwner())
-          seams.startEvent(currentEvent.Get(), owner);
+      currentEvent.reset();
+      if (nextEventKind == 1)
+        currentEvent = std::make_unique<LEAsteroids>();
+      else if (nextEventKind == 2)
+        currentEvent = std::make_unique<LEPinwheel>();
+      else
+        currentEvent = std::make_unique<LEGrinderBig>();
+      currentEvent->Start(this);
       eventTimer = static_cast<float>(RandomInt(20, 30));
       warningShown = false;
       shakeTime = 6.5f;
@@ -698,16 +673,29 @@ namespace Framework
       juggernaut[j] = false;
       return;
     }
-    MatchSeams &seams = GetMatchSeams();
-    if (seams.empowerJuggernaut)
-      seams.empowerJuggernaut(holder);
+    if (PlayerController *controller = PlayerController::OfObject(holder))
+    {
+      controller->GivePowerUp(new DamageBoost());
+      // Applying may have created objects and moved the pools: find the player again.
+      if (PlayerController *still = PlayerController::OfObject(Player(j)))
+      {
+        still->m_combat.m_hitPoints += 50.0f;
+        still->m_combat.m_shields += 50.0f;
+      }
+    }
     holder = Player(j);
     Transform *holderTransform = holder ? holder->GetComponent<Transform>(EComponent::Transform) : nullptr;
     Vec3 at = holderTransform ? holderTransform->GetTranslation() : Vec3();
     GameObject *effect = MatchObjects::CreateAt(m_space, "jugg_effect", at);
     holder = Player(j);
-    if (effect && holder && seams.followPlayer)
-      seams.followPlayer(effect, holder);
+    if (effect && holder)
+    {
+      Handle target = holder->GetComponentHandle(EComponent::Transform);
+      if (auto *aura = effect->GetComponent<JuggernautEffect>(EComponent::JuggernautEffect))
+        aura->m_target = target;
+      if (auto *follower = effect->GetComponent<FollowTarget>(EComponent::FollowTarget))
+        follower->m_target = target;
+    }
   }
 
   void Level1_Logic::OnRoundOver()
@@ -722,7 +710,7 @@ namespace Framework
           break;
         }
     juggernautTime = 0.0f;
-    currentEvent.Reset();
+    currentEvent.reset();
     std::fill(std::begin(loadout), std::end(loadout), 0);
   }
 
@@ -758,12 +746,9 @@ namespace Framework
 
   void Level1_Logic::KillAllPlayers()
   {
-    MatchSeams &seams = GetMatchSeams();
-    if (!seams.killPlayer)
-      return;
     for (int i = 0; i < MATCH_PLAYERS; ++i)
-      if (GameObject *player = Player(i))
-        seams.killPlayer(player);
+      if (PlayerController *controller = PlayerController::OfObject(Player(i)))
+        controller->m_combat.Kill(-1);
   }
 
   void Level1_Logic::CheatWin()
@@ -806,12 +791,8 @@ namespace Framework
 
   int Level1_Logic::GetPlayerHealth(int player)
   {
-    GameObject *object = Player(player);
-    MatchSeams &seams = GetMatchSeams();
-    int health = 0;
-    if (!object || !seams.playerHealth || !seams.playerHealth(object, &health))
-      return 0;
-    return health;
+    PlayerController *controller = PlayerController::OfObject(Player(player));
+    return controller ? controller->CurrentHealth() : 0;
   }
 
   int Level1_Logic::GetWinner()
