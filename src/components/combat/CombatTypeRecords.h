@@ -4,7 +4,7 @@ namespace Framework
 {
   // The combat components' and power-ups' type records, each group called
   // at its place in the registration table.
-  namespace CombatTypes
+  namespace CombatTypeRecords
   {
     // Bullet_Default, ElevatorPlat.
     void RegisterProjectileRows();
