@@ -111,6 +111,12 @@ namespace Framework
     static float shakeMagnitude;
 
   private:
+    // The mode's clock: false while the countdown runs (this steps it) and
+    // once the mode's time is out.
+    bool ModeTimeLeft(float dt);
+    // Seconds from a death to the respawn.
+    static constexpr float RESPAWN_TIME = 2.0f;
+
     class RoundController *Round();
     class ChipController *Chips();
     GameObject *Player(int player);
