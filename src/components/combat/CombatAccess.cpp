@@ -31,7 +31,7 @@ namespace Framework::Combat
   bool PlayOneShot(GameObject *object, const std::string &name, float volume, float pitch)
   {
     auto *emitter = object ? object->GetComponent<SoundEmitter>(EComponent::SoundEmitter) : nullptr;
-    if (!emitter)
+    if (!emitter || name.empty())
       return false;
     SoundInstance instance(volume);
     instance.m_pitch = pitch;

@@ -49,7 +49,7 @@ namespace Framework
     // The pose stops following the body, keeping where the body left it.
     void UnlinkFromBody(Transform *transform);
 
-    // One-shot on the object's SoundEmitter; false without one.
+    // One-shot on the object's SoundEmitter; false without one (an empty name plays nothing).
     bool PlayOneShot(GameObject *object, const std::string &name, float volume, float pitch = 1.0f);
 
     // An object made from the archetype and placed, or null (logged) when the

@@ -19,15 +19,13 @@
 #include "components/combat/players/PlayerController.h"
 #include "components/combat/weapons/Shotgun.h"
 #include "components/combat/weapons/WLaser.h"
-#include "components/combat/CombatTypes.h"
+#include "components/combat/CombatTypeRecords.h"
 #include "components/input/GamePad.h"
 #include "components/lua/LuaComponent.h"
 #include "components/match/round/ChipController.h"
-#include "components/match/MatchRows.h"
+#include "components/match/MatchTypeRecords.h"
 #include "components/match/round/Level1_Logic.h"
-#include "components/match/lights/LightTypes.h"
 #include "components/match/round/RoundController.h"
-#include "components/match/slots/SlotRows.h"
 #include "components/physics/BoxCollider.h"
 #include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
@@ -239,31 +237,31 @@ namespace Framework
     // The player number is the level designer's: tweak bar only.
     type = RegisterComponent<PlayerController>("PlayerController", TWEAK_COMPONENT);
     Field(type, GET_TYPE(int), "playerNum", OffsetOf(&PlayerController::playerNum), false, "Player Number");
-    CombatTypes::RegisterProjectileRows();
+    CombatTypeRecords::RegisterProjectileRows();
     // Tweak bar only: the level file sets both, scripts do not.
     type = RegisterComponent<Level1_Logic>("Level1_Logic", TWEAK_COMPONENT);
     Field(type, GET_TYPE(float), "roundTimer", OffsetOf(&Level1_Logic::roundTimer), false, "KillBox Timer");
     Field(type, GET_TYPE(int), "numOfPlayers", OffsetOf(&Level1_Logic::numOfPlayers), false, "# of players",
           BindFunction<&Level1_Logic::SetNumOfPlayers>());
-    LightTypes::RegisterLevelLightingRow();
-    CombatTypes::RegisterHazardRows();
-    SlotRows::RegisterCheatsRow();
-    CombatTypes::RegisterEffectRows();
-    MatchRows::RegisterSlotControllerRow();
-    SlotRows::RegisterCoinRows();
+    MatchTypeRecords::RegisterLevelLightingRow();
+    CombatTypeRecords::RegisterHazardRows();
+    MatchTypeRecords::RegisterCheatsRow();
+    CombatTypeRecords::RegisterEffectRows();
+    MatchTypeRecords::RegisterSlotControllerRow();
+    MatchTypeRecords::RegisterCoinRows();
     RegisterComponent<ChipController>("ChipController", TWEAK_COMPONENT);
     RegisterComponent<RoundController>("RoundController", TWEAK_COMPONENT);
-    MatchRows::RegisterRoundScreenRows();
-    LightTypes::RegisterPatternControllerRow();
-    SlotRows::RegisterPersonalSlotSpawnerRow();
-    CombatTypes::RegisterFollowTargetRow();
+    MatchTypeRecords::RegisterRoundScreenRows();
+    MatchTypeRecords::RegisterPatternControllerRow();
+    MatchTypeRecords::RegisterPersonalSlotSpawnerRow();
+    CombatTypeRecords::RegisterFollowTargetRow();
     // The weapons have no members: they are made by name (a pickup's kind).
     Register<Pistol>("Pistol", false);
     Register<Shotgun>("Shotgun", false);
     Register<Automatic>("Automatic", false);
     Register<Missile>("Missile", false);
     Register<WLaser>("WLaser", false);
-    CombatTypes::RegisterPowerUpRows();
+    CombatTypeRecords::RegisterPowerUpRows();
 
     // The tweak bars resize a box through its setters at once; a circle's
     // radius is taken at its next initialisation.
@@ -293,12 +291,12 @@ namespace Framework
                       nullptr, Function(), Function());
     }
     RegisterPointer<LuaComponent>("LuaComponent*");
-    MatchRows::RegisterSlotMachineRow();
+    MatchTypeRecords::RegisterSlotMachineRow();
 
-    CombatTypes::RegisterAreaRows();
-    LightTypes::RegisterLightRows();
-    CombatTypes::RegisterPulserRow();
-    SlotRows::RegisterBonusSlotControllerRow();
+    CombatTypeRecords::RegisterAreaRows();
+    MatchTypeRecords::RegisterLightRows();
+    CombatTypeRecords::RegisterPulserRow();
+    MatchTypeRecords::RegisterBonusSlotControllerRow();
     Register<AntTweak::TBar>("AntTweak::TBar", false);
     RegisterPointer<AntTweak::TBar>("AntTweak::TBar*");
 

@@ -6,7 +6,6 @@
 #include "components/combat/hazards/Asteroid.h"
 #include "components/combat/effects/BackgroundPan.h"
 #include "components/combat/weapons/Bullet_Default.h"
-#include "components/combat/CombatTypes.h"
 #include "components/combat/hazards/ElevatorPlat.h"
 #include "components/combat/effects/Explosion.h"
 #include "components/combat/effects/FollowTarget.h"
@@ -33,7 +32,6 @@
 #include "components/match/round/Level1_Logic.h"
 #include "components/match/lights/LightPatternController.h"
 #include "components/match/lobby/Lobby.h"
-#include "components/match/MatchWiring.h"
 #include "components/match/slots/PersonalSlots.h"
 #include "components/match/round/RoundController.h"
 #include "components/match/round/RoundResults.h"
@@ -114,12 +112,6 @@ namespace Framework
     QUORVIK_GAMEPLAY_CREATOR(BonusSlotController);
     QUORVIK_GAMEPLAY_CREATOR(FollowTarget);
 #undef QUORVIK_GAMEPLAY_CREATOR
-    // The match components reach each other through these once they exist.
-    InstallSlotSeams();
-    InstallRoundScreenSeams();
-    InstallPersonalSlotSeams();
-    CombatTypes::InstallMatchSeams();
-    InstallMatchPlayerSeams();
   }
 
   void GameLogic::Update(float dt)

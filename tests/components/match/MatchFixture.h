@@ -1,35 +1,62 @@
 #pragma once
 
+#include "components/GameplayFixture.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/match/round/ChipController.h"
 #include "components/match/round/Level1_Logic.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/round/RoundController.h"
+#include "components/match/round/RoundText.h"
+#include "components/match/slots/SlotController.h"
+#include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/factory/Factory.h"
-#include "modules/lua/LuaEngineFixture.h"
+#include "engine/hooks/Events.h"
+#include "types/object/Archetype.h"
 
+#include <functional>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Framework::Testing
 {
   // The arena's match object (Transform, SoundEmitter, GamePad and the three
-  // match components) in a space of a real engine, stepped at the fixed step.
-  // The objects the match creates are plain Transform objects made from
-  // archetypes cached here, and the seams to the players and screen texts
-  // are test doubles that record what they are asked.
-  class MatchTest : public LuaEngineTest
+  // match components) on the headless gameplay fixture, over a floor the
+  // players stand on. The players, the level slot machine, the flying
+  // numbers and the coin counters are the real components, built here from
+  // model objects; what else the match creates (titles, pickups, hazards,
+  // effects) are plain Transform objects, so no shipped content is read.
+  class MatchTest : public GameplayTest
   {
   protected:
+    GameplayOptions Options() const override
+    {
+      GameplayOptions options;
+      options.m_audio = false;
+      return options;
+    }
+
     void SetUp() override
     {
-      LuaEngineTest::SetUp();
-      s_test = this;
-      for (const char *name : {"Player1", "Player2", "Player3", "Player4", "round_number", "round_text",
-                               "round_number_bottom", "ResultsTV", "jugg_effect", "CoinPickup", "AutoPickup",
-                               "LevelSlotMachine", "p1_coinTotal", "p2_coinTotal", "p3_coinTotal", "p4_coinTotal"})
+      GameplayTest::SetUp();
+      m_scratch = m_engine->CreateSpace("scratch");
+      for (int i = 0; i < 4; ++i)
+        DefinePlayer(i);
+      DefineModel("LevelSlotMachine",
+                  {EComponent::SoundEmitter, EComponent::SlotMachine, EComponent::SlotController});
+      DefineModel("round_number", {EComponent::RoundText});
+      for (const char *total : {"p1_coinTotal", "p2_coinTotal", "p3_coinTotal", "p4_coinTotal"})
+        DefineModel(total, {EComponent::PersonalSlotSpawner});
+      for (const char *name :
+           {"round_text", "round_number_bottom", "roundUp_text", "ResultsTV", "jugg_effect", "FFA_text",
+            "DeathTag_text", "SuddenDeath_text", "warning_text_grinders", "warning_text_asteroids",
+            "warning_text_pinwheel", "KillBoxBig", "Pinwheel", "Asteroid", "JPSlotMachine", "coin_rain",
+            "playerSlotMachine", "CoinPickup", "AutoPickup", "ShotgunPickup", "MissilePickup", "CoinBall",
+            "PowerUpPickup_Damage", "PowerUpPickup_Shield", "PowerUpPickup_Explosive"})
         CacheArchetype(name);
       m_space = m_engine->CreateSpace("match");
+      MakeFloor();
       GameObject *object = m_space->CreateEmptyObject();
       m_match = object->m_self;
       for (EComponent type : {EComponent::Transform, EComponent::SoundEmitter, EComponent::GamePad,
@@ -42,75 +69,64 @@ namespace Framework::Testing
       m_space->GetObject(m_match)->m_name = "LevelLogic";
       Logic()->numOfPlayers = 4;
       m_space->GetObject(m_match)->Initialize();
-      m_installed = GetMatchSeams();
-      InstallSeams();
     }
 
-    void TearDown() override
+    // A model object of the components (and a Transform) cached under the
+    // name; edit sets its fields before it is cached. Models are never
+    // initialised: only the objects made from them run.
+    void DefineModel(const char *name, std::initializer_list<EComponent> types,
+                     const std::function<void(GameObject *)> &edit = nullptr)
     {
-      // The engine goes first: its level logic still owns a test event.
-      LuaEngineTest::TearDown();
-      // Back to what the engine's registration installed.
-      GetMatchSeams() = m_installed;
-      s_test = nullptr;
+      GameObject *model = m_scratch->CreateEmptyObject();
+      Handle self = model->m_self;
+      m_scratch->GetObject(self)->AddComponent(m_scratch->CreateComponent(EComponent::Transform));
+      for (EComponent type : types)
+      {
+        GameComponent *component = m_scratch->CreateComponent(type);
+        ASSERT_NE(component, nullptr) << name << " " << static_cast<int>(type);
+        m_scratch->GetObject(self)->AddComponent(component);
+      }
+      model = m_scratch->GetObject(self);
+      model->m_name = name;
+      if (edit)
+        edit(model);
+      Archetype &archetype = m_engine->m_factory.CacheArchetype(name);
+      archetype.UpdateFromObject(*model);
+      archetype.m_name = name;
+      archetype.m_archetype = name;
+      model->Destroy();
     }
 
     // A Transform-only model object cached under the name.
-    void CacheArchetype(const char *name)
+    void CacheArchetype(const char *name) { DefineModel(name, {}); }
+
+    // A robot as the arena makes it: its collider, pad, sounds and controller.
+    void DefinePlayer(int number)
     {
-      GameSpace *scratch = m_engine->GetSpace("scratch");
-      if (!scratch)
-        scratch = m_engine->CreateSpace("scratch");
-      GameObject *model = MakeObject(scratch);
-      model->m_name = name;
-      m_engine->m_factory.CacheArchetype(name).UpdateFromObject(*model);
-      m_engine->m_factory.CacheArchetype(name).m_name = name;
-      m_engine->m_factory.CacheArchetype(name).m_archetype = name;
+      const std::string name = "Player" + std::to_string(number + 1);
+      DefineModel(name.c_str(),
+                  {EComponent::BoxCollider, EComponent::GamePad, EComponent::SoundEmitter,
+                   EComponent::PlayerController},
+                  [number](GameObject *model) {
+                    auto *body = model->GetComponent<RigidBody>(EComponent::BoxCollider);
+                    body->m_width = 40.0f;
+                    body->m_height = 60.0f;
+                    body->m_hasCollisionCallback = true;
+                    model->GetComponent<PlayerController>(EComponent::PlayerController)->playerNum = number;
+                  });
     }
 
-    void InstallSeams()
+    // One still floor under the lower spawn points, wide as the arena.
+    void MakeFloor()
     {
-      MatchSeams &seams = GetMatchSeams();
-      seams.killPlayer = [](GameObject *player) {
-        s_test->m_killed.push_back(player->m_self);
-        return true;
-      };
-      seams.playerHealth = [](GameObject *, int *health) {
-        *health = s_test->m_health;
-        return true;
-      };
-      seams.applyModifiers = [](GameObject *player, int modA, int modB, const int *) {
-        s_test->m_applied.push_back({modA, modB});
-        return s_test->PlayerNumberOf(player);
-      };
-      seams.empowerJuggernaut = [](GameObject *player) { s_test->m_empowered.push_back(player->m_self); };
-      seams.createEvent = [](int kind) -> void * {
-        ++s_test->m_eventsMade;
-        return new int(kind);
-      };
-      // The fixture's events are plain markers: starting and stepping them does nothing.
-      seams.startEvent = [](void *, GameObject *) {};
-      seams.updateEvent = [](void *, float) {};
-      seams.destroyEvent = [](void *event) {
-        ++s_test->m_eventsDeleted;
-        delete static_cast<int *>(event);
-      };
-      seams.setRoundText = [](GameObject *, bool, bool, int number, float) {
-        s_test->m_numbers.push_back(number);
-      };
-      seams.coinTotalDone = [](GameObject *) { return s_test->m_countingDone; };
-      // The fixture's machine is a plain Transform object that chooses
-      // nothing: the level logic picks the round itself unless a test gives
-      // the machine its reels and controller.
-      seams.setSlotMachine = nullptr;
-    }
-
-    int PlayerNumberOf(GameObject *player)
-    {
-      for (int i = 0; i < 4; ++i)
-        if (Logic()->players[i] == player->m_self)
-          return i;
-      return -1;
+      Handle floor = MakeObject({EComponent::BoxCollider}, Vec3(0.0f, -500.0f, 0.0f), m_space);
+      GameObject *object = m_space->GetObject(floor);
+      object->SetName("Floor");
+      auto *body = object->GetComponent<RigidBody>(EComponent::BoxCollider);
+      body->m_width = 2400.0f;
+      body->m_height = 40.0f;
+      body->m_materialName = "Static";
+      body->m_snap = true;
     }
 
     Level1_Logic *Logic() { return m_space->GetObject(m_match)->GetComponent<Level1_Logic>(EComponent::Level1_Logic); }
@@ -122,8 +138,14 @@ namespace Framework::Testing
     {
       return m_space->GetObject(m_match)->GetComponent<ChipController>(EComponent::ChipController);
     }
+    // The controller of the player's current object (null while it is dead).
+    PlayerController *PlayerOf(int player)
+    {
+      return PlayerController::OfObject(m_space->GetObject(Logic()->players[player]));
+    }
 
-    // Frames at the fixed step of 1/60 s (the engine's 0.0167).
+    // Frames at the fixed step of 1/60 s (the engine's 0.0167); after each
+    // one the numbers that began to fly in it are written down.
     void Step(int frames)
     {
       for (int i = 0; i < frames; ++i)
@@ -131,6 +153,15 @@ namespace Framework::Testing
     }
     // Seconds of frames, rounded to whole frames.
     void StepSeconds(float seconds) { Step(static_cast<int>(seconds / 0.0167f + 0.5f)); }
+
+    void Frame()
+    {
+      GameplayTest::Step(1);
+      for (Handle number : ObjectsOf("round_number", m_space))
+        if (m_seenNumbers.insert(number).second)
+          if (RoundText *text = Component<RoundText>(number, EComponent::RoundText, m_space))
+            m_numbers.push_back(text->number);
+    }
 
     // Steps until the condition holds; the frames it took, or -1 after the limit.
     template <typename F>
@@ -145,41 +176,34 @@ namespace Framework::Testing
       return -1;
     }
 
-    int CountObjects(const std::string &name)
+    int CountObjects(const std::string &name) { return CountOf(name, m_space); }
+
+    SlotController *LevelMachine()
     {
-      int count = 0;
-      ObjectPool &pool = m_space->GetObjectPool();
-      for (std::uint32_t i = 0; i < pool.Count(); ++i)
-      {
-        auto *object = static_cast<GameObject *>(pool.Get(i));
-        if (object->m_alive && object->m_archetype == name)
-          ++count;
-      }
-      return count;
+      std::vector<Handle> machines = ObjectsOf("LevelSlotMachine", m_space);
+      return machines.empty() ? nullptr : Component<SlotController>(machines.front(), EComponent::SlotController, m_space);
     }
 
-    // The intro and round start gone, the slot machine asked for: then the
-    // mode as the level slot machine would finish it.
+    // The intro and round start gone, the level slot machine in: once its
+    // reels have stopped, its choice is made the test's, and the round
+    // begins when the machine has flown out and announced it.
     void StartRound(GameMode mode, GameMod a = GameMod::Coins, GameMod b = GameMod::ExplosiveBullets)
     {
       ASSERT_GE(StepUntil([&] { return Logic()->slotRequested; }), 0);
-      m_space->GetHooks().Call(Events::SetMods, a, b);
-      m_space->GetHooks().Call(Events::SlotFinished, mode);
+      ASSERT_GE(StepUntil([&] { return LevelMachine() && LevelMachine()->finished; }, 2000), 0);
+      SlotController *machine = LevelMachine();
+      machine->mode = mode;
+      machine->firstModifier = a;
+      machine->secondModifier = b;
+      ASSERT_GE(StepUntil([&] { return !Logic()->slotRequested; }, 2000), 0);
     }
 
     void Died(int player, int killer) { m_space->GetHooks().Call(Events::PlayerDied, player, killer); }
 
-    MatchSeams m_installed;
-    GameSpace *m_space = nullptr;
+    GameSpace *m_scratch = nullptr;
     Handle m_match = Handle::null;
-    std::vector<Handle> m_killed;
-    std::vector<Handle> m_empowered;
-    std::vector<std::pair<int, int>> m_applied;
+    // The numbers of the flying "round_number" texts, in the order they appeared.
     std::vector<int> m_numbers;
-    int m_health = 37;
-    int m_eventsMade = 0;
-    int m_eventsDeleted = 0;
-    bool m_countingDone = false;
-    static inline MatchTest *s_test = nullptr;
+    std::set<Handle> m_seenNumbers;
   };
 }

@@ -1,7 +1,7 @@
 #include "components/combat/hazards/AOEDamage.h"
 
 #include "components/combat/CombatAccess.h"
-#include "components/combat/players/PlayerAccess.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/physics/RigidBody.h"
 #include "modules/functionbinding/Function.h"
 
@@ -70,7 +70,7 @@ namespace Framework
   void AOEDamage::OnCollision(Handle other, void *)
   {
     GameObject *object = m_space->GetObject(other);
-    if (PlayerAccess::IsPlayer(object))
-      PlayerAccess::TakeDamage(object, m_damagePerSecond * FIXED_STEP, m_ownerPlayer, true, false);
+    if (PlayerController *player = PlayerController::OfObject(object))
+      player->m_combat.TakeDamage(m_damagePerSecond * FIXED_STEP, m_ownerPlayer, true, false);
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "components/combat/CombatAccess.h"
-#include "components/combat/players/PlayerAccess.h"
+#include "components/combat/players/PlayerController.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/math/Random.h"
 #include "modules/meta/TypeRegistry.h"
@@ -12,7 +12,8 @@ namespace Framework
 {
   void Shield::Apply(GameObject *player)
   {
-    PlayerAccess::AddShields(player, 200.0f);
+    if (PlayerController *controller = PlayerController::OfObject(player))
+      controller->m_combat.m_shields += 200.0f;
     Combat::PlayOneShot(player, "Pickup_Shield", 1.0f);
   }
 
@@ -24,7 +25,8 @@ namespace Framework
 
   void DamageBoost::Apply(GameObject *player)
   {
-    PlayerAccess::GiveDoubleDamage(player);
+    if (PlayerController *controller = PlayerController::OfObject(player))
+      controller->m_combat.GiveDoubleDamage();
     Combat::PlayOneShot(player, "Pickup_Damage", 1.0f);
   }
 
@@ -41,7 +43,8 @@ namespace Framework
     if (!player)
       return;
     int coins = RandomInt(100, 125);
-    int playerNumber = PlayerAccess::PlayerNumber(player);
+    PlayerController *controller = PlayerController::OfObject(player);
+    int playerNumber = controller ? controller->playerNum : -1;
     Handle self = player->m_self;
     GameSpace *space = player->m_space;
     if (space)
@@ -59,7 +62,8 @@ namespace Framework
 
   void Explosive::Apply(GameObject *player)
   {
-    PlayerAccess::GiveExplosiveBullets(player);
+    if (PlayerController *controller = PlayerController::OfObject(player))
+      controller->m_combat.GiveExplosiveBullets();
     m_charges -= 1.0f;
     Combat::PlayOneShot(player, "Pickup_Explosive", 1.0f);
   }

@@ -1,7 +1,7 @@
 #include "components/combat/pickups/PowerupPickup.h"
 
 #include "components/combat/CombatAccess.h"
-#include "components/combat/players/PlayerAccess.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/combat/pickups/PowerUp.h"
 #include "components/physics/RigidBody.h"
 #include "engine/math/Random.h"
@@ -76,12 +76,13 @@ namespace Framework
   void PowerupPickup::OnCollision(Handle other, void *)
   {
     GameObject *object = m_space->GetObject(other);
-    if (!PlayerAccess::IsPlayer(object))
+    PlayerController *player = PlayerController::OfObject(object);
+    if (!player)
       return;
     GameSpace *space = m_space;
     Handle owner = m_owner;
     if (PowerUp *powerUp = PowerUps::Create(m_kind))
-      PlayerAccess::GivePowerUp(object, powerUp);
+      player->GivePowerUp(powerUp);
     // Applying the power-up may have moved the pools.
     if (GameObject *pickup = space->GetObject(owner))
       pickup->Destroy();

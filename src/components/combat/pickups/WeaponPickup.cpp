@@ -1,7 +1,7 @@
 #include "components/combat/pickups/WeaponPickup.h"
 
 #include "components/combat/CombatAccess.h"
-#include "components/combat/players/PlayerAccess.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/physics/RigidBody.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/functionbinding/Function.h"
@@ -80,14 +80,15 @@ namespace Framework
     GameObject *object = m_space->GetObject(other);
     if (!object)
       return;
-    if (PlayerAccess::IsPlayer(object))
+    if (PlayerController *player = PlayerController::OfObject(object))
     {
       // A kind outside the weapon table leaves the player's weapon as it is.
-      if (!m_weaponType.empty() && PlayerAccess::GiveWeapon(object, m_weaponType))
+      if (!m_weaponType.empty() && player->m_combat.GiveWeapon(m_weaponType.c_str()))
       {
         object = m_space->GetObject(other);
         Combat::PlayOneShot(object, "weapon_pickup", 0.75f);
-        PlayerAccess::ReportWeaponPickup(object, static_cast<int>(weaponID));
+        if (PlayerController *still = PlayerController::OfObject(object))
+          still->ReportWeaponPickup(static_cast<int>(weaponID));
       }
       if (GameObject *owner = GetOwner())
         owner->Destroy();

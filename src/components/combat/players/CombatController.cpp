@@ -6,7 +6,9 @@
 #include "components/combat/weapons/Missile.h"
 #include "components/combat/weapons/Shotgun.h"
 #include "components/combat/weapons/WLaser.h"
-#include "components/combat/players/PlayerLinks.h"
+#include "components/combat/CombatAccess.h"
+#include "components/combat/weapons/Bullet_Default.h"
+#include "components/graphics/SpineLight.h"
 #include "components/combat/weapons/WeaponTable.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
@@ -186,10 +188,10 @@ namespace Framework
   {
     if (!self || !other)
       return;
-    int damage = 0;
-    int from = -1;
-    if (PlayerLinks::ReadProjectile(other, damage, from))
+    if (auto *bullet = other->GetComponent<Bullet_Default>(EComponent::Bullet_Default))
     {
+      int damage = bullet->m_damage;
+      int from = bullet->m_ownerPlayer;
       float amount = static_cast<float>(damage);
       // A projectile never bypasses the shield, and a player's own shots never hurt it.
       if (!Invulnerable() && from != m_playerNumber && amount >= 0.0f)
@@ -200,7 +202,7 @@ namespace Framework
           Kill(from);
       }
       GameSpace *space = self->m_space;
-      PlayerLinks::PlayOneShot(self, "hit1", 1.0f);
+      Combat::PlayOneShot(self, "hit1", 1.0f);
       Vec3 at(0, 0, 0);
       if (auto *transform = self->GetComponent<Transform>(EComponent::Transform))
         at = transform->GetTranslation();
@@ -359,13 +361,25 @@ namespace Framework
     ApplyShieldLight(owner);
   }
 
-  void CombatController::ApplyShieldLight(GameObject *owner) { PlayerLinks::SetShieldLight(owner, m_lightColor, m_lightOn); }
+  void CombatController::ApplyShieldLight(GameObject *owner)
+  {
+    auto *light = owner ? owner->GetComponent<SpineLight>(EComponent::SpineLight) : nullptr;
+    if (!light)
+      return;
+    LightColor shown;
+    shown.r = m_lightColor.x;
+    shown.g = m_lightColor.y;
+    shown.b = m_lightColor.z;
+    shown.a = m_lightColor.w;
+    light->SetColor(shown);
+    light->SetOn(m_lightOn);
+  }
 
-  void CombatController::PlayRechargingSound(GameObject *owner) { PlayerLinks::PlayOneShot(owner, m_rechargingSound, 1.0f); }
+  void CombatController::PlayRechargingSound(GameObject *owner) { Combat::PlayOneShot(owner, m_rechargingSound, 1.0f); }
 
   void CombatController::PlayRechargedSound(GameObject *owner)
   {
-    PlayerLinks::PlayOneShot(owner, m_rechargedSound, 1.0f);
+    Combat::PlayOneShot(owner, m_rechargedSound, 1.0f);
     m_glowTimer = 6.0f;
     m_shieldDamaged = false;
   }

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <utility>
 
-#include "components/combat/players/PlayerLinks.h"
+#include "components/combat/CombatAccess.h"
+#include "components/combat/effects/EffectVisuals.h"
+#include "components/combat/pickups/PowerUp.h"
+#include "components/combat/players/AimingArrow.h"
+#include "components/graphics/Sprite.h"
+#include "components/graphics/SpineSprite.h"
 #include "components/combat/weapons/Weapon.h"
 #include "components/input/GamePad.h"
 #include "components/physics/RigidBody.h"
@@ -74,6 +79,30 @@ namespace Framework
     return s_aim;
   }
 
+  PlayerController *PlayerController::OfObject(GameObject *object)
+  {
+    return object ? object->GetComponent<PlayerController>(EComponent::PlayerController) : nullptr;
+  }
+
+  void PlayerController::GivePowerUp(PowerUp *powerUp)
+  {
+    if (!powerUp)
+      return;
+    GameObject *owner = GetOwner();
+    delete m_powerUp;
+    m_powerUp = powerUp;
+    powerUp->Apply(owner);
+  }
+
+  void PlayerController::ReportWeaponPickup(int weaponKind) const
+  {
+    MetricsData data;
+    data.player = playerNum;
+    data.kind = MetricsData::KIND_PICKUP;
+    data.b = weaponKind;
+    SendMetric(data);
+  }
+
   PlayerController::PlayerController(const PlayerController &other) : GameComponent(other) { *this = other; }
 
   PlayerController &PlayerController::operator=(const PlayerController &other)
@@ -117,7 +146,7 @@ namespace Framework
 
   PlayerController::~PlayerController()
   {
-    PlayerLinks::DeletePowerUp(m_powerUp);
+    delete m_powerUp;
     m_powerUp = nullptr;
   }
 
@@ -149,12 +178,12 @@ namespace Framework
     auto *body = owner->GetComponent<RigidBody>(EComponent::BoxCollider);
     if (body)
       body->SetGravityOff();
-    PlayerLinks::PlayOneShot(owner, "robot_startup", 0.5f);
+    Combat::PlayOneShot(owner, "robot_startup", 0.5f);
     m_animationState = 0;
     // The player objects are named after the player collision groups.
     if (body)
       body->SetCollisionGroup(owner->GetName());
-    PlayerLinks::DeletePowerUp(m_powerUp);
+    delete m_powerUp;
     m_powerUp = nullptr;
     m_spawnPending = true;
   }
@@ -172,7 +201,7 @@ namespace Framework
     m_combat.SetWeapon(nullptr);
     delete m_combat.m_weapon;
     m_combat.m_weapon = nullptr;
-    PlayerLinks::DeletePowerUp(m_powerUp);
+    delete m_powerUp;
     m_powerUp = nullptr;
   }
 
@@ -199,9 +228,11 @@ namespace Framework
       Spawn();
       m_spawnPending = false;
     }
-    if (m_powerUp && !PlayerLinks::UpdatePowerUp(m_powerUp, dt))
+    if (m_powerUp && m_powerUp->m_active)
+      m_powerUp->Update(dt);
+    else if (m_powerUp)
     {
-      PlayerLinks::DeletePowerUp(m_powerUp);
+      delete m_powerUp;
       m_powerUp = nullptr;
     }
     if (m_spawnBlinkOn)
@@ -328,7 +359,15 @@ namespace Framework
     Vec4 color = ArrowColorOf(playerNum);
     if (GameObject *arrow = space->CreateObject("AimingArrow"))
     {
-      PlayerLinks::LinkAimingArrow(arrow, padHandle, transformHandle, owner, color);
+      if (auto *sprite = arrow->GetComponent<Sprite>(EComponent::Sprite))
+        sprite->Color = color;
+      if (auto *aiming = arrow->GetComponent<AimingArrow>(EComponent::AimingArrow))
+      {
+        aiming->m_pad = padHandle;
+        aiming->m_playerTransform = transformHandle;
+        aiming->m_player = owner;
+        aiming->arrowColor = color;
+      }
       MoveTo(arrow, at);
     }
     if (auto *me = static_cast<PlayerController *>(space->GetHandles().GetAs<GameComponent>(self)))
@@ -446,9 +485,17 @@ namespace Framework
     SelectAnimation(m_animation, m_animationState, rotation, stick, m_aim, m_aimingArrowShown);
     m_animationReverse = m_animation.m_reverse;
     GameObject *owner = GetOwner();
-    PlayerLinks::SetRobotColor(owner, m_tint);
-    PlayerLinks::SetRobotSequence(owner, m_animation.m_sequence, m_animation.m_rate, m_animation.m_range,
-                                  m_animation.m_flipX, m_animation.m_reverse);
+    auto *sprite = owner ? owner->GetComponent<SpineSprite>(EComponent::SpineSprite) : nullptr;
+    if (!sprite)
+      return;
+    sprite->SetColor(m_tint);
+    // The range plays up to frame 4 once, then loops frames 4..12.
+    if (m_animation.m_range)
+      sprite->SetSequenceRange(m_animation.m_sequence, m_animation.m_rate, 4, 12);
+    else
+      sprite->SetSequence(m_animation.m_sequence, m_animation.m_rate);
+    sprite->SetFlipX(m_animation.m_flipX);
+    sprite->SetReverse(m_animation.m_reverse);
   }
 
   void PlayerController::Spawn()
@@ -479,7 +526,8 @@ namespace Framework
         effect->Destroy();
       m_spawnEffect = Handle::null;
       m_tint.w = 1.0f;
-      PlayerLinks::SetRobotColor(GetOwner(), m_tint);
+      if (auto *sprite = GetOwner() ? GetOwner()->GetComponent<SpineSprite>(EComponent::SpineSprite) : nullptr)
+        sprite->SetColor(m_tint);
       m_spawnBlinkOn = false;
       return;
     }
@@ -495,7 +543,7 @@ namespace Framework
       MoveTo(effect, Translation());
       if (m_spawnTimer < 1.5f && !m_spawnEffectStopped)
       {
-        PlayerLinks::StopSpawnEffect(effect);
+        EffectVisuals::SetCircleEmitterSpawning(effect, false);
         m_spawnEffectStopped = true;
       }
     }

@@ -41,6 +41,14 @@ namespace Framework
     void OnDealDamageToPlayer(float amount, int player);
     void OnPlayerKilled(int killer);
     void OnCollision(Handle other, void *manifold);
+    // The object's player controller, or null (no object, or not a player).
+    static PlayerController *OfObject(GameObject *object);
+    // Makes the power-up this player's (deleting the one held) and applies
+    // it; takes ownership (a null one changes nothing). Applying may create
+    // objects and move the pools, so the controller is not used after.
+    void GivePowerUp(PowerUp *powerUp);
+    // The statistics' count of weapon pickups per kind.
+    void ReportWeaponPickup(int weaponKind) const;
     // Hit points truncated toward zero.
     int CurrentHealth() const { return static_cast<int>(m_combat.m_hitPoints); }
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "components/combat/players/PlayerLinks.h"
+#include "components/combat/CombatAccess.h"
+#include "components/combat/effects/FollowTarget.h"
 #include "components/input/GamePad.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
@@ -83,7 +84,7 @@ namespace Framework
     if (jump && m_jumpCooldown == 0)
     {
       Jump(body, !pad || pad->LeftInDeadzone());
-      PlayerLinks::PlayOneShot(player, RandomInt(0, 1) == 0 ? "jump1" : "jump2", 0.75f);
+      Combat::PlayOneShot(player, RandomInt(0, 1) == 0 ? "jump1" : "jump2", 0.75f);
       m_jumpCooldown = s_jumpCooldown;
       m_postJumpFrames = s_postJumpFrames;
       m_grounded = false;
@@ -139,13 +140,14 @@ namespace Framework
     {
       if (GameObject *effect = space->CreateObject("fire_effect1"))
       {
-        PlayerLinks::LinkDashEffect(effect, m_transform);
+        if (auto *dash = effect->GetComponent<DashEffect>(EComponent::DashEffect))
+          dash->m_target = m_transform;
         if (auto *transform = effect->GetComponent<Transform>(EComponent::Transform))
           transform->SetTranslation(position);
       }
       player = space->GetObject(self);
     }
-    PlayerLinks::PlayOneShot(player, "dash", 1.0f);
+    Combat::PlayOneShot(player, "dash", 1.0f);
     m_dashed = true;
   }
 

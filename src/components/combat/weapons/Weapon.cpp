@@ -1,7 +1,13 @@
 #include "components/combat/weapons/Weapon.h"
 
+#include <cmath>
+
 #include "components/combat/players/PlayerController.h"
-#include "components/combat/players/PlayerLinks.h"
+#include "components/combat/CombatAccess.h"
+#include "components/combat/weapons/Bullet_Default.h"
+#include "components/graphics/ParticleEmitters.h"
+#include "components/graphics/ParticleSystem.h"
+#include "engine/math/Matrix.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
 #include "engine/debug/TraceLog.h"
@@ -32,8 +38,13 @@ namespace Framework
     Vec3 aim = controller ? controller->m_aim : Vec3(1, 0, 0);
     int owner = controller ? controller->playerNum : -1;
 
-    PlayerLinks::ArmProjectile(projectile, m_damage, owner, m_explosive);
-    PlayerLinks::AimProjectileTrail(projectile, std::atan2(aim.y, aim.x) - 1.5707963f);
+    if (auto *bullet = projectile->GetComponent<Bullet_Default>(EComponent::Bullet_Default))
+    {
+      bullet->m_damage = m_damage;
+      bullet->m_ownerPlayer = owner;
+      bullet->m_explosive = m_explosive;
+    }
+    AimProjectileTrail(projectile, std::atan2(aim.y, aim.x) - 1.5707963f);
 
     Vec3 start(0, 0, 0);
     if (auto *transform = player->GetComponent<Transform>(EComponent::Transform))
@@ -49,7 +60,30 @@ namespace Framework
         collider->SetCollisionGroup(controller->m_weaponGroup);
       collider->AddVelocity(aim * speed);
     }
-    PlayerLinks::PlayOneShot(player, m_fireSound, m_fireVolume);
+    Combat::PlayOneShot(player, m_fireSound, m_fireVolume);
     return space->GetObject(shot);
+  }
+
+  void Weapon::AimProjectileTrail(GameObject *projectile, float turn)
+  {
+    if (!projectile)
+      return;
+    if (auto *emitter = projectile->GetComponent<ParticleCircleEmitter>(EComponent::ParticleCircleEmitter))
+    {
+      emitter->spawning = false;
+      emitter->timedSpawning = true;
+      emitter->timed = 0.001f;
+    }
+    TurnProjectileTrail(projectile, turn);
+  }
+
+  void Weapon::TurnProjectileTrail(GameObject *projectile, float turn)
+  {
+    auto *trail = projectile ? projectile->GetComponent<ParticleSystem>(EComponent::ParticleSystem) : nullptr;
+    if (!trail)
+      return;
+    const Mat3 rotation(turn);
+    trail->direction.m_startMin = rotation * trail->direction.m_startMin;
+    trail->direction.m_startMax = rotation * trail->direction.m_startMax;
   }
 }

@@ -46,6 +46,13 @@ namespace Framework
 
     bool CanFire() const { return !(m_delayTimer > 0.0f); }
 
+    // A projectile's trail is its particle system fed by one burst of its
+    // circle emitter; its direction range is drawn around "up", so turning it
+    // by the shot's angle less a quarter turn lays it along the shot. Aim
+    // makes the burst and turns the range; Turn turns it further (radians).
+    static void AimProjectileTrail(GameObject *projectile, float turn);
+    static void TurnProjectileTrail(GameObject *projectile, float turn);
+
     std::string m_fireSound;
     float m_fireVolume = 1.0f;
     float m_delayTimer = 0.0f;

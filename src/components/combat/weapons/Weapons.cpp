@@ -5,7 +5,7 @@
 #include "components/combat/weapons/Missile.h"
 #include "components/combat/weapons/Pistol.h"
 #include "components/combat/players/PlayerController.h"
-#include "components/combat/players/PlayerLinks.h"
+#include "components/combat/CombatAccess.h"
 #include "components/combat/weapons/Shotgun.h"
 #include "components/combat/weapons/WLaser.h"
 #include "components/physics/RigidBody.h"
@@ -107,10 +107,10 @@ namespace Framework
         if (!pellet)
           continue;
         SetProjectileVelocity(pellet, direction * 1000.0f);
-        PlayerLinks::TurnProjectileTrail(pellet, aimAngle - std::atan2(direction.y, direction.x));
+        TurnProjectileTrail(pellet, aimAngle - std::atan2(direction.y, direction.x));
       }
     }
-    PlayerLinks::PlayOneShot(space->GetObject(self), "Shotgun_Shot", 0.8f);
+    Combat::PlayOneShot(space->GetObject(self), "Shotgun_Shot", 0.8f);
   }
 
   WLaser::WLaser()
@@ -154,7 +154,7 @@ namespace Framework
           victim->m_combat.TakeDamage(s_damage, shooter, false, false);
       }
     }
-    PlayerLinks::PlayOneShot(space->GetObject(self), "Laser_Shot", 1.0f);
+    Combat::PlayOneShot(space->GetObject(self), "Laser_Shot", 1.0f);
   }
 
   Missile::Missile()

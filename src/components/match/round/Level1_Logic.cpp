@@ -1,12 +1,10 @@
 #include "components/match/round/Level1_Logic.h"
 
 #include "components/audio/SoundPlayer.h"
-#include "components/match/round/ChipController.h"
+#include "components/combat/players/PlayerController.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
+#include "components/match/round/ChipController.h"
 #include "components/match/round/RoundController.h"
-#include "components/physics/BoxCollider.h"
-#include "components/physics/CircleCollider.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/debug/TraceLog.h"
@@ -18,7 +16,6 @@
 #include "types/space/GameSpace.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Framework
 {
@@ -26,38 +23,6 @@ namespace Framework
   bool Level1_Logic::warningShown = false;
   float Level1_Logic::shakeTime = 0.25f;
   float Level1_Logic::shakeMagnitude = 10.0f;
-
-  namespace
-  {
-    const char *const PLAYER_ARCHETYPES[MATCH_PLAYERS] = {"Player1", "Player2", "Player3", "Player4"};
-    constexpr float RESPAWN_TIME = 2.0f;
-    constexpr int KILL_BOUNTY = 200;
-    constexpr int JUGGERNAUT_BOUNTY = 750;
-    // Bounds the search for a living juggernaut: with every listed object
-    // gone the draw would never end.
-    constexpr int JUGGERNAUT_DRAWS = 64;
-  }
-
-  OwnedLevelEvent &OwnedLevelEvent::operator=(OwnedLevelEvent &&other) noexcept
-  {
-    if (this != &other)
-    {
-      Reset(other.m_event);
-      other.m_event = nullptr;
-    }
-    return *this;
-  }
-
-  void OwnedLevelEvent::Reset(void *event)
-  {
-    if (m_event && m_event != event)
-    {
-      MatchSeams &seams = GetMatchSeams();
-      if (seams.destroyEvent)
-        seams.destroyEvent(m_event);
-    }
-    m_event = event;
-  }
 
   void Level1_Logic::Initialize()
   {
@@ -128,7 +93,7 @@ namespace Framework
       hooks.Disconnect(Events::GivePlayerItem, m_self);
     }
     // A level left in the middle of a round takes its running event with it.
-    currentEvent.Reset();
+    currentEvent.reset();
     if (g_Skynet)
       g_Skynet->m_on = 0;
   }
@@ -174,9 +139,8 @@ namespace Framework
       }
       musicStarted = true;
     }
-    MatchSeams &seams = GetMatchSeams();
-    if (currentEvent && seams.updateEvent)
-      seams.updateEvent(currentEvent.Get(), dt);
+    if (currentEvent)
+      currentEvent->Update(dt);
   }
 
   void Level1_Logic::OnDraw() {}
@@ -208,396 +172,18 @@ namespace Framework
     }
   }
 
-  void Level1_Logic::UpdateMode(float dt)
-  {
-    switch (static_cast<GameMode>(mode))
-    {
-    case GameMode::FreeForAll:
-      UpdateFreeForAll(dt);
-      break;
-    case GameMode::DeathTag:
-      UpdateDeathTag(dt);
-      break;
-    case GameMode::SuddenDeath:
-      UpdateSuddenDeath(dt);
-      break;
-    case GameMode::CoinRain:
-      UpdateCoinRain(dt);
-      break;
-    case GameMode::SlotPhase:
-      UpdateSlotPhase(dt);
-      break;
-    default:
-      break;
-    }
-  }
-
-  void Level1_Logic::RandomPickup()
-  {
-    // Three draws in this order: x, y, then the height it falls from.
-    int x = RandomInt(-600, 600);
-    int y = RandomInt(-200, 200);
-    int z = RandomInt(150, 200);
-    SpawnItemSet(Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
-  }
-
-  void Level1_Logic::UpdateFreeForAll(float dt)
-  {
-    if (!roundStarted)
-    {
-      UpdateCountdown(dt);
-      return;
-    }
-    roundTimer -= dt;
-    if (roundTimer <= 0.0f)
-      return;
-    itemTimer -= dt;
-    eventTimer -= dt;
-    if (itemTimer <= 0.0f)
-    {
-      itemTimer = 3.0f;
-      RandomPickup();
-    }
-    UpdatePlayers(dt);
-    UpdateLevelEvents();
-  }
-
-  void Level1_Logic::UpdateDeathTag(float dt)
-  {
-    if (!roundStarted)
-    {
-      UpdateCountdown(dt);
-      return;
-    }
-    roundTimer -= dt;
-    if (roundTimer <= 0.0f)
-    {
-      std::fill(std::begin(juggernaut), std::end(juggernaut), false);
-      return;
-    }
-    UpdatePlayers(dt);
-    int j = -1;
-    for (int i = 0; i < MATCH_PLAYERS && j < 0; ++i)
-      if (juggernaut[i])
-        j = i;
-    if (j < 0)
-      MakeJuggernaut();
-    itemTimer -= dt;
-    eventTimer -= dt;
-    juggernautTime += dt;
-    if (j >= 0)
-      if (ChipController *chips = Chips())
-        chips->m_roundItTime[j] += dt;
-    if (itemTimer <= 0.0f)
-    {
-      itemTimer = 3.0f;
-      RandomPickup();
-    }
-    coinTimer -= dt;
-    if (j >= 0 && coinTimer <= 0.0f)
-    {
-      coinTimer = 1.0f;
-      if (m_space)
-        m_space->GetHooks().Call(Events::GivePlayerCoins, j, 25 + 10 * juggernautKills[j]);
-    }
-    UpdateLevelEvents();
-  }
-
-  void Level1_Logic::UpdateSuddenDeath(float dt)
-  {
-    if (!roundStarted)
-    {
-      if (UpdateCountdown(dt))
-        UpdatePlayers(dt);
-      return;
-    }
-    roundTimer -= dt;
-    if (roundTimer <= 0.0f)
-      return;
-    if (UpdateSurvivors(dt))
-    {
-      if (RoundController *round = Round())
-        round->m_timer = 0.0f;
-      return;
-    }
-    itemTimer -= dt;
-    eventTimer -= dt;
-    UpdateLevelEvents();
-    if (itemTimer <= 0.0f)
-    {
-      itemTimer = 3.0f;
-      RandomPickup();
-    }
-  }
-
-  bool Level1_Logic::UpdateSurvivors(float dt)
-  {
-    int dead = 0;
-    int last = -1;
-    ChipController *chips = Chips();
-    for (int i = 0; i < MATCH_PLAYERS; ++i)
-    {
-      if (players[i] == Handle::null)
-      {
-        ++dead;
-        continue;
-      }
-      if (chips)
-        chips->m_roundAliveTime[i] += dt;
-      last = i;
-    }
-    if (dead == 3)
-    {
-      if (chips)
-        chips->m_suddenDeathWinner = last;
-      return true;
-    }
-    return dead == 4;
-  }
-
-  void Level1_Logic::UpdateCoinRain(float dt)
-  {
-    if (!roundStarted)
-    {
-      UpdateCountdown(dt);
-      return;
-    }
-    roundTimer -= dt;
-    if (roundTimer <= 0.0f)
-      return;
-    if (itemTimer <= 0.0f)
-    {
-      int x = RandomInt(-600, 600);
-      int y = RandomInt(-200, 200);
-      SpawnCoins(Vec3(static_cast<float>(x), static_cast<float>(y), 0.0f));
-      itemTimer = 0.5f;
-    }
-    itemTimer -= dt;
-    eventTimer -= dt;
-    UpdatePlayers(dt);
-    UpdateLevelEvents();
-  }
-
-  void Level1_Logic::UpdateSlotPhase(float dt)
-  {
-    if (slotAllowed && slotRequested && !GetMatchSeams().setSlotMachine)
-    {
-      slotWait += dt;
-      if (slotWait >= SLOT_WAIT)
-        ChooseRoundWithoutMachine();
-      return;
-    }
-    if (!slotAllowed || slotRequested)
-      return;
-    slotWait = 0.0f;
-    currentEvent.Reset();
-    HookManager *hooks = m_space ? &m_space->GetHooks() : nullptr;
-    if (!hooks)
-      return;
-    if (modA == static_cast<int>(GameMod::LightsOff))
-      hooks->Call(Events::ToggleLevelLights);
-    hooks->Call(Events::CallingSM);
-    GameObject *machine = m_space->CreateObject("LevelSlotMachine");
-    Handle machineHandle = machine ? machine->m_self : Handle::null;
-    hooks->Call(Events::SetLightPattern, 0);
-    machine = m_space->GetObject(machineHandle);
-    MatchObjects::Place(machine, Vec3(0.0f, 900.0f, 1.0f));
-    MatchSeams &seams = GetMatchSeams();
-    RoundController *round = Round();
-    if (machine && seams.setSlotMachine)
-      seams.setSlotMachine(machine, round ? round->m_round : 1, nextMode);
-    slotRequested = true;
-  }
-
-  void Level1_Logic::ChooseRoundWithoutMachine()
-  {
-    slotWait = 0.0f;
-    if (!m_space)
-      return;
-    // A different fighting mode from the last one, and one modifier of each kind.
-    static const GameMode MODES[3] = {GameMode::FreeForAll, GameMode::DeathTag, GameMode::SuddenDeath};
-    GameMode next = MODES[RandomInt(0, 2)];
-    if (static_cast<int>(next) == nextMode)
-      next = MODES[(static_cast<int>(next) - 2 + RandomInt(1, 2)) % 3];
-    static const GameMod FIRST[3] = {GameMod::LightsOff, GameMod::Coins, GameMod::ExplosiveBullets};
-    static const GameMod SECOND[3] = {GameMod::Coins, GameMod::Shotguns, GameMod::Missiles};
-    GameMod a = FIRST[RandomInt(0, 2)];
-    GameMod b = SECOND[RandomInt(0, 2)];
-    // The machine that stands in the arena has done its part by dropping in.
-    for (std::uint32_t i = 0; i < m_space->GetObjectPool().Count(); ++i)
-    {
-      auto *object = static_cast<GameObject *>(m_space->GetObjectPool().Get(i));
-      if (object->m_alive && object->m_archetype == "LevelSlotMachine")
-        object->Destroy();
-    }
-    HookManager &hooks = m_space->GetHooks();
-    hooks.Call(Events::SetMods, a, b);
-    hooks.Call(Events::SlotFinished, next);
-  }
-
-  bool Level1_Logic::UpdateCountdown(float dt)
-  {
-    float t = countdown;
-    int number = 0;
-    if (t > 2.0f && t <= 3.0f && !countdownShown[2])
-      number = 3;
-    else if (t > 1.0f && t <= 2.0f && !countdownShown[1])
-      number = 2;
-    else if (t > 0.0f && t <= 1.0f && !countdownShown[0])
-      number = 1;
-    if (number > 0)
-    {
-      MatchObjects::PlaySound(m_space, soundEmitter, "digital_thud");
-      MatchObjects::PlaySound(m_space, soundEmitter, "digital_thud2");
-      GameObject *text = MatchObjects::CreateAt(m_space, "round_number", Vec3(1000.0f, -64.0f, 0.0f));
-      MatchSeams &seams = GetMatchSeams();
-      if (text && seams.setRoundText)
-        seams.setRoundText(text, false, false, number, 10.0f);
-      countdownShown[number - 1] = true;
-      if (number == 3)
-        ShowModeText();
-    }
-    countdown -= dt;
-    if (countdown > 0.0f)
-      return false;
-    MatchSeams &seams = GetMatchSeams();
-    if (GameObject *owner = GetOwner())
-      if (seams.setSpriteTexture)
-        seams.setSpriteTexture(owner, "blank.png");
-    roundStarted = true;
-    std::fill(std::begin(countdownShown), std::end(countdownShown), false);
-    return true;
-  }
-
-  void Level1_Logic::ShowModeText()
-  {
-    const char *name = nullptr;
-    switch (static_cast<GameMode>(mode))
-    {
-    case GameMode::FreeForAll:
-      name = "FFA_text";
-      break;
-    case GameMode::DeathTag:
-      name = "DeathTag_text";
-      break;
-    case GameMode::SuddenDeath:
-      name = "SuddenDeath_text";
-      break;
-    default:
-      return;
-    }
-    MatchObjects::CreateAt(m_space, name, Vec3(-1000.0f, 200.0f, 0.0f));
-  }
-
-  void Level1_Logic::UpdatePlayers(float dt)
-  {
-    if (!m_space)
-      return;
-    int count = PlayerCount();
-    if (firstSpawn)
-    {
-      for (int i = 0; i < count; ++i)
-      {
-        GameObject *player = m_space->CreateObject(PLAYER_ARCHETYPES[i]);
-        players[i] = player ? player->m_self : Handle::null;
-        ApplyModifiers(player);
-        MatchObjects::Place(m_space->GetObject(players[i]), spawnPoints[i]);
-      }
-      firstSpawn = false;
-      return;
-    }
-    MatchSeams &seams = GetMatchSeams();
-    for (int i = 0; i < count; ++i)
-    {
-      int r = RandomInt(0, 5);
-      if (players[i] != Handle::null)
-        continue;
-      if (respawnTimers[i] <= 0.0f)
-      {
-        GameObject *player = m_space->CreateObject(PLAYER_ARCHETYPES[i]);
-        players[i] = player ? player->m_self : Handle::null;
-        MatchObjects::Place(player, spawnPoints[r]);
-        ApplyModifiers(player);
-        respawnTimers[i] = RESPAWN_TIME;
-        player = m_space->GetObject(players[i]);
-        if (player && seams.startSpawnBlink)
-          seams.startSpawnBlink(player);
-      }
-      else
-        respawnTimers[i] -= dt;
-    }
-  }
-
-  void Level1_Logic::ApplyModifiers(GameObject *player)
-  {
-    MatchSeams &seams = GetMatchSeams();
-    if (!player || !seams.applyModifiers)
-      return;
-    int number = seams.applyModifiers(player, modA, modB, loadout);
-    if (!IsPlayerNumber(number))
-      return;
-    int bits = loadout[number];
-    if (bits & static_cast<int>(LoadoutItem::BonusShields))
-      Trace(TRACE_DEBUG, "Gave player %d bonus shields!", number);
-    if (bits & static_cast<int>(LoadoutItem::ExplosiveBullets))
-      Trace(TRACE_DEBUG, "Gave player %d explosive bullets!", number);
-    if (bits & static_cast<int>(LoadoutItem::DoubleDamage))
-      Trace(TRACE_DEBUG, "Gave player %d double damage!", number);
-  }
-
-  void Level1_Logic::SpawnItemSet(Vec3 position)
-  {
-    static const char *const ITEMS[16] = {
-        "AutoPickup",           "AutoPickup",           "ShotgunPickup",        "ShotgunPickup",
-        "PowerUpPickup_Damage", "PowerUpPickup_Damage", "PowerUpPickup_Shield", "PowerUpPickup_Shield",
-        "PowerUpPickup_Explosive", "ShotgunPickup",     "CoinPickup",           "CoinPickup",
-        "MissilePickup",        "AutoPickup",           "CoinBall",             "CoinBall"};
-    SpawnItem(ITEMS[RandomInt(0, 15)], position);
-    int coinMods = (modA == static_cast<int>(GameMod::Coins)) + (modB == static_cast<int>(GameMod::Coins));
-    for (int i = 0; i < coinMods; ++i)
-      SpawnCoins(position);
-  }
-
-  void Level1_Logic::SpawnItem(const char *archetype, Vec3 position)
-  {
-    if (!m_space || !archetype)
-      return;
-    GameObject *item = m_space->CreateObject(archetype);
-    if (!item)
-      return;
-    RigidBody *collider = nullptr;
-    const char *group = "NonCollide";
-    if (std::strcmp(archetype, "CoinPickup") == 0)
-      collider = item->GetComponent<RigidBody>(EComponent::CircleCollider);
-    else if (std::strcmp(archetype, "CoinBall") == 0)
-    {
-      collider = item->GetComponent<RigidBody>(EComponent::CircleCollider);
-      group = "Resolve";
-    }
-    else
-      collider = item->GetComponent<RigidBody>(EComponent::BoxCollider);
-    if (collider)
-      collider->SetCollisionGroup(group);
-    MatchObjects::Place(item, position);
-  }
-
-  void Level1_Logic::SpawnCoins(Vec3 position) { SpawnCoinsEx(position, 4); }
-
-  void Level1_Logic::SpawnCoinsEx(Vec3 position, int count)
-  {
-    for (int i = 0; i < count; ++i)
-      SpawnItem("CoinPickup", position);
-  }
-
   void Level1_Logic::UpdateLevelEvents()
   {
-    MatchSeams &seams = GetMatchSeams();
     if (eventTimer <= 0.0f)
     {
-      currentEvent.Reset(seams.createEvent ? seams.createEvent(nextEventKind) : nullptr);
-      if (currentEvent && seams.startEvent)
-        if (GameObject *owner = GetOwner())
-          seams.startEvent(currentEvent.Get(), owner);
+      currentEvent.reset();
+      if (nextEventKind == 1)
+        currentEvent = std::make_unique<LEAsteroids>();
+      else if (nextEventKind == 2)
+        currentEvent = std::make_unique<LEPinwheel>();
+      else
+        currentEvent = std::make_unique<LEGrinderBig>();
+      currentEvent->Start(this);
       eventTimer = static_cast<float>(RandomInt(20, 30));
       warningShown = false;
       shakeTime = 6.5f;
@@ -616,100 +202,6 @@ namespace Framework
     }
   }
 
-  void Level1_Logic::OnPlayerDied(int player, int killer)
-  {
-    if (!IsPlayerNumber(player) || player > numOfPlayers)
-      return;
-    // A self-kill is a death without a killer for the coins and the role: it
-    // pays no bounty and does not hand the juggernaut back to its holder.
-    // (The chip controller still counts it as a kill.)
-    bool hasKiller = IsPlayerNumber(killer) && killer != player;
-    if (RandomInt(0, 3) == 0)
-    {
-      int b = RandomInt(0, 1);
-      const char *sound = IsPlayerNumber(killer) ? (b == 1 ? "crowd_approve00" : "crowd_approve02")
-                                                 : (b == 1 ? "crowd_disapprove00" : "crowd_disapprove01");
-      MatchObjects::PlaySound(m_space, soundEmitter, sound);
-    }
-    players[player] = Handle::null;
-    RoundController *round = Round();
-    if (hasKiller && round && round->m_state == RoundController::STATE_IN_ROUND)
-      coins[killer] += KILL_BOUNTY;
-    if (juggernaut[player])
-    {
-      juggernaut[player] = false;
-      if (hasKiller)
-      {
-        juggernaut[killer] = true;
-        if (m_space)
-          m_space->GetHooks().Call(Events::GivePlayerCoins, killer, JUGGERNAUT_BOUNTY);
-        MakeJuggernaut();
-      }
-      if (m_space)
-        m_space->GetHooks().Call(Events::JuggDied, player, juggernautTime);
-      juggernautTime = 0.0f;
-    }
-    else if (hasKiller && juggernaut[killer])
-      ++juggernautKills[killer];
-    if (!shaking)
-    {
-      shakeTime = 0.25f;
-      shakeMagnitude = 20.0f;
-      shaking = true;
-    }
-  }
-
-  void Level1_Logic::MakeJuggernaut()
-  {
-    if (!m_space)
-      return;
-    int j = -1;
-    for (int i = 0; i < MATCH_PLAYERS && j < 0; ++i)
-      if (juggernaut[i])
-        j = i;
-    bool anyListed = false;
-    for (Handle player : players)
-      anyListed = anyListed || player != Handle::null;
-    if (!anyListed)
-      return;
-    if (j < 0)
-    {
-      bool anyLiving = false;
-      for (int i = 0; i < MATCH_PLAYERS; ++i)
-        anyLiving = anyLiving || Player(i) != nullptr;
-      if (!anyLiving)
-        return;
-      // Random draws first, as the role is meant to fall; a bounded number of
-      // them, then the first living player, so the search always ends.
-      for (int draw = 0; draw < JUGGERNAUT_DRAWS && j < 0; ++draw)
-      {
-        int candidate = RandomInt(0, 3);
-        if (Player(candidate))
-          j = candidate;
-      }
-      for (int i = 0; i < MATCH_PLAYERS && j < 0; ++i)
-        if (Player(i))
-          j = i;
-      juggernaut[j] = true;
-    }
-    GameObject *holder = Player(j);
-    if (!holder)
-    {
-      juggernaut[j] = false;
-      return;
-    }
-    MatchSeams &seams = GetMatchSeams();
-    if (seams.empowerJuggernaut)
-      seams.empowerJuggernaut(holder);
-    holder = Player(j);
-    Transform *holderTransform = holder ? holder->GetComponent<Transform>(EComponent::Transform) : nullptr;
-    Vec3 at = holderTransform ? holderTransform->GetTranslation() : Vec3();
-    GameObject *effect = MatchObjects::CreateAt(m_space, "jugg_effect", at);
-    holder = Player(j);
-    if (effect && holder && seams.followPlayer)
-      seams.followPlayer(effect, holder);
-  }
-
   void Level1_Logic::OnRoundOver()
   {
     if (mode == static_cast<int>(GameMode::DeathTag))
@@ -722,7 +214,7 @@ namespace Framework
           break;
         }
     juggernautTime = 0.0f;
-    currentEvent.Reset();
+    currentEvent.reset();
     std::fill(std::begin(loadout), std::end(loadout), 0);
   }
 
@@ -754,16 +246,6 @@ namespace Framework
   {
     KillAllPlayers();
     mode = static_cast<int>(GameMode::SlotPhase);
-  }
-
-  void Level1_Logic::KillAllPlayers()
-  {
-    MatchSeams &seams = GetMatchSeams();
-    if (!seams.killPlayer)
-      return;
-    for (int i = 0; i < MATCH_PLAYERS; ++i)
-      if (GameObject *player = Player(i))
-        seams.killPlayer(player);
   }
 
   void Level1_Logic::CheatWin()
@@ -806,12 +288,8 @@ namespace Framework
 
   int Level1_Logic::GetPlayerHealth(int player)
   {
-    GameObject *object = Player(player);
-    MatchSeams &seams = GetMatchSeams();
-    int health = 0;
-    if (!object || !seams.playerHealth || !seams.playerHealth(object, &health))
-      return 0;
-    return health;
+    PlayerController *controller = PlayerController::OfObject(Player(player));
+    return controller ? controller->CurrentHealth() : 0;
   }
 
   int Level1_Logic::GetWinner()

@@ -1,31 +1,14 @@
 #pragma once
 
+#include "components/combat/events/LevelEvent.h"
 #include "components/match/round/MatchTypes.h"
 #include "engine/math/Vec3.h"
 #include "types/object/GameComponent.h"
 
+#include <memory>
+
 namespace Framework
 {
-  // The running level event, owned: deleted when replaced, at the round's
-  // end, when the slot phase begins and with the component itself.
-  class OwnedLevelEvent
-  {
-  public:
-    OwnedLevelEvent() = default;
-    OwnedLevelEvent(const OwnedLevelEvent &) = delete;
-    OwnedLevelEvent &operator=(const OwnedLevelEvent &) = delete;
-    OwnedLevelEvent(OwnedLevelEvent &&other) noexcept : m_event(other.m_event) { other.m_event = nullptr; }
-    OwnedLevelEvent &operator=(OwnedLevelEvent &&other) noexcept;
-    ~OwnedLevelEvent() { Reset(); }
-
-    void Reset(void *event = nullptr);
-    void *Get() const { return m_event; }
-    explicit operator bool() const { return m_event != nullptr; }
-
-  private:
-    void *m_event = nullptr;
-  };
-
   // The rule keeper of the arena: runs the round's game mode (free-for-all,
   // death tag, sudden death, coin rain, the slot phase), spawns and respawns
   // the players, drops pickups and coins, keeps every player's coins and
@@ -63,9 +46,6 @@ namespace Framework
     void UpdateSuddenDeath(float dt);
     void UpdateCoinRain(float dt);
     void UpdateSlotPhase(float dt);
-    // Chooses the round's mode and modifiers as the level slot machine would,
-    // for an arena whose machine cannot (its reels are not part of it).
-    void ChooseRoundWithoutMachine();
     bool UpdateCountdown(float dt);
     bool UpdateSurvivors(float dt);
     void ShowModeText();
@@ -110,7 +90,9 @@ namespace Framework
     bool slotRequested = false;
     bool slotAllowed = false;
     float countdown = 3.5f;
-    OwnedLevelEvent currentEvent;
+    // The running level event, owned: deleted when replaced, at the round's
+    // end, when the slot phase begins and with the component itself.
+    std::unique_ptr<LevelEvent> currentEvent;
     int mode = static_cast<int>(GameMode::SlotPhase);
     int nextMode = 0;
     // Read before the first "SetMods" (a round started by a script, say):
@@ -119,9 +101,8 @@ namespace Framework
     int modB = 0;
     int loadout[MATCH_PLAYERS] = {};
     int nextEventKind = 0;
-    // Seconds the slot phase has waited for a machine that cannot choose.
-    float slotWait = 0.0f;
-    static constexpr float SLOT_WAIT = 2.0f;
+    // A level whose slot machine archetype makes no machine is told once.
+    bool machineMissingLogged = false;
 
     // One level logic runs at a time; these are shared by every instance.
     static int juggernautKills[MATCH_PLAYERS];
@@ -130,6 +111,12 @@ namespace Framework
     static float shakeMagnitude;
 
   private:
+    // The mode's clock: false while the countdown runs (this steps it) and
+    // once the mode's time is out.
+    bool ModeTimeLeft(float dt);
+    // Seconds from a death to the respawn.
+    static constexpr float RESPAWN_TIME = 2.0f;
+
     class RoundController *Round();
     class ChipController *Chips();
     GameObject *Player(int player);

@@ -4,7 +4,10 @@
 #include "components/match/round/ChipController.h"
 #include "components/match/round/Level1_Logic.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
+#include "components/match/round/RoundResults.h"
+#include "components/match/round/RoundText.h"
+#include "components/match/slots/PersonalSlots.h"
+#include "components/graphics/AniSprite.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "modules/functionbinding/Function.h"
@@ -162,19 +165,18 @@ namespace Framework
     if (!m_stateEntered)
     {
       m_stateEntered = true;
-      MatchSeams &seams = GetMatchSeams();
-      GameObject *text = CreateText("round_text", TEXT_FROM_LEFT);
-      if (text && seams.setRoundText)
-        seams.setRoundText(text, true, true, -1, -1.0f);
-      GameObject *number = CreateText("round_number", NUMBER_FROM_RIGHT);
-      if (number && seams.setRoundText)
-        seams.setRoundText(number, false, false, m_round, -1.0f);
+      RoundText::Configure(CreateText("round_text", TEXT_FROM_LEFT), true, true, -1, -1.0f);
+      RoundText::Configure(CreateText("round_number", NUMBER_FROM_RIGHT), false, false, m_round, -1.0f);
       m_resultsShown = m_coinTotalsShown = m_personalSlotDoneSent = false;
       if (m_space)
         m_space->GetHooks().Call(Events::RoundStart);
       GameObject *bottom = m_space ? m_space->GetObject(m_roundNumberBottom) : nullptr;
-      if (bottom && seams.setFrameRange)
-        seams.setFrameRange(bottom, m_round, m_round);
+      if (AniSprite *sprite = bottom ? bottom->GetComponent<AniSprite>(EComponent::AniSprite) : nullptr;
+          sprite && m_round >= 0)
+      {
+        sprite->SetStartFrame(static_cast<unsigned>(m_round));
+        sprite->SetEndFrame(static_cast<unsigned>(m_round));
+      }
     }
     m_timer -= dt;
     if (m_timer <= 0.0f)
@@ -229,10 +231,7 @@ namespace Framework
       shown = true;
       Play("three_quick_beeps");
       Play("three_quick_beeps");
-      GameObject *number = CreateText("round_number", NUMBER_FROM_RIGHT);
-      MatchSeams &seams = GetMatchSeams();
-      if (number && seams.setRoundText)
-        seams.setRoundText(number, false, false, n, 10.0f);
+      RoundText::Configure(CreateText("round_number", NUMBER_FROM_RIGHT), false, false, n, 10.0f);
     }
   }
 
@@ -255,16 +254,13 @@ namespace Framework
 
   void RoundController::RoundOver(float dt)
   {
-    MatchSeams &seams = GetMatchSeams();
     HookManager *hooks = m_space ? &m_space->GetHooks() : nullptr;
     if (m_timer >= 21.0f && !m_roundOverSent)
     {
       m_roundOverSent = true;
       Play("slot_digital_bell2");
       Play("slot_digital_bell2");
-      GameObject *text = CreateText("roundUp_text", TEXT_FROM_LEFT);
-      if (text && seams.setRoundText)
-        seams.setRoundText(text, true, true, -1, -1.0f);
+      RoundText::Configure(CreateText("roundUp_text", TEXT_FROM_LEFT), true, true, -1, -1.0f);
       if (hooks)
         hooks->Call(Events::RoundOver);
     }
@@ -274,8 +270,7 @@ namespace Framework
       {
         m_resultsShown = true;
         GameObject *results = CreateText("ResultsTV", RESULTS_POSITION);
-        if (results && seams.setResults)
-          seams.setResults(results, m_owner, m_mode, -1.0f);
+        RoundResults::Show(results, m_owner, m_mode, -1.0f);
         if (Level1_Logic *logic = LevelLogic())
           logic->KillAllPlayers();
         if (hooks)
@@ -307,7 +302,7 @@ namespace Framework
       for (Handle total : m_coinTotals)
       {
         GameObject *object = m_space ? m_space->GetObject(total) : nullptr;
-        if (!object || !seams.coinTotalDone || !seams.coinTotalDone(object))
+        if (!PersonalSlotSpawner::CountingDone(object))
           allDone = false;
       }
       if (allDone && !m_personalSlotDoneSent)
@@ -359,14 +354,12 @@ namespace Framework
 
   void RoundController::ShowCoinTotals()
   {
-    MatchSeams &seams = GetMatchSeams();
     bool fast = m_round + 1 > m_rounds;
     for (int i = 0; i < MATCH_PLAYERS; ++i)
     {
       GameObject *total = CreateText(COIN_TOTALS[i], m_coinTotalPositions[i]);
       m_coinTotals[i] = total ? total->m_self : Handle::null;
-      if (total && seams.setCoinTotal)
-        seams.setCoinTotal(total, i, m_owner, fast);
+      PersonalSlotSpawner::Setup(total, i, m_owner, fast);
     }
     if (m_space)
       m_space->GetHooks().Call(Events::SetLightPattern, 1);
@@ -385,9 +378,7 @@ namespace Framework
     {
       m_resultsShown = true;
       GameObject *results = CreateText("ResultsTV", RESULTS_POSITION);
-      MatchSeams &seams = GetMatchSeams();
-      if (results && seams.setResults)
-        seams.setResults(results, m_owner, static_cast<int>(GameMode::GameOver), 15.0f);
+      RoundResults::Show(results, m_owner, static_cast<int>(GameMode::GameOver), 15.0f);
       if (m_space)
         m_space->GetHooks().Call(Events::SetLightPattern, 4);
       Play("crowd_cheer00");

@@ -3,7 +3,6 @@
 #include "components/graphics/Sprite.h"
 #include "components/match/round/ChipController.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/round/RoundText.h"
 #include "components/transform/Transform.h"
 #include "engine/debug/TraceLog.h"
@@ -27,39 +26,19 @@ namespace Framework
     // The game-over verdict and the way out, under the standings.
     constexpr float VERDICT_HEIGHT = -240.0f;
     constexpr float PROMPT_HEIGHT = -300.0f;
-
-    void SetRoundText(GameObject *object, bool leftToRight, bool isText, int number, float middleSpeed)
-    {
-      RoundText *text = object ? object->GetComponent<RoundText>(EComponent::RoundText) : nullptr;
-      if (!text)
-        return;
-      text->LeftToRight = leftToRight;
-      text->text = isText;
-      if (number >= 0)
-        text->number = number;
-      if (middleSpeed >= 0.0f)
-        text->middleSpeed = middleSpeed;
-    }
-
-    void SetResults(GameObject *object, Handle source, int mode, float displayTime)
-    {
-      RoundResults *results = object ? object->GetComponent<RoundResults>(EComponent::RoundResults) : nullptr;
-      if (!results)
-        return;
-      results->m_source = source;
-      results->mode = mode;
-      // The round controller passes -1 for a round's results: the screen
-      // keeps its own display time (the final results are given 15 s).
-      if (displayTime >= 0.0f)
-        results->m_showTimer = displayTime;
-    }
   }
 
-  void InstallRoundScreenSeams()
+  void RoundResults::Show(GameObject *object, Handle source, int mode, float displayTime)
   {
-    MatchSeams &seams = GetMatchSeams();
-    seams.setRoundText = &SetRoundText;
-    seams.setResults = &SetResults;
+    RoundResults *results = object ? object->GetComponent<RoundResults>(EComponent::RoundResults) : nullptr;
+    if (!results)
+      return;
+    results->m_source = source;
+    results->mode = mode;
+    // The round controller passes -1 for a round's results: the screen
+    // keeps its own display time (the final results are given 15 s).
+    if (displayTime >= 0.0f)
+      results->m_showTimer = displayTime;
   }
 
   void RoundResults::Initialize()

@@ -31,6 +31,9 @@ namespace Framework
     std::string WinnerLine() const;
     // How to leave the game-over screen (the round controller's keys).
     static const char *const LEAVE_PROMPT;
+    // The object's results screen shows the source's figures for the mode;
+    // a negative display time keeps the screen's own.
+    static void Show(GameObject *object, Handle source, int mode, float displayTime);
 
     Handle transform = Handle::null;
     Handle sprite = Handle::null;
@@ -55,7 +58,4 @@ namespace Framework
     ChipController *Source();
     void DrawCentred(const char *text, float y, float size, int font, float r, float g, float b);
   };
-
-  // Fills the match seams these screens answer (flying texts and results).
-  void InstallRoundScreenSeams();
 }

@@ -9,6 +9,19 @@
 
 namespace Framework
 {
+  void RoundText::Configure(GameObject *object, bool leftToRight, bool isText, int number, float middleSpeed)
+  {
+    RoundText *flying = object ? object->GetComponent<RoundText>(EComponent::RoundText) : nullptr;
+    if (!flying)
+      return;
+    flying->LeftToRight = leftToRight;
+    flying->text = isText;
+    if (number >= 0)
+      flying->number = number;
+    if (middleSpeed >= 0.0f)
+      flying->middleSpeed = middleSpeed;
+  }
+
   void RoundText::Initialize()
   {
     lowSwooshPlayed = false;

@@ -15,6 +15,10 @@ namespace Framework
     void Remove() override;
     void LogicUpdate(float dt);
 
+    // The flying text of the object, if it has one: a negative number or
+    // speed leaves that setting alone.
+    static void Configure(GameObject *object, bool leftToRight, bool isText, int number, float middleSpeed);
+
     float timer = 3.0f;
     bool text = true;
     int number = 1;

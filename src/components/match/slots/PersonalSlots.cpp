@@ -7,7 +7,6 @@
 #include "components/graphics/BasicParticleSystem.h"
 #include "components/match/round/Level1_Logic.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/round/MatchTypes.h"
 #include "components/match/slots/SlotMachine.h"
 #include "components/transform/Transform.h"
@@ -78,31 +77,24 @@ namespace Framework
         transform->SetRotation(0.0f);
       return true;
     }
-
-    void SetCoinTotal(GameObject *total, int player, Handle level, bool fast)
-    {
-      PersonalSlotSpawner *spawner =
-          total ? total->GetComponent<PersonalSlotSpawner>(EComponent::PersonalSlotSpawner) : nullptr;
-      if (!spawner)
-        return;
-      spawner->player = player;
-      spawner->level = level;
-      spawner->fast = fast;
-    }
-
-    bool CoinTotalDone(GameObject *total)
-    {
-      PersonalSlotSpawner *spawner =
-          total ? total->GetComponent<PersonalSlotSpawner>(EComponent::PersonalSlotSpawner) : nullptr;
-      return spawner && spawner->countingDone;
-    }
   }
 
-  void InstallPersonalSlotSeams()
+  void PersonalSlotSpawner::Setup(GameObject *total, int player, Handle level, bool fast)
   {
-    MatchSeams &seams = GetMatchSeams();
-    seams.setCoinTotal = &SetCoinTotal;
-    seams.coinTotalDone = &CoinTotalDone;
+    PersonalSlotSpawner *spawner =
+        total ? total->GetComponent<PersonalSlotSpawner>(EComponent::PersonalSlotSpawner) : nullptr;
+    if (!spawner)
+      return;
+    spawner->player = player;
+    spawner->level = level;
+    spawner->fast = fast;
+  }
+
+  bool PersonalSlotSpawner::CountingDone(GameObject *total)
+  {
+    PersonalSlotSpawner *spawner =
+        total ? total->GetComponent<PersonalSlotSpawner>(EComponent::PersonalSlotSpawner) : nullptr;
+    return spawner && spawner->countingDone;
   }
 
   // --- the machine ---------------------------------------------------------

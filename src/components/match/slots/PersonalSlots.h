@@ -55,6 +55,12 @@ namespace Framework
     void Draw();
     void OnPersonalSlotDone();
 
+    // The object's counter counts the player's coins out of the level
+    // object; fast in the last round.
+    static void Setup(GameObject *total, int player, Handle level, bool fast);
+    // The object's counter has counted all its coins (false without one).
+    static bool CountingDone(GameObject *total);
+
     static constexpr int MACHINES = 3;
 
     bool fast = false;
@@ -83,7 +89,4 @@ namespace Framework
     void Drop(int k, bool jackpotMachine);
     void StopCoinRain();
   };
-
-  // Fills the match seams this part answers (the coin counters).
-  void InstallPersonalSlotSeams();
 }

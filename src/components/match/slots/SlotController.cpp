@@ -2,7 +2,6 @@
 
 #include "components/match/slots/BonusSlots.h"
 #include "components/match/MatchObjects.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/slots/SlotMachine.h"
 #include "components/transform/Transform.h"
 #include "engine/math/Random.h"
@@ -18,19 +17,7 @@ namespace Framework
   namespace
   {
     const char *const REEL_TEXTURES[3] = {"game_mode_reel.png", "game_mod1_reel.png", "game_mod2_reel.png"};
-
-    void SetSlotMachine(GameObject *machine, int round, int previousMode)
-    {
-      SlotController *controller =
-          machine ? machine->GetComponent<SlotController>(EComponent::SlotController) : nullptr;
-      if (!controller)
-        return;
-      controller->round = round;
-      controller->previousMode = static_cast<GameMode>(previousMode);
-    }
   }
-
-  void InstallSlotSeams() { GetMatchSeams().setSlotMachine = &SetSlotMachine; }
 
   void SlotController::Initialize()
   {

@@ -49,7 +49,4 @@ namespace Framework
   private:
     bool announced = false;
   };
-
-  // Fills the match seams this part answers (the level slot machine's round).
-  void InstallSlotSeams();
 }

@@ -101,14 +101,15 @@ TEST_F(MatchTest, AFreeForAllRoundPaysItsTopKillerAtRoundOver)
   Died(1, 0);
   Died(2, 0);
   Died(0, 3);
+  // Kills in a round pay 200 coins each to the killer (the coin counters
+  // count them out after the round).
+  EXPECT_EQ(Logic()->coins[0], 400);
+  EXPECT_EQ(Logic()->coins[3], 200);
+  EXPECT_EQ(Logic()->totalCoins[0], 0);
   Round()->m_timer = 0.0f;
   StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_START; });
   EXPECT_EQ(Chips()->m_chips[0], 2);
   EXPECT_EQ(Chips()->m_chips[3], 0);
-  // Kills in a round pay 200 coins each to the killer.
-  EXPECT_EQ(Logic()->coins[0], 400);
-  EXPECT_EQ(Logic()->coins[3], 200);
-  EXPECT_EQ(Logic()->totalCoins[0], 0);
 }
 
 TEST_F(MatchTest, EveryJuggernautsTimeReachesTheMatchTotal)

@@ -1,4 +1,9 @@
+#include "components/combat/events/LevelEvent.h"
+#include "components/combat/pickups/PowerUp.h"
+#include "components/combat/weapons/Shotgun.h"
 #include "components/match/MatchFixture.h"
+
+#include <memory>
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -6,11 +11,18 @@ using namespace Framework::Testing;
 namespace
 {
   constexpr float STEP = 0.0167f;
+
+  // A real grinder event that notes when it is deleted.
+  struct WatchedGrinder : LEGrinderBig
+  {
+    ~WatchedGrinder() override { ++s_deleted; }
+    static inline int s_deleted = 0;
+  };
 }
 
 TEST_F(MatchTest, TheCountdownShowsThreeTwoOneThenSpawnsOnTheFixedPoints)
 {
-  StartRound(GameMode::FreeForAll);
+  StartRound(GameMode::FreeForAll, GameMod::ExplosiveBullets, GameMod::Shotguns);
   m_numbers.clear();
   StepSeconds(3.0f);
   EXPECT_TRUE(Logic()->roundStarted);
@@ -24,9 +36,15 @@ TEST_F(MatchTest, TheCountdownShowsThreeTwoOneThenSpawnsOnTheFixedPoints)
     EXPECT_EQ(at.x, Logic()->spawnPoints[i].x);
     EXPECT_EQ(at.y, Logic()->spawnPoints[i].y);
   }
-  // The round's modifiers reach every new player.
-  ASSERT_EQ(m_applied.size(), 4u);
-  EXPECT_EQ(m_applied[0], (std::pair<int, int>{1, 2}));
+  // The round's modifiers reach every new player: explosive bullets and a
+  // shotgun that carries them.
+  for (int i = 0; i < 4; ++i)
+  {
+    PlayerController *player = PlayerOf(i);
+    ASSERT_NE(player, nullptr) << i;
+    EXPECT_TRUE(player->m_combat.m_explosiveBulletsGranted) << i;
+    EXPECT_NE(dynamic_cast<Shotgun *>(player->m_combat.GetWeapon()), nullptr) << i;
+  }
 }
 
 TEST_F(MatchTest, ADeadPlayerRespawnsTwoSecondsLaterOnASpawnPoint)
@@ -69,7 +87,12 @@ TEST_F(MatchTest, DeathTagPaysTheJuggernautAndTheRolePassesToItsKiller)
     if (Logic()->juggernaut[i])
       jugg = i;
   ASSERT_GE(jugg, 0);
-  EXPECT_EQ(m_empowered.size(), 1u);
+  // The juggernaut has a damage boost and 50 more hit points and shields than the others.
+  ASSERT_NE(PlayerOf(jugg), nullptr);
+  ASSERT_NE(PlayerOf((jugg + 1) % 4), nullptr);
+  EXPECT_NE(dynamic_cast<DamageBoost *>(PlayerOf(jugg)->m_powerUp), nullptr);
+  EXPECT_FLOAT_EQ(PlayerOf(jugg)->m_combat.m_hitPoints, PlayerOf((jugg + 1) % 4)->m_combat.m_hitPoints + 50.0f);
+  EXPECT_FLOAT_EQ(PlayerOf(jugg)->m_combat.m_shields, PlayerOf((jugg + 1) % 4)->m_combat.m_shields + 50.0f);
   EXPECT_EQ(CountObjects("jugg_effect"), 1);
   int coins = Logic()->coins[jugg];
   StepSeconds(3.0f);
@@ -87,7 +110,9 @@ TEST_F(MatchTest, DeathTagPaysTheJuggernautAndTheRolePassesToItsKiller)
   EXPECT_TRUE(Logic()->juggernaut[other]);
   EXPECT_EQ(Logic()->coins[other] - otherCoins, 750 + 200);
   EXPECT_EQ(Logic()->totalCoins[other], 750);
-  EXPECT_EQ(m_empowered.size(), 2u);
+  ASSERT_NE(PlayerOf(other), nullptr);
+  EXPECT_NE(dynamic_cast<DamageBoost *>(PlayerOf(other)->m_powerUp), nullptr);
+  EXPECT_EQ(CountObjects("jugg_effect"), 2);
 }
 
 TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
@@ -178,10 +203,12 @@ TEST_F(MatchTest, ARunningLevelEventGoesWithTheComponent)
   StepSeconds(3.1f);
   Logic()->eventTimer = STEP / 2;
   Step(1);
-  EXPECT_EQ(m_eventsMade, 1);
+  EXPECT_NE(Logic()->currentEvent, nullptr);
   EXPECT_TRUE(Logic()->shaking);
+  WatchedGrinder::s_deleted = 0;
+  Logic()->currentEvent = std::make_unique<WatchedGrinder>();
   m_space->GetObject(m_match)->RemoveComponent(EComponent::Level1_Logic);
-  EXPECT_EQ(m_eventsDeleted, 1);
+  EXPECT_EQ(WatchedGrinder::s_deleted, 1);
 }
 
 TEST_F(MatchTest, LevelEventsAreAnnouncedTwoSecondsAheadAndEndWithTheRound)
@@ -191,33 +218,36 @@ TEST_F(MatchTest, LevelEventsAreAnnouncedTwoSecondsAheadAndEndWithTheRound)
   Logic()->eventTimer = 1.9f;
   Step(1);
   EXPECT_TRUE(Level1_Logic::warningShown);
+  int announced = Logic()->nextEventKind;
   StepSeconds(2.0f);
-  EXPECT_EQ(m_eventsMade, 1);
+  // The announced kind is the one that starts.
+  LevelEvent *event = Logic()->currentEvent.get();
+  ASSERT_NE(event, nullptr);
+  if (announced == 1)
+    EXPECT_NE(dynamic_cast<LEAsteroids *>(event), nullptr);
+  else if (announced == 2)
+    EXPECT_NE(dynamic_cast<LEPinwheel *>(event), nullptr);
+  else
+    EXPECT_NE(dynamic_cast<LEGrinderBig *>(event), nullptr);
   EXPECT_GE(Logic()->eventTimer, 19.0f);
   EXPECT_LE(Logic()->eventTimer, 30.0f);
   m_space->GetHooks().Call(Events::RoundOver);
-  EXPECT_EQ(m_eventsDeleted, 1);
+  EXPECT_EQ(Logic()->currentEvent, nullptr);
 }
 
-TEST_F(MatchTest, WithoutAMachineThatChoosesTheLevelLogicPicksTheRound)
+TEST_F(MatchTest, ALevelWithoutItsSlotMachineSaysSoOnceAndWaits)
 {
+  // Content that makes no machine: only the machine ends the slot phase.
+  CacheArchetype("LevelSlotMachine");
+  const std::string line = "makes no slot machine";
   ASSERT_GE(StepUntil([&] { return Logic()->slotRequested; }), 0);
-  int frames = StepUntil([&] { return Round()->m_roundRunning; });
-  EXPECT_NEAR(frames * 0.0167f, Level1_Logic::SLOT_WAIT, 3 * 0.0167f);
-  int mode = Logic()->mode;
-  EXPECT_TRUE(mode >= 2 && mode <= 4) << mode;
-  EXPECT_EQ(Round()->m_mode, mode);
-  EXPECT_TRUE(Logic()->modB == 1 || Logic()->modB == 3 || Logic()->modB == 4);
-  Step(1);
-  EXPECT_EQ(CountObjects("LevelSlotMachine"), 0);
-  // The next round never repeats the mode.
-  for (int round = 0; round < 20; ++round)
-  {
-    int last = Logic()->mode;
-    Logic()->mode = static_cast<int>(GameMode::SlotPhase);
-    Logic()->slotRequested = true;
-    Logic()->slotAllowed = true;
-    Logic()->ChooseRoundWithoutMachine();
-    EXPECT_NE(Logic()->mode, last);
-  }
+  EXPECT_EQ(LogCount(line), 1);
+  StepSeconds(5.0f);
+  EXPECT_EQ(Logic()->mode, static_cast<int>(GameMode::SlotPhase));
+  EXPECT_FALSE(Round()->m_roundRunning);
+  // The next slot phase does not say it again.
+  Logic()->slotRequested = false;
+  Step(2);
+  EXPECT_TRUE(Logic()->slotRequested);
+  EXPECT_EQ(LogCount(line), 1);
 }

@@ -23,8 +23,11 @@ TEST_F(MatchTest, ScriptQueriesAnswerForEveryPlayerNumber)
     Chips()->m_chips[i] = i + 10;
   }
   Logic()->players[2] = Logic()->players[1] = Handle::null;
-  GameObject *player = MakeObject(m_space);
-  Logic()->players[1] = player->m_self;
+  // A real player with 37.9 hit points answers 37.
+  Handle player = Spawn("Player2", Vec3(0.0f, -440.0f, 0.0f));
+  ASSERT_NE(PlayerController::OfObject(Object(player)), nullptr);
+  PlayerController::OfObject(Object(player))->m_combat.m_hitPoints = 37.9f;
+  Logic()->players[1] = player;
   for (int n : {-1, 0, 1, 2, 3, 4})
   {
     std::string arg = "(" + std::to_string(n) + ")";

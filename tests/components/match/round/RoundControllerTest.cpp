@@ -60,20 +60,29 @@ TEST_F(MatchTest, TheRoundClockShowsNinetyThenCountsDownWithFiveFinalNumbers)
 
 TEST_F(MatchTest, RoundOverLastsTwentyThreeSecondsAndEndsInTheNextRound)
 {
+  // One counter that never reports done (its object has no counter) keeps
+  // the results up for the whole 23 s.
+  CacheArchetype("p4_coinTotal");
   StartRound(GameMode::FreeForAll);
   StepSeconds(3.2f);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_NE(PlayerOf(i), nullptr) << i;
   Round()->m_timer = STEP / 2;
   Step(1);
   ASSERT_EQ(Round()->m_state, RoundController::STATE_ROUND_OVER);
-  int frames = StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
+  // Every player is killed for the results screen.
+  int toResults = StepUntil([&] { return CountObjects("ResultsTV") == 1; });
+  ASSERT_GE(toResults, 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Logic()->players[i], Handle::null) << i;
+  int frames = toResults;
+  frames += StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
   EXPECT_NEAR(frames * STEP, 23.0f, 2 * STEP);
   EXPECT_EQ(Round()->m_state, RoundController::STATE_ROUND_START);
   EXPECT_EQ(Round()->m_round, 2);
   EXPECT_EQ(CountObjects("ResultsTV"), 1);
   for (const char *total : {"p1_coinTotal", "p2_coinTotal", "p3_coinTotal", "p4_coinTotal"})
     EXPECT_EQ(CountObjects(total), 1) << total;
-  // Every player was killed for the results screen.
-  EXPECT_EQ(m_killed.size(), 4u);
 }
 
 TEST_F(MatchTest, CountersDoneCutTheRoundOverToFiveMoreSeconds)
@@ -81,10 +90,10 @@ TEST_F(MatchTest, CountersDoneCutTheRoundOverToFiveMoreSeconds)
   StartRound(GameMode::FreeForAll);
   Round()->m_timer = STEP / 2;
   Step(1);
-  m_countingDone = true;
   int frames = StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
-  // The counters appear with 11 s left and report done at once: 12 s, then 5.
-  EXPECT_NEAR(frames * STEP, 12.0f + 5.0f, 3 * STEP);
+  // The counters appear with 11 s left, drop in for 0.5 s and, with no
+  // coins to count, report done at their first count: 12.5 s, then 5.
+  EXPECT_NEAR(frames * STEP, 12.0f + 0.5f + 5.0f, 3 * STEP);
 }
 
 TEST_F(MatchTest, TheLastRoundEndsInGameOverAndBackspaceReturnsToTheLobby)

@@ -102,15 +102,15 @@ TEST_F(RoundScreensTest, ATitleRushesInCrawlsThroughTheMiddleAndLeavesFast)
   EXPECT_LE(xs[xs.size() - 2], 1000.0f);
 }
 
-TEST_F(RoundScreensTest, ANumberSetThroughTheSeamCrossesTheMiddleFaster)
+TEST_F(RoundScreensTest, AConfiguredNumberCrossesTheMiddleFaster)
 {
   Handle number = MakeScreen(EComponent::RoundText, Vec3(1000.0f, 0.0f, 0.0f), [](GameObject *) {});
-  m_installed.setRoundText(m_space->GetObject(number), false, false, 3, 10.0f);
+  RoundText::Configure(m_space->GetObject(number), false, false, 3, 10.0f);
   RoundText *text = m_space->GetObject(number)->GetComponent<RoundText>(EComponent::RoundText);
   EXPECT_EQ(text->number, 3);
   EXPECT_FALSE(text->text);
   // A negative number or speed leaves the setting alone.
-  m_installed.setRoundText(m_space->GetObject(number), false, false, -1, -1.0f);
+  RoundText::Configure(m_space->GetObject(number), false, false, -1, -1.0f);
   text = m_space->GetObject(number)->GetComponent<RoundText>(EComponent::RoundText);
   EXPECT_EQ(text->number, 3);
   EXPECT_FLOAT_EQ(text->middleSpeed, 10.0f);
@@ -131,7 +131,7 @@ TEST_F(RoundScreensTest, ResultsLandMarkTheBestAndFlyOutWithTheirChips)
   Chips()->m_roundKills[0] = 2;
   Chips()->m_roundKills[1] = 2;
   Handle screen = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
-  m_installed.setResults(m_space->GetObject(screen), m_match, static_cast<int>(GameMode::FreeForAll), 6.0f);
+  RoundResults::Show(m_space->GetObject(screen), m_match, static_cast<int>(GameMode::FreeForAll), 6.0f);
   int frames = StepUntil([&] { return Results(screen)->m_showing; }, 100);
   EXPECT_NEAR(frames * 0.0167f, 0.5f, 0.05f);
   // Two chips on consecutive frames, at their rows: the first with the
@@ -161,9 +161,9 @@ TEST_F(RoundScreensTest, SuddenDeathMarksNobodyAndTheFinalResultsStay)
   Chips()->m_roundAliveTime[2] = 40.0f;
   Chips()->m_chips[3] = 5;
   Handle sudden = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
-  m_installed.setResults(m_space->GetObject(sudden), m_match, static_cast<int>(GameMode::SuddenDeath), 6.0f);
+  RoundResults::Show(m_space->GetObject(sudden), m_match, static_cast<int>(GameMode::SuddenDeath), 6.0f);
   Handle final = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
-  m_installed.setResults(m_space->GetObject(final), m_match, static_cast<int>(GameMode::GameOver), 15.0f);
+  RoundResults::Show(m_space->GetObject(final), m_match, static_cast<int>(GameMode::GameOver), 15.0f);
   StepSeconds(20.0f);
   EXPECT_FALSE(Alive(sudden));
   ASSERT_TRUE(Alive(final));
@@ -200,7 +200,7 @@ TEST_F(RoundScreensTest, TheFinalResultsTurnTheTvToTheGameOverFace)
     tv->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(0.0f, 950.0f, 0.0f));
     tv->GetComponent<Sprite>(EComponent::Sprite)->m_spriteName = "ResultsTV.png";
     tv->Initialize();
-    m_installed.setResults(space->GetObject(screen), m_match, static_cast<int>(c.mode), 15.0f);
+    RoundResults::Show(space->GetObject(screen), m_match, static_cast<int>(c.mode), 15.0f);
     auto results = [&] { return space->GetObject(screen)->GetComponent<RoundResults>(EComponent::RoundResults); };
     ASSERT_GE(StepUntil([&] { return results()->m_showing; }, 100), 0);
     tv = space->GetObject(screen);
@@ -219,7 +219,7 @@ TEST_F(RoundScreensTest, ARoundsResultsKeepTheirOwnDisplayTime)
 {
   Chips()->m_roundKills[2] = 1;
   Handle screen = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
-  m_installed.setResults(m_space->GetObject(screen), m_match, static_cast<int>(GameMode::FreeForAll), -1.0f);
+  RoundResults::Show(m_space->GetObject(screen), m_match, static_cast<int>(GameMode::FreeForAll), -1.0f);
   EXPECT_FLOAT_EQ(Results(screen)->m_showTimer, 6.0f);
   StepSeconds(5.0f);
   ASSERT_TRUE(Alive(screen));
@@ -271,7 +271,7 @@ TEST_F(RoundScreensTest, TheFinalResultsNameTheirWinners)
     for (int i = 0; i < 4; ++i)
       Chips()->m_chips[i] = c.chips[i];
     Handle final = MakeScreen(EComponent::RoundResults, Vec3(0.0f, 950.0f, 0.0f), [](GameObject *) {});
-    m_installed.setResults(m_space->GetObject(final), m_match, static_cast<int>(GameMode::GameOver), 15.0f);
+    RoundResults::Show(m_space->GetObject(final), m_match, static_cast<int>(GameMode::GameOver), 15.0f);
     StepSeconds(1.0f);
     ASSERT_TRUE(Results(final));
     EXPECT_EQ(Results(final)->WinnerLine(), c.verdict);

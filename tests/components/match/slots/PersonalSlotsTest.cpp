@@ -1,5 +1,4 @@
 #include "components/match/round/Level1_Logic.h"
-#include "components/match/MatchSeams.h"
 #include "components/match/slots/PersonalSlots.h"
 #include "components/match/slots/SlotsFixture.h"
 #include "components/transform/Transform.h"
@@ -28,25 +27,18 @@ namespace
 
     Level1_Logic *Logic() { return Component<Level1_Logic>(m_level, EComponent::Level1_Logic); }
 
-    // A coin counter as the round controller makes one, through its seam.
+    // A coin counter as the round controller sets one up.
     Handle MakeCounter(int player, bool fast, const Vec3 &at = Vec3(-450.0f, 363.5f, 0.0f))
     {
       Handle counter = MakeObject({EComponent::PersonalSlotSpawner}, at);
-      MatchSeams &seams = GetMatchSeams();
-      EXPECT_NE(seams.setCoinTotal, nullptr);
-      if (seams.setCoinTotal)
-        seams.setCoinTotal(Object(counter), player, m_level, fast);
+      PersonalSlotSpawner::Setup(Object(counter), player, m_level, fast);
       return counter;
     }
     PersonalSlotSpawner *Counter(Handle counter)
     {
       return Component<PersonalSlotSpawner>(counter, EComponent::PersonalSlotSpawner);
     }
-    bool Done(Handle counter)
-    {
-      MatchSeams &seams = GetMatchSeams();
-      return seams.coinTotalDone && Object(counter) && seams.coinTotalDone(Object(counter));
-    }
+    bool Done(Handle counter) { return PersonalSlotSpawner::CountingDone(Object(counter)); }
     // Steps until the counter has dropped in; the next update counts first.
     void Land(Handle counter)
     {

@@ -43,21 +43,13 @@ namespace
       return counts;
     }
 
-    // The level waits for its machine instead of choosing the round itself.
-    void KeepTheLevelWaiting() { GetMatchSeams().setSlotMachine = m_installed.setSlotMachine; }
-
-    // The level slot machine as the shipped archetype builds it.
-    void CacheRealMachine()
+    // The level's own machine taken away once it is in, so only the test's machine speaks.
+    void KeepTheLevelWaiting()
     {
-      GameSpace *scratch = m_engine->GetSpace("scratch");
-      GameObject *model = MakeSlotObject(scratch, true, [](GameObject *) {});
-      model->m_name = "LevelSlotMachine";
-      Archetype &archetype = m_engine->m_factory.CacheArchetype("LevelSlotMachine");
-      archetype.UpdateFromObject(*model);
-      archetype.m_name = "LevelSlotMachine";
-      archetype.m_archetype = "LevelSlotMachine";
-      model->Destroy();
-      GetMatchSeams().setSlotMachine = m_installed.setSlotMachine;
+      StepUntil([&] { return Logic()->slotRequested; });
+      for (Handle machine : ObjectsOf("LevelSlotMachine", m_space))
+        Object(machine, m_space)->Destroy();
+      Step(1);
     }
   };
 }
@@ -111,7 +103,6 @@ TEST_F(SlotControllerTest, ReelsGetTheModeAndModifierStripsOrTheCoinStrip)
 TEST_F(SlotControllerTest, ThreeCoinsOpenTwoJackpotsAndAnnounceModsBeforeTheMode)
 {
   KeepTheLevelWaiting();
-  StepUntil([&] { return Logic()->slotRequested; });
   Handle object = MakeController();
   SlotController *controller = ControllerOf(m_space, object);
   controller->arrived = true;
@@ -156,7 +147,6 @@ TEST_F(SlotControllerTest, FewerThanThreeReelsReadAsResultZero)
 TEST_F(SlotControllerTest, ACoinMachineNeverAnnouncesARound)
 {
   KeepTheLevelWaiting();
-  StepUntil([&] { return Logic()->slotRequested; });
   Handle object = MakeSlotObject(m_space, true, [](GameObject *o) {
                     o->GetComponent<SlotController>(EComponent::SlotController)->StypeInt = 1;
                     o->GetComponent<Transform>(EComponent::Transform)->SetTranslation(Vec3(600.0f, 0.0f, 0.0f));
@@ -168,7 +158,6 @@ TEST_F(SlotControllerTest, ACoinMachineNeverAnnouncesARound)
 
 TEST_F(SlotControllerTest, TheLevelSlotMachineChoosesEveryRound)
 {
-  CacheRealMachine();
   for (int round = 0; round < 3; ++round)
   {
     ASSERT_GE(StepUntil([&] { return Logic()->slotRequested; }), 0) << round;

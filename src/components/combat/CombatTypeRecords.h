@@ -4,7 +4,7 @@ namespace Framework
 {
   // The combat components' and power-ups' type records, each group called
   // at its place in the registration table.
-  namespace CombatTypes
+  namespace CombatTypeRecords
   {
     // Bullet_Default, ElevatorPlat.
     void RegisterProjectileRows();
@@ -19,8 +19,5 @@ namespace Framework
     // AOEDamage, ImpactEffect.
     void RegisterAreaRows();
     void RegisterPulserRow();
-
-    // The level's hooks into the level events and the followers.
-    void InstallMatchSeams();
   }
 }

@@ -1,4 +1,4 @@
-#include "components/combat/CombatTypes.h"
+#include "components/combat/CombatTypeRecords.h"
 #include "modules/metatypes/RegistrationHelpers.h"
 
 #include <cstdint>
@@ -29,19 +29,17 @@
 #include "engine/math/Vec4.h"
 #include "modules/meta/TypeRegistry.h"
 
-namespace Framework::CombatTypes
+namespace Framework::CombatTypeRecords
 {
   namespace
   {
     constexpr int TWEAK_COMPONENT = 26;
-
 
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType)
     {
       return RegisterTweakType<T>(name, tweakType);
     }
-
 
     // Tweakable, not published to Lua; registering twice adds nothing.
     template <typename C, typename M>

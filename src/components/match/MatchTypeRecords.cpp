@@ -1,31 +1,50 @@
-#include "components/match/MatchRows.h"
+#include "components/match/MatchTypeRecords.h"
 #include "modules/metatypes/RegistrationHelpers.h"
-
-#include "components/match/lobby/Lobby.h"
-#include "components/match/round/RoundResults.h"
-#include "components/match/round/RoundText.h"
-#include "components/match/slots/SlotController.h"
-#include "components/match/slots/SlotMachine.h"
-#include "engine/factory/ComponentCreator.h"
-#include "engine/factory/Factory.h"
-#include "modules/meta/TypeRegistry.h"
 
 #include <cstdint>
 #include <string>
 
-namespace Framework::MatchRows
+#include "components/debug/Tester.h"
+#include "components/match/lights/BlockLights.h"
+#include "components/match/lights/Level1_Lighting.h"
+#include "components/match/lights/LightPatternController.h"
+#include "components/match/lobby/Lobby.h"
+#include "components/match/round/Cheats.h"
+#include "components/match/round/RoundResults.h"
+#include "components/match/round/RoundText.h"
+#include "components/match/slots/BonusSlots.h"
+#include "components/match/slots/CoinBall.h"
+#include "components/match/slots/PersonalSlots.h"
+#include "components/match/slots/SlotController.h"
+#include "components/match/slots/SlotMachine.h"
+#include "engine/factory/ComponentCreator.h"
+#include "engine/factory/Factory.h"
+#include "modules/functionbinding/Function.h"
+#include "modules/meta/TypeRegistry.h"
+
+namespace Framework::MatchTypeRecords
 {
   namespace
   {
     constexpr int TWEAK_COMPONENT = 26;
 
-
+    // Tweakable; published to Lua only where asked; registering twice adds nothing.
     template <typename C, typename M>
     void Member(TypeInfo *type, const char *name, M C::*member, const char *label, bool lua = false,
                 Function setter = Function())
     {
       if (!type->GetMember(name))
         type->AddMember(GET_TYPE(M), name, OffsetOf(member), lua, true, label, setter, Function());
+    }
+
+    // A record without the tweak code of a component (the lights set theirs after).
+    template <typename T>
+    TypeInfo *RegisterPlain(const char *name)
+    {
+      TypeInfo *type =
+          TypeRegistry::RegisterType<T>(static_cast<std::uint32_t>(sizeof(T)), name, MetatableName(name), false);
+      type->SetTweakType(0);
+      return type;
     }
   }
 
@@ -90,4 +109,49 @@ namespace Framework::MatchRows
     Member(type, "backingColor", &SlotMachine::backingColor, "BackColor", true);
   }
 
+  void RegisterCheatsRow()
+  {
+    TypeInfo *type = RegisterTweakType<Cheats>("Cheats", TWEAK_COMPONENT);
+    if (!type->GetMember("enabled"))
+      type->AddMember(GET_TYPE(bool), "enabled", OffsetOf(&Cheats::enabled), false, true, "Enable?", Function(),
+                      Function());
+  }
+
+  void RegisterCoinRows()
+  {
+    RegisterTweakType<BonusSlotManager>("BonusSlotManager", TWEAK_COMPONENT);
+    RegisterTweakType<PersonalSlotController>("PersonalSlotController", TWEAK_COMPONENT);
+    RegisterTweakType<CoinBall>("CoinBall", TWEAK_COMPONENT);
+  }
+
+  void RegisterPersonalSlotSpawnerRow()
+  {
+    RegisterTweakType<PersonalSlotSpawner>("PersonalSlotSpawner", TWEAK_COMPONENT);
+  }
+
+  // No tweak code: a tweak bar binds it by address.
+  void RegisterBonusSlotControllerRow() { RegisterTweakType<BonusSlotController>("BonusSlotController", 0); }
+
+  void RegisterLightRows()
+  {
+    RegisterPlain<Tester>("Tester");
+    using Settings = BlockLights::LightSettings;
+    TypeInfo *type = RegisterPlain<Settings>("BlockLights::LightSettings");
+    Member(type, "fx", &Settings::fx, "Effect");
+    Member(type, "ease", &Settings::ease, "Ease");
+    Member(type, "isOn", &Settings::isOn, "Activated");
+    Member(type, "useColor", &Settings::useColor, "Use Color");
+    Member(type, "color", &Settings::color, "Color");
+    type = RegisterPlain<BlockLights>("BlockLights");
+    Member(type, "m_group", &BlockLights::m_group, "Trigger Group");
+    Member(type, "m_defaultSettings", &BlockLights::m_defaultSettings, "Defaults");
+  }
+
+  // Both are components of the tweak bars without reflected members.
+  void RegisterLevelLightingRow() { RegisterPlain<Level1_Lighting>("Level1_Lighting")->SetTweakType(TWEAK_COMPONENT); }
+
+  void RegisterPatternControllerRow()
+  {
+    RegisterPlain<LightPatternController>("LightPatternController")->SetTweakType(TWEAK_COMPONENT);
+  }
 }
