@@ -227,7 +227,13 @@ void main()
     glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GpuInternal::DrawInGlRows();
-    if (!m_backBuffer->m_window)
+    if (m_backBuffer->m_window)
+    {
+      // The overlay finds the window as the copy would have left it.
+      glDisable(GL_SCISSOR_TEST);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    else
       CopyToWindow(w, h);
     if (s_overlay)
     {
