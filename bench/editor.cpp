@@ -10,8 +10,11 @@
 // GPU) and the rest of the graphics system's frame (the level's lit picture and
 // the present), with the bars' draw calls, buffer uploads and texture binds.
 // The "no bars" case is the same frame with every bar closed and F3 off, run
-// in the same process, so what the bars cost on the GPU as well is the
-// difference between the two. Goal: 20 frames a second or more (50 ms).
+// in the same process; each case with bars also times the present of one
+// picture with its bars and without them, in turns, which is what the bars
+// cost the GPU as well. The last case starts the editor on the level, as
+// "-editor -level Asteroid" does (no space bar). Goal: 20 frames a second or
+// more (50 ms).
 // Run from the source root under Xvfb (1920x1080x24) with Mesa's software GL
 // and SDL's dummy audio driver.
 #include <benchmark/benchmark.h>
@@ -49,6 +52,7 @@ namespace
     LEVEL_OPEN = 0,
     OBJECT_SELECTED = 1,
     NO_BARS = 2,
+    STARTED_ON_LEVEL = 3,
   };
 
   GameObject *FindByName(GameSpace *space, const char *name)
@@ -99,9 +103,18 @@ namespace
     Message started(MSG_ENGINE_STARTED);
     engine->SystemMessage(&started);
     engine->Update();
-    // What "Load Level" does with the chosen file.
-    engine->m_factory.LoadLevelFile("content/data/levels/Asteroid.level", &OpenLoadedSpaceTweakBar);
-    engine->Update();
+    if (which == STARTED_ON_LEVEL)
+    {
+      // "-editor -level Asteroid": the level is entered as the game enters it, with no space bar.
+      engine->ChangeLevel("Asteroid");
+      engine->Update();
+    }
+    else
+    {
+      // What "Load Level" does with the chosen file.
+      engine->m_factory.LoadLevelFile("content/data/levels/Asteroid.level", &OpenLoadedSpaceTweakBar);
+      engine->Update();
+    }
     GameSpace *space = engine->GetSpace("Asteroid");
     if (!space || !GRAPHICS || !GRAPHICS->GetRenderer() || !g_AntTweak)
     {
@@ -158,7 +171,7 @@ namespace
     state.counters["bar_texture_binds"] = binds / frames;
     state.counters["bar_vertices"] = vertices / frames;
     state.counters["objects"] = static_cast<double>(space->ObjectCount());
-    static const char *const names[] = {"level open", "object selected", "no bars"};
+    static const char *const names[] = {"level open", "object selected", "no bars", "started on the level"};
     std::printf("editor frame (%s): %.1f ms (%.1f fps): bars built %.2f ms, drawn %.2f ms (%.0f draw calls, %.0f "
                 "uploads, %.0f texture binds), level and present %.1f ms\n",
                 names[which], frameMs, frameMs > 0.0 ? 1000.0 / frameMs : 0.0, 1000.0 * build / frames,
@@ -174,7 +187,7 @@ namespace
       DirectVantor::RenderContext *renderer = GRAPHICS->GetRenderer();
       renderer->GetImmediateContext()->Finish();
       double with = 0.0, without = 0.0;
-      constexpr int kTurns = 20;
+      constexpr int kTurns = 40;
       for (int i = 0; i < kTurns; ++i)
       {
         auto start = std::chrono::steady_clock::now();
@@ -203,5 +216,6 @@ BENCHMARK(EditorFrame)
   ->Arg(LEVEL_OPEN)
   ->Arg(OBJECT_SELECTED)
   ->Arg(NO_BARS)
+  ->Arg(STARTED_ON_LEVEL)
   ->Iterations(40)
   ->Unit(benchmark::kMillisecond);
