@@ -163,7 +163,7 @@ namespace
     state.counters["bars_draw_ms"] = 1000.0 * bars / frames;
     // The graphics system's frame holds the bars' building (they are built in
     // its overlay pass) and their drawing (at the present).
-    state.counters["level_draw_ms"] = 1000.0 * (drawing - build - bars) / frames;
+    state.counters["level_and_present_ms"] = 1000.0 * (drawing - build - bars) / frames;
     state.counters["other_systems_ms"] = 1000.0 * (whole - drawing) / frames;
     state.counters["bar_builds"] = builds / frames;
     state.counters["bar_draw_calls"] = drawCalls / frames;
