@@ -73,6 +73,7 @@ namespace DirectVantor
     bool GetLetterboxLock() const { return m_letterboxLock; }
     Platform::GpuDevice *GetDevice() const { return m_device.get(); }
     Platform::GpuDeviceContext *GetImmediateContext() const { return m_context.get(); }
+    Platform::GpuSwapChain *GetSwapChain() const { return m_swapChain.get(); }
 
     void ClearFrame();
     void Present();

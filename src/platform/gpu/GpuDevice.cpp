@@ -24,7 +24,14 @@ namespace Platform
       "#version 330 core\n"
       "vec4 ToTarget(vec4 clip) { return vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w); }\n"
       "#line 1\n";
-    const char *const s_pixelPreamble = "#version 330 core\n#line 1\n";
+    const char *const s_pixelPreamble =
+      "#version 330 core\n"
+      "uniform vec2 TargetRows;\n"
+      "vec2 TargetPixel()\n"
+      "{\n"
+      "  return TargetRows.x > 0.5 ? vec2(gl_FragCoord.x, TargetRows.y - gl_FragCoord.y) : gl_FragCoord.xy;\n"
+      "}\n"
+      "#line 1\n";
 
     GLenum TextureInternalFormat(Format format)
     {
@@ -365,7 +372,8 @@ namespace Platform
 
   std::unique_ptr<GpuShaderResourceView> GpuDevice::CreateShaderResourceView(const GpuTexture2D *texture)
   {
-    if (!texture || !(texture->m_desc.bindFlags & BindShaderResource) || texture->m_desc.format == Format::D32_Float)
+    if (!texture || !(texture->m_desc.bindFlags & BindShaderResource) || texture->m_desc.format == Format::D32_Float ||
+        texture->m_window)
     {
       GpuReport("gpu: the texture cannot be read by shaders");
       return nullptr;
@@ -389,6 +397,11 @@ namespace Platform
     view->m_texture = texture->m_id;
     view->m_width = texture->m_desc.width;
     view->m_height = texture->m_desc.height;
+    if (texture->m_window)
+    {
+      view->m_window = true;
+      return view;
+    }
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &view->m_framebuffer);

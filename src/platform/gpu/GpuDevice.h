@@ -16,6 +16,9 @@
 // line and the helpers below in front of each one:
 //   vertex shaders: vec4 ToTarget(vec4 clip) - call it on the design's clip
 //     position before writing gl_Position (flips y and maps depth 0..1);
+//   pixel shaders: vec2 TargetPixel() - the pixel's position in the target,
+//     rows counted from the top, in place of gl_FragCoord (whose rows run
+//     the other way on the window);
 //   uniform blocks "VSConstants<slot>" and "PSConstants<slot>" take the constant
 //   buffers of those slots, sampler uniforms "Texture<slot>" the shader resources.
 namespace Platform
@@ -23,6 +26,9 @@ namespace Platform
   namespace GpuInternal
   {
     void ForgetBinding(const void *object);
+    // What is drawn outside the context (the copy to the window, the
+    // overlay) draws in GL's own rows.
+    void DrawInGlRows();
   }
 
   // Where failures are reported (one line each); standard error until set.
@@ -137,9 +143,11 @@ namespace Platform
     GpuDeviceContext() = default;
     bool PrepareDraw();
     friend void GpuInternal::ForgetBinding(const void *object);
+    friend void GpuInternal::DrawInGlRows();
     void Forget(const void *object);
     uint32_t ProgramFor(uint32_t vertexShader, uint32_t pixelShader);
     void RestoreFramebuffer(bool withDepth = false);
+    static int32_t RowFromBottom(const GpuRenderTargetView *view, int32_t top, int32_t bottom);
     void ClearPendingDepth(GpuDepthStencilView *view);
 
     GpuRenderTargetView *m_renderTarget = nullptr;
@@ -168,6 +176,17 @@ namespace Platform
     uint32_t m_vertexArray = 0;
     uint32_t m_readFramebuffer = 0;
     uint32_t m_drawCalls = 0;
+    // Per linked program: where its pixel preamble's row direction lives and
+    // what it was last given (the window's rows run the other way).
+    struct ProgramRows
+    {
+      int location = -1;
+      bool rowsUp = false;
+      float height = 0.0f;
+    };
+    std::unordered_map<uint32_t, ProgramRows> m_programRows;
+    bool m_rowsUp = false;  // GL is turning the window's rows round
+    bool m_depthOnWindowReported = false;
   };
 
   class GpuSwapChain
@@ -177,8 +196,15 @@ namespace Platform
     GpuSwapChain(const GpuSwapChain &) = delete;
     GpuSwapChain &operator=(const GpuSwapChain &) = delete;
 
-    // The back buffer: an R8G8B8A8 texture of the window size.
+    // The back buffer: R8G8B8A8 of the window size, read back top row first.
+    // While it has the window's drawable size it is the window's own (drawn
+    // into directly, not read by shaders); else a texture of ours that
+    // Present copies to the window.
     GpuTexture2D *GetBuffer() const { return m_backBuffer.get(); }
+    bool DrawsIntoWindow() const { return m_backBuffer && m_backBuffer->m_window; }
+    // Whether the next back buffer (ResizeBuffers) may be the window's own;
+    // false keeps a texture of ours, so both can be compared.
+    void AllowDrawingIntoWindow(bool allowed) { m_intoWindow = allowed; }
     const SwapChainDesc &GetDesc() const { return m_desc; }
 
     // Shows the back buffer; syncInterval 1 waits for the vertical blank, 0 not.
@@ -205,6 +231,7 @@ namespace Platform
     uint32_t m_copyProgram = 0;
     uint32_t m_copyVertexArray = 0;
     bool m_copyTried = false;
+    bool m_intoWindow = true;
     bool m_fullscreen = false;
     int m_swapInterval = -1;
   };

@@ -84,6 +84,15 @@ namespace Platform
     }
 
     void SetLiveContext(GpuDeviceContext *context) { s_liveContext = context; }
+
+    void DrawInGlRows()
+    {
+      if (s_liveContext && s_liveContext->m_rowsUp)
+      {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        s_liveContext->m_rowsUp = false;
+      }
+    }
   }
 
   void GpuDeviceContext::Forget(const void *object)
@@ -142,6 +151,15 @@ namespace Platform
       return;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_renderTarget->m_framebuffer);
+    if (m_renderTarget->m_window)
+    {
+      // The window has no depth buffer and takes no attachment: nothing
+      // drawn onto the picture tests depth.
+      if (withDepth && m_depthStencil && !m_depthOnWindowReported)
+        GpuReport("gpu: depth-tested drawing onto the window's back buffer is drawn without depth");
+      m_depthOnWindowReported = m_depthOnWindowReported || (withDepth && m_depthStencil);
+      return;
+    }
     // A bound depth view that the depth state neither tests nor writes changes
     // no pixel, so it is attached only for the draws that use it: attached, it
     // keeps a software rasteriser off its fast paths for every other draw.
@@ -214,6 +232,13 @@ namespace Platform
       m_samplers[startSlot + i] = samplers ? samplers[i] : nullptr;
   }
 
+  // A rectangle's first GL row: targets are stored top row first, so it is the
+  // row counted from the top; the window's rows run bottom first.
+  int32_t GpuDeviceContext::RowFromBottom(const GpuRenderTargetView *view, int32_t top, int32_t bottom)
+  {
+    return view && view->m_window ? static_cast<int32_t>(view->m_height) - bottom : top;
+  }
+
   void GpuDeviceContext::ClearRenderTargetView(GpuRenderTargetView *view, const float color[4])
   {
     if (!view)
@@ -238,8 +263,7 @@ namespace Platform
       const Rect &r = rects[i];
       if (r.right <= r.left || r.bottom <= r.top)
         continue;
-      // Rows are stored top first, so GL's y is the row counted from the top.
-      glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      glScissor(r.left, RowFromBottom(view, r.top, r.bottom), r.right - r.left, r.bottom - r.top);
       glClearBufferfv(GL_COLOR, 0, color);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -361,6 +385,7 @@ namespace Platform
       if (location >= 0)
         glUniform1i(location, static_cast<GLint>(slot));
     }
+    m_programRows[program] = {glGetUniformLocation(program, "TargetRows"), false, 0.0f};
     GpuInternal::StoreProgram(vertexShader, pixelShader, program);
     return program;
   }
@@ -377,9 +402,28 @@ namespace Platform
       return false;
     glUseProgram(program);
 
+    // The window's rows run bottom first: GL turns its pictures round itself,
+    // so every draw rasterises as it would into a target; only the
+    // rectangles given in rows and a pixel's own position need turning.
+    const bool rowsUp = m_renderTarget && m_renderTarget->m_window;
+    if (rowsUp != m_rowsUp)
+    {
+      glClipControl(rowsUp ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      m_rowsUp = rowsUp;
+    }
+    ProgramRows &rows = m_programRows[program];
+    const float height = rowsUp ? static_cast<float>(m_renderTarget->m_height) : 0.0f;
+    if (rows.location >= 0 && (rows.rowsUp != rowsUp || rows.height != height))
+      glUniform2f(rows.location, rowsUp ? 1.0f : 0.0f, height);
+    rows.rowsUp = rowsUp;
+    rows.height = height;
+
     DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
     RestoreFramebuffer(depth.depthEnable);
-    glViewport(static_cast<GLint>(m_viewport.topLeftX), static_cast<GLint>(m_viewport.topLeftY),
+    const float viewportTop = m_viewport.topLeftY, viewportBottom = m_viewport.topLeftY + m_viewport.height;
+    glViewport(static_cast<GLint>(m_viewport.topLeftX),
+               rowsUp ? static_cast<GLint>(static_cast<float>(m_renderTarget->m_height) - viewportBottom)
+                      : static_cast<GLint>(viewportTop),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     glDepthRange(m_viewport.minDepth, m_viewport.maxDepth);
 
@@ -427,10 +471,9 @@ namespace Platform
       glEnable(GL_DEPTH_CLAMP);
     if (m_clipped)
     {
-      // Rows are stored top first, so GL's y is the row counted from the top.
       glEnable(GL_SCISSOR_TEST);
-      glScissor(m_clip.left, m_clip.top, std::max(0, m_clip.right - m_clip.left),
-                std::max(0, m_clip.bottom - m_clip.top));
+      glScissor(m_clip.left, RowFromBottom(m_renderTarget, m_clip.top, m_clip.bottom),
+                std::max(0, m_clip.right - m_clip.left), std::max(0, m_clip.bottom - m_clip.top));
     }
     else
       glDisable(GL_SCISSOR_TEST);
@@ -447,7 +490,7 @@ namespace Platform
       const GpuShaderResourceView *view = m_resources[slot];
       // A texture that is the current render target reads as empty, as the
       // design's pre-multiply pass expects; GL would loop back undefined.
-      bool loops = view && m_renderTarget && view->m_texture == m_renderTarget->m_texture;
+      bool loops = view && m_renderTarget && !m_renderTarget->m_window && view->m_texture == m_renderTarget->m_texture;
       glBindTexture(GL_TEXTURE_2D, view && !loops ? view->m_texture : 0);
       const GpuSamplerState *sampler = m_samplers[slot];
       GLuint samplerId = 0;
@@ -501,6 +544,23 @@ namespace Platform
     }
     const uint32_t w = texture->m_desc.width, h = texture->m_desc.height;
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (texture->m_window)
+    {
+      // GL's rows run bottom first; the design's top first.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      const size_t row = static_cast<size_t>(w) * 4;
+      std::vector<uint8_t> line(row);
+      for (uint32_t y = 0; y < h / 2; ++y)
+      {
+        uint8_t *top = &rgba[y * row], *bottom = &rgba[(h - 1 - y) * row];
+        std::memcpy(line.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, line.data(), row);
+      }
+      return glGetError() == GL_NO_ERROR;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->m_id, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -47,6 +47,9 @@ namespace Platform
     GpuTexture2D() = default;
     Texture2DDesc m_desc;
     uint32_t m_id = 0;
+    // The window's own back buffer (GL's default framebuffer), not a texture:
+    // its rows run bottom first and shaders cannot read it.
+    bool m_window = false;
   };
 
   class GpuShaderResourceView
@@ -85,6 +88,7 @@ namespace Platform
     uint32_t m_texture = 0;
     uint32_t m_framebuffer = 0;
     uint32_t m_attachedDepth = 0;
+    bool m_window = false;  // the window's back buffer, rows bottom first
     uint32_t m_width = 0;
     uint32_t m_height = 0;
   };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/gpu/GpuGl.h"
 
 namespace Platform
@@ -107,8 +109,9 @@ void main()
     glBindTexture(GL_TEXTURE_2D, 0);
   }
 
-  // The back buffer is a texture of our own, so it has the design's layout and
-  // can be read back; Present copies it to the window, flipped to GL's rows.
+  // The back buffer is the window's own while it has the window's size; else
+  // a texture of our own, which Present copies to the window, flipped to GL's
+  // rows.
   // A new texture's bytes are whatever the driver's memory held (often the
   // old back buffer's picture): what the frames never draw, the letterbox
   // bars after a resize, must start black.
@@ -135,12 +138,51 @@ void main()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
   }
 
+  namespace
+  {
+    // Drawing into the window as into a target needs GL to turn the
+    // window's rows round (clip control, core from GL 4.5).
+    bool CanTurnWindowRows()
+    {
+      GLint major = 0, minor = 0, count = 0;
+      glGetIntegerv(GL_MAJOR_VERSION, &major);
+      glGetIntegerv(GL_MINOR_VERSION, &minor);
+      if (major > 4 || (major == 4 && minor >= 5))
+        return true;
+      glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+      for (GLint i = 0; i < count; ++i)
+      {
+        const auto *name = reinterpret_cast<const char *>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::strcmp(name, "GL_ARB_clip_control") == 0)
+          return true;
+      }
+      return false;
+    }
+  }
+
   bool GpuSwapChain::MakeBackBuffer()
   {
     m_backBuffer.reset(new GpuTexture2D());
     m_backBuffer->m_desc.width = m_desc.width;
     m_backBuffer->m_desc.height = m_desc.height;
     m_backBuffer->m_desc.format = Format::R8G8B8A8_UNorm;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window *>(m_window), &w, &h);
+    if (m_intoWindow && w == static_cast<int>(m_desc.width) && h == static_cast<int>(m_desc.height) &&
+        CanTurnWindowRows())
+    {
+      // The frame is drawn straight into the window: a copy of a texture of
+      // our own would cost one more full-screen pass a frame under a
+      // software rasteriser. Its rows then run bottom first, which the
+      // context turns round for every draw, clear and read.
+      m_backBuffer->m_window = true;
+      m_backBuffer->m_desc.bindFlags = BindRenderTarget;
+      if (m_framebuffer)
+        glDeleteFramebuffers(1, &m_framebuffer);
+      m_framebuffer = 0;
+      ClearNewBuffer();
+      return true;
+    }
     m_backBuffer->m_desc.bindFlags = BindRenderTarget | BindShaderResource;
     glGenTextures(1, &m_backBuffer->m_id);
     glBindTexture(GL_TEXTURE_2D, m_backBuffer->m_id);
@@ -184,7 +226,15 @@ void main()
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    CopyToWindow(w, h);
+    GpuInternal::DrawInGlRows();
+    if (m_backBuffer->m_window)
+    {
+      // The overlay finds the window as the copy would have left it.
+      glDisable(GL_SCISSOR_TEST);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    else
+      CopyToWindow(w, h);
     if (s_overlay)
     {
       glViewport(0, 0, w, h);

@@ -57,7 +57,7 @@ out vec4 Target;
 void main()
 {
   vec4 colour = round(texture(Texture0, vTexcoord) * vColor * 255.0) / 255.0;
-  vec2 at = (gl_FragCoord.xy - Picture.xy) * Picture.zw;
+  vec2 at = (TargetPixel() - Picture.xy) * Picture.zw;
   Target = vec4(colour.rgb * texture(Texture1, at).rgb, 1.0);
 }
 )";

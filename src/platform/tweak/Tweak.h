@@ -124,4 +124,21 @@ namespace Platform::Tweak
   Bar *FocusedBar();
   // Frames drawn since Init.
   std::uint64_t FrameCount();
+
+  // What the bars cost in the last presented picture, for benchmarks and
+  // tests: the widget passes since the picture before it and the overlay that
+  // handed the bars to the GPU.
+  struct FrameCost
+  {
+    double m_buildSeconds = 0.0;
+    double m_drawSeconds = 0.0;
+    unsigned m_builds = 0;
+    unsigned m_draws = 0;
+    unsigned m_drawCalls = 0;
+    unsigned m_bufferUploads = 0;
+    unsigned m_textureBinds = 0;
+    unsigned m_vertices = 0;
+    unsigned m_indices = 0;
+  };
+  FrameCost LastFrameCost();
 }

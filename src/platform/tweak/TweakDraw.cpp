@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -9,7 +10,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include "platform/dialog/Dialog.h"
 #include "platform/gpu/GpuDevice.h"
@@ -31,17 +31,32 @@ namespace Platform::Tweak
     // A text field was being edited when the last frame ended: keys and text are its.
     bool s_editingText = false;
 
+    // The cost of the picture being made, and of the last one presented.
+    FrameCost s_cost;
+    FrameCost s_lastCost;
+
+    double SecondsSince(std::chrono::steady_clock::time_point start)
+    {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
     void Overlay(int width, int height)
     {
-      if (!s_frameReady || !GetState().m_renderer)
-        return;
-      ImDrawData *data = ImGui::GetDrawData();
-      if (data && data->Valid)
+      const auto start = std::chrono::steady_clock::now();
+      if (s_frameReady && GetState().m_renderer)
       {
-        data->DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-        ImGui_ImplOpenGL3_RenderDrawData(data);
+        ImDrawData *data = ImGui::GetDrawData();
+        if (data && data->Valid)
+        {
+          data->DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+          RenderBars(data, width, height, s_cost);
+          ++s_cost.m_draws;
+        }
+        s_frameReady = false;
       }
-      s_frameReady = false;
+      s_cost.m_drawSeconds += SecondsSince(start);
+      s_lastCost = s_cost;
+      s_cost = FrameCost();
     }
 
     void ApplyEvents()
@@ -221,7 +236,7 @@ namespace Platform::Tweak
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowRounding = 4.0f;
     ImGui::GetStyle().Alpha = 0.96f;
-    state.m_renderer = withRenderer && ImGui_ImplOpenGL3_Init("#version 330");
+    state.m_renderer = withRenderer && StartRenderer();
     if (!state.m_renderer)
     {
       // Without a renderer the fonts are still needed to lay out the widgets.
@@ -244,7 +259,7 @@ namespace Platform::Tweak
     if (state.m_renderer)
     {
       SetPresentOverlay(nullptr);
-      ImGui_ImplOpenGL3_Shutdown();
+      StopRenderer();
     }
     Dialog::Cancel();
     ImGui::DestroyContext();
@@ -258,6 +273,7 @@ namespace Platform::Tweak
     s_events.clear();
     s_frameReady = false;
     s_editingText = false;
+    s_cost = s_lastCost = FrameCost();
   }
 
   bool HandleEvent(const Event &event)
@@ -307,17 +323,18 @@ namespace Platform::Tweak
     }
   }
 
+  FrameCost LastFrameCost() { return s_lastCost; }
+
   void Draw()
   {
     State &state = GetState();
     if (!state.m_started)
       return;
+    const auto start = std::chrono::steady_clock::now();
     ApplyEvents();
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(state.m_width), static_cast<float>(state.m_height));
     io.DeltaTime = 1.0f / 60.0f;
-    if (state.m_renderer)
-      ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     DrawBars();
     Dialog::DrawInFrame();
@@ -336,6 +353,8 @@ namespace Platform::Tweak
     deferred.swap(state.m_deferred);
     for (auto &fn : deferred)
       fn();
+    s_cost.m_buildSeconds += SecondsSince(start);
+    ++s_cost.m_builds;
   }
 
   namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct ImDrawData;
+
 namespace Platform::Tweak
 {
   struct Item
@@ -90,6 +92,13 @@ namespace Platform::Tweak
   void DrawBars();
   // Size in bytes of a plain value of a library type (0 for text types).
   std::size_t ValueSize(int type);
+
+  // The bars' GPU side: program, font atlas and the one buffer of a frame's
+  // triangles. Started with a live GL context; false when it cannot be.
+  bool StartRenderer();
+  void StopRenderer();
+  // Draws the widget pass's triangles over the window, counting into `cost`.
+  void RenderBars(ImDrawData *data, int width, int height, FrameCost &cost);
 }
 
 namespace Platform::Dialog
