@@ -1,6 +1,7 @@
-// The peer engine: LÖVE 11.4 (bench/love), run as a child process with the
-// arguments of one of its scenes. Answers its milliseconds per frame, or a
-// negative number when `love` is not installed or printed nothing.
+// The peer engine: LÖVE 11.4 (bench/love, or another peer folder), run as a
+// child process with the arguments of one of its scenes. Answers its
+// milliseconds per frame, or a negative number when `love` is not installed or
+// printed nothing.
 #pragma once
 
 #include <cstdio>
@@ -9,14 +10,14 @@
 
 namespace BenchPeer
 {
-  inline double LoveRun(const std::string &arguments)
+  inline double LoveRun(const std::string &arguments, const std::string &peer = "bench/love")
   {
     static std::map<std::string, double> s_results;
-    auto found = s_results.find(arguments);
+    const std::string command = "love " + peer + " " + arguments + " 2>/dev/null";
+    auto found = s_results.find(command);
     if (found != s_results.end())
       return found->second;
     double ms = -1.0;
-    const std::string command = "love bench/love " + arguments + " 2>/dev/null";
     if (std::FILE *pipe = popen(command.c_str(), "r"))
     {
       char line[256];
@@ -28,7 +29,7 @@ namespace BenchPeer
       }
       pclose(pipe);
     }
-    s_results[arguments] = ms;
+    s_results[command] = ms;
     return ms;
   }
 

@@ -98,14 +98,22 @@ namespace Framework
     for (GameSpace *space : m_spaces)
       space->m_started = true;
 
-    for (ISystem *system : m_systems)
+    bool drew = false;
+    for (size_t i = 0; i < m_systems.size(); ++i)
     {
-      if (!m_drawing && system->GetName() == "VantorGraphics")
+      ISystem *system = m_systems[i];
+      const std::string name = system->GetName();
+      const bool draws = name == "VantorGraphics";
+      if (!m_drawing && draws)
         continue;
       m_framerate.StartTiming();
       system->Update(m_framerate.GetDt());
-      m_framerate.EndTiming(system->GetName().c_str());
+      double seconds = m_framerate.EndTiming(name.c_str());
+      m_frameRateLog.AddSystem(i, name, seconds, draws);
+      drew = drew || draws;
     }
+    if (drew)
+      m_frameRateLog.EndPicture();
 
     RemoveQueuedSpaces();
     if (m_levelChange)

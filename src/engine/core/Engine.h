@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameRateLog.h"
 #include "engine/core/FramerateController.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
@@ -103,6 +104,8 @@ namespace Framework
     // The level loaded last (empty before the first) and how many loads there were.
     std::string m_currentLevel;
     int m_levelsEntered = 0;
+    // With "-debug", a log line every few seconds of the frame rate and its split.
+    FrameRateLog m_frameRateLog;
   };
 
   extern Engine *g_Engine;

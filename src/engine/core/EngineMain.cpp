@@ -60,7 +60,10 @@ namespace Framework
       if (std::strcmp(argv[i], "-editor") == 0)
         g_EditorMode = true;
       if (std::strcmp(argv[i], "-debug") == 0)
+      {
         g_DebugKeys = true;
+        engine->m_frameRateLog.m_enabled = true;
+      }
       if (std::strcmp(argv[i], "-console") == 0)
         OpenConsole();
       if (std::strcmp(argv[i], "-novsync") == 0)

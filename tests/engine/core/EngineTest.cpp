@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -337,4 +338,29 @@ TEST_F(EngineTest, AQuitWhileALevelLoadsLeavesTheLevelUnentered)
   EXPECT_TRUE(m_engine->m_currentLevel.empty());
   EXPECT_EQ(m_engine->GetSpace("Second"), nullptr);
   EXPECT_FALSE(m_engine->m_levelChange);
+}
+
+TEST_F(EngineTest, TheFrameRateLogTimesEverySystemOfEachDrawnFrame)
+{
+  Add("VantorInput");
+  Add("GameLogic");
+  RecordingSystem *graphics = Add("VantorGraphics");
+  // Each picture takes at least a millisecond to draw.
+  graphics->m_onUpdate = [] { Platform::SleepMilliseconds(1); };
+  m_engine->m_frameRateLog.m_enabled = true;
+  m_engine->Initialize();
+  const FrameRateLog::Report &report = m_engine->m_frameRateLog.GetReport();
+  // A report covers a few seconds of frames: wait for the first, within minutes.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (report.pictures == 0 && std::chrono::steady_clock::now() < limit)
+    m_engine->Update();
+  ASSERT_GT(report.pictures, 0);
+  ASSERT_EQ(report.systems.size(), 3u);
+  EXPECT_EQ(report.systems[0].first, "VantorInput");
+  EXPECT_EQ(report.systems[1].first, "GameLogic");
+  EXPECT_EQ(report.systems[2].first, "VantorGraphics");
+  EXPECT_GE(report.drawMs, 1.0);
+  EXPECT_DOUBLE_EQ(report.drawMs, report.systems[2].second);
+  EXPECT_DOUBLE_EQ(report.updateMs, report.systems[0].second + report.systems[1].second);
+  EXPECT_GE(report.msPerPicture, report.drawMs);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "systems/debug/Debug.h"
 
 extern char **environ;
 
@@ -189,12 +190,15 @@ TEST(CommandLine, OptionsSetTheirFlags)
     std::vector<std::string> args;
     bool editor;
     bool vsync;
+    bool frameRateLog = false;
   };
   const Case cases[] = {
     {{"quorvik"}, false, true},
     {{"quorvik", "-editor"}, true, true},
     {{"quorvik", "-x", "-novsync", "-editor"}, true, false},
     {{"quorvik", "-Editor", "-NOVSYNC", "editor"}, false, true},  // exact and case-sensitive
+    {{"quorvik", "-novsync", "-debug"}, false, false, true},
+    {{"quorvik", "-Debug"}, false, true, false},
   };
   for (const Case &c : cases)
   {
@@ -207,6 +211,7 @@ TEST(CommandLine, OptionsSetTheirFlags)
     Engine *engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(g_EditorMode, c.editor) << args.size();
     EXPECT_EQ(g_VSync, c.vsync) << args.size();
+    EXPECT_EQ(engine->m_frameRateLog.m_enabled, c.frameRateLog) << args.back();
     ASSERT_NE(engine->m_window->GetHandle(), nullptr);
     // Full screen outside the editor: the window takes the desktop's size.
     EXPECT_EQ(engine->m_window->m_width, c.editor ? 1600 : 1920);
@@ -215,4 +220,5 @@ TEST(CommandLine, OptionsSetTheirFlags)
   }
   g_EditorMode = false;
   g_VSync = true;
+  g_DebugKeys = false;
 }

@@ -73,6 +73,25 @@ namespace
       ASSERT_EQ(m_pixels.size(), static_cast<size_t>(m_width) * m_height * 4);
     }
 
+    // Frames drawn as if the window had another shape, and the last one read
+    // back. The window itself keeps its size, so a size event of its own
+    // (another test's window coming and going on the shared display sends
+    // one) puts the picture back to the window's size: then the resize is
+    // sent again and the frames drawn again until a picture has the size.
+    void FramesResizedTo(int width, int height, int count)
+    {
+      for (int attempt = 0; attempt < 1000; ++attempt)
+      {
+        ResizeMessage resize(static_cast<float>(width), static_cast<float>(height));
+        m_engine->SystemMessage(&resize);
+        Frames(count);
+        ReadBack();
+        if (m_width == width && m_height == height)
+          return;
+      }
+      FAIL() << "no picture was drawn at " << width << "x" << height;
+    }
+
     int ScreenX(float x) const { return WorldX(x); }
     int ScreenY(float y) const { return WorldY(y); }
 
@@ -286,10 +305,7 @@ TEST_F(IntroLevel, TheIntroScreenShowsTheTitleAndThePrompt)
   ExpectArena();
 
   // The same layout inside the letterbox of a window of another shape.
-  ResizeMessage resize(1600.0f, 1200.0f);
-  m_engine->SystemMessage(&resize);
-  Frames(1);
-  ReadBack();
+  FramesResizedTo(1600, 1200, 1);
   ExpectTitleAndPromptOnly();
   EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
   EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
@@ -325,12 +341,7 @@ TEST_F(IntroLevel, PhysicsOutlinesShowWhereTheObjectsAre)
 
   // In a window of another shape the same picture is scaled into the
   // letterbox, and the bars stay the clear colour.
-  ResizeMessage resize(1600.0f, 1200.0f);
-  m_engine->SystemMessage(&resize);
-  Frames(2);
-  ReadBack();
-  ASSERT_EQ(m_width, 1600);
-  ASSERT_EQ(m_height, 1200);
+  FramesResizedTo(1600, 1200, 2);
   ExpectOutlines();
   EXPECT_EQ(Count(0, 0, m_width - 1, 149, Lit), 0);
   EXPECT_EQ(Count(0, 1050, m_width - 1, m_height - 1, Lit), 0);
