@@ -27,6 +27,7 @@
 #include "engine/core/Message.h"
 #include "platform/tweak/Tweak.h"
 #include "renderer/RenderContext.h"
+#include "support/FindByName.h"
 #include "systems/anttweak/AntTweakModule.h"
 #include "systems/audio/VantorAudio.h"
 #include "systems/debug/Debug.h"
@@ -54,20 +55,6 @@ namespace
     NO_BARS = 2,
     STARTED_ON_LEVEL = 3,
   };
-
-  GameObject *FindByName(GameSpace *space, const char *name)
-  {
-    if (!space)
-      return nullptr;
-    ObjectPool &pool = space->GetObjectPool();
-    for (std::uint32_t i = 0; i < pool.Count(); ++i)
-    {
-      auto *object = static_cast<GameObject *>(pool.Get(i));
-      if (object->m_alive && object->m_name == name)
-        return object;
-    }
-    return nullptr;
-  }
 
   void EditorFrame(benchmark::State &state)
   {
@@ -126,7 +113,7 @@ namespace
     }
     if (which == OBJECT_SELECTED)
     {
-      if (GameObject *ledge = FindByName(space, "UpperLedge"))
+      if (GameObject *ledge = TestSupport::FindByName(space, "UpperLedge"))
         SelectObject(ledge);
       else
         state.SkipWithError("the arena has no \"UpperLedge\"");

@@ -25,6 +25,7 @@
 #include "components/match/round/Level1_Logic.h"
 #include "components/match/round/RoundController.h"
 #include "engine/core/Engine.h"
+#include "support/FindByName.h"
 #include "systems/audio/VantorAudio.h"
 #include "systems/debug/Debug.h"
 #include "systems/gamelogic/GameLogic.h"
@@ -46,23 +47,9 @@ namespace
   const char *const kSimulation[] = {"VantorInput", "Skynet",      "GameLogic",
                                      "VantorPhysics", "VantorAudio", "VantorMetrics"};
 
-  GameObject *FindByName(GameSpace *space, const char *name)
-  {
-    if (!space)
-      return nullptr;
-    ObjectPool &pool = space->GetObjectPool();
-    for (std::uint32_t i = 0; i < pool.Count(); ++i)
-    {
-      auto *object = static_cast<GameObject *>(pool.Get(i));
-      if (object->m_alive && object->m_name == name)
-        return object;
-    }
-    return nullptr;
-  }
-
   RoundController *Round(Engine &engine)
   {
-    GameObject *match = FindByName(engine.GetSpace("Asteroid"), "LevelLogic");
+    GameObject *match = TestSupport::FindByName(engine.GetSpace("Asteroid"), "LevelLogic");
     return match ? match->GetComponent<RoundController>(EComponent::RoundController) : nullptr;
   }
 

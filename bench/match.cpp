@@ -12,6 +12,7 @@
 #include "components/physics/BoxCollider.h"
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
+#include "support/FindByName.h"
 #include "systems/gamelogic/GameLogic.h"
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/physics/VantorPhysics.h"
@@ -24,18 +25,6 @@ using namespace Framework;
 
 namespace
 {
-  GameObject *FindByName(GameSpace *space, const char *name)
-  {
-    ObjectPool &pool = space->GetObjectPool();
-    for (std::uint32_t i = 0; i < pool.Count(); ++i)
-    {
-      auto *object = static_cast<GameObject *>(pool.Get(i));
-      if (object->m_alive && object->m_name == name)
-        return object;
-    }
-    return nullptr;
-  }
-
   // Robots as the physics sees them: a box with a transform, one per player
   // archetype, for a level whose player archetypes are not in this content.
   void CacheRobot(Engine &engine, GameSpace *scratch, const char *name)
@@ -80,7 +69,7 @@ namespace
     engine->ChangeLevel("Asteroid");
     engine->Update();
     GameSpace *space = engine->GetSpace("Asteroid");
-    GameObject *match = space ? FindByName(space, "LevelLogic") : nullptr;
+    GameObject *match = space ? TestSupport::FindByName(space, "LevelLogic") : nullptr;
     if (!match)
     {
       state.SkipWithError("the arena level did not load");
@@ -102,7 +91,7 @@ namespace
       physics += *timings.at("VantorPhysics");
       draw += *timings.at("VantorGraphics");
       // A round that ran out starts again, so every frame is a round's frame.
-      match = FindByName(engine->GetSpace("Asteroid"), "LevelLogic");
+      match = TestSupport::FindByName(engine->GetSpace("Asteroid"), "LevelLogic");
       auto *round = match ? match->GetComponent<RoundController>(EComponent::RoundController) : nullptr;
       if (round && round->m_state != RoundController::STATE_IN_ROUND)
         engine->GetSpace("Asteroid")->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);

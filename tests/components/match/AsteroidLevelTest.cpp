@@ -4,6 +4,7 @@
 #include "components/physics/BoxCollider.h"
 #include "modules/lua/LuaEngineFixture.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "support/FindByName.h"
 
 #include <unistd.h>
 
@@ -20,18 +21,6 @@ namespace
   // The shipped arena level, loaded as the game loads it.
   class AsteroidLevel : public LuaEngineTest
   {
-  protected:
-    GameObject *Find(GameSpace *space, const std::string &name)
-    {
-      ObjectPool &pool = space->GetObjectPool();
-      for (std::uint32_t i = 0; i < pool.Count(); ++i)
-      {
-        auto *object = static_cast<GameObject *>(pool.Get(i));
-        if (object->m_alive && object->m_name == name)
-          return object;
-      }
-      return nullptr;
-    }
   };
 }
 
@@ -43,7 +32,7 @@ TEST_F(AsteroidLevel, TheMatchObjectAndWalkablePlatformsLoad)
   std::string log = testing::internal::GetCapturedStdout();
   GameSpace *space = m_engine->GetSpace("Asteroid");
   ASSERT_NE(space, nullptr) << log;
-  GameObject *match = Find(space, "LevelLogic");
+  GameObject *match = TestSupport::FindByName(space, "LevelLogic");
   ASSERT_NE(match, nullptr);
   auto *logic = match->GetComponent<Level1_Logic>(EComponent::Level1_Logic);
   ASSERT_NE(logic, nullptr);
@@ -55,7 +44,7 @@ TEST_F(AsteroidLevel, TheMatchObjectAndWalkablePlatformsLoad)
   EXPECT_TRUE(match->HasComponentOfType(EComponent::GamePad));
   for (const char *name : {"Floor", "Ceiling", "LeftWall", "RightWall", "UpperLedge", "LowerLedge"})
   {
-    GameObject *platform = Find(space, name);
+    GameObject *platform = TestSupport::FindByName(space, name);
     ASSERT_NE(platform, nullptr) << name;
     auto *box = platform->GetComponent<BoxCollider>(EComponent::BoxCollider);
     ASSERT_NE(box, nullptr) << name;
@@ -69,7 +58,7 @@ TEST_F(AsteroidLevel, TheIntroRunsAndTheHudDrawsWithoutScriptErrors)
   m_engine->ChangeLevel("Asteroid");
   testing::internal::CaptureStdout();
   Frame();
-  Handle matchHandle = Find(m_engine->GetSpace("Asteroid"), "LevelLogic")->m_self;
+  Handle matchHandle = TestSupport::FindByName(m_engine->GetSpace("Asteroid"), "LevelLogic")->m_self;
   for (int i = 0; i < 560; ++i)
   {
     Frame();

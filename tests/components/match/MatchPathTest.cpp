@@ -6,6 +6,7 @@
 #include "components/match/lobby/Lobby.h"
 #include "components/match/round/RoundController.h"
 #include "engine/factory/ComponentCreator.h"
+#include "support/FindByName.h"
 #include "systems/audio/VantorAudio.h"
 #include "systems/input/Skynet.h"
 
@@ -158,17 +159,7 @@ namespace
   class ArenaPath : public MatchPath
   {
   protected:
-    GameObject *Find(const char *name)
-    {
-      ObjectPool &pool = m_space->GetObjectPool();
-      for (std::uint32_t i = 0; i < pool.Count(); ++i)
-      {
-        auto *object = static_cast<GameObject *>(pool.Get(i));
-        if (object->m_alive && object->m_name == name)
-          return object;
-      }
-      return nullptr;
-    }
+    GameObject *Find(const char *name) { return TestSupport::FindByName(m_space, name); }
     RoundController *Round()
     {
       GameObject *match = Find("LevelLogic");
