@@ -19,6 +19,16 @@ namespace Platform::Tweak
 {
   namespace
   {
+    // Where one run of commands draws: its scissor box in window pixels
+    // (GL's rows count from the bottom) and its texture.
+    struct Run
+    {
+      GLint m_box[4] = {0, 0, 0, 0};
+      GLuint m_texture = 0;
+      GLsizei m_first = 0;
+      GLsizei m_count = 0;
+    };
+
     struct Renderer
     {
       GLuint m_program = 0;
@@ -31,6 +41,7 @@ namespace Platform::Tweak
       // The frame's vertices then its indices, as they go up.
       std::vector<unsigned char> m_staging;
       std::vector<GLuint> m_indices;
+      std::vector<Run> m_runs;
     };
 
     Renderer s_renderer;
@@ -61,31 +72,6 @@ void main()
 }
 )";
 
-    GLuint Compile(GLenum kind, const char *text)
-    {
-      GLuint shader = glCreateShader(kind);
-      glShaderSource(shader, 1, &text, nullptr);
-      glCompileShader(shader);
-      GLint compiled = GL_FALSE;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-      if (!compiled)
-      {
-        glDeleteShader(shader);
-        return 0;
-      }
-      return shader;
-    }
-
-    // Where one run of commands draws: its scissor box in window pixels
-    // (GL's rows count from the bottom) and its texture.
-    struct Run
-    {
-      GLint m_box[4] = {0, 0, 0, 0};
-      GLuint m_texture = 0;
-      GLsizei m_first = 0;
-      GLsizei m_count = 0;
-    };
-
     bool SamePlace(const Run &a, const Run &b)
     {
       return a.m_texture == b.m_texture && std::memcmp(a.m_box, b.m_box, sizeof(a.m_box)) == 0;
@@ -95,8 +81,8 @@ void main()
   bool StartRenderer()
   {
     Renderer &r = s_renderer;
-    GLuint vs = Compile(GL_VERTEX_SHADER, s_vertexShader);
-    GLuint ps = Compile(GL_FRAGMENT_SHADER, s_pixelShader);
+    GLuint vs = GpuInternal::CompileShader(GL_VERTEX_SHADER, s_vertexShader, sizeof(s_vertexShader) - 1);
+    GLuint ps = GpuInternal::CompileShader(GL_FRAGMENT_SHADER, s_pixelShader, sizeof(s_pixelShader) - 1);
     if (vs && ps)
     {
       r.m_program = glCreateProgram();
@@ -208,7 +194,8 @@ void main()
     r.m_staging.resize(vertexBytes);
     r.m_indices.clear();
     r.m_indices.reserve(static_cast<std::size_t>(data->TotalIdxCount));
-    std::vector<Run> runs;
+    std::vector<Run> &runs = r.m_runs;
+    runs.clear();
     std::size_t vertexBase = 0;
     for (int n = 0; n < data->CmdListsCount; ++n)
     {
