@@ -42,6 +42,8 @@ namespace DirectVantor
     m_allHandles.clear();
     m_fonts.clear();
     m_textures.clear();
+    m_whiteView.reset();
+    m_whiteTexture.reset();
     m_vertexBuffers.clear();
     m_constantBuffers.clear();
     m_renderTargets.clear();
@@ -118,6 +120,14 @@ namespace DirectVantor
       }
 
     bool ok = CreateRenderTarget(m_lightTarget, Platform::Format::R8G8B8A8_UNorm, 1920, 1080, true);
+    // The light of a layer lit white everywhere.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Platform::Texture2DDesc whiteDesc;
+    whiteDesc.width = whiteDesc.height = 1;
+    const Platform::SubresourceData whiteTexel{white, 4};
+    m_whiteTexture = device->CreateTexture2D(whiteDesc, &whiteTexel);
+    if (m_whiteTexture)
+      m_whiteView = device->CreateShaderResourceView(m_whiteTexture.get());
     ok = CreateRenderTarget(m_layerTarget, Platform::Format::R8G8B8A8_UNorm, m_viewport.width, m_viewport.height,
                             false) && ok;
 
@@ -272,6 +282,7 @@ namespace DirectVantor
     if (!ComputeLetterbox(width, height, m_letterboxLock, letterbox))
       return;
     m_viewport = letterbox.viewport;
+    ForgetHeldLight();
     m_letterboxScaleX = letterbox.scaleX;
     m_letterboxScaleY = letterbox.scaleY;
     g_ScreenWidth = static_cast<float>(width);
@@ -322,6 +333,7 @@ namespace DirectVantor
     if (!m_context)
       return;
     m_context->ResetDrawCallCount();
+    m_lightsDrawn = 0;
     for (auto &layer : m_batches)
       for (auto &batch : layer)
         if (batch)
@@ -445,6 +457,8 @@ namespace DirectVantor
     const RenderTarget *record = GetRenderTarget(target);
     if (!record || !record->renderTargetView)
       return;
+    if (target == m_lightTarget && !m_drawingLight)
+      ForgetHeldLight();
     const float color[4] = {r, g, b, a};
     m_context->ClearRenderTargetView(record->renderTargetView.get(), color);
   }
@@ -454,6 +468,8 @@ namespace DirectVantor
     const RenderTarget *record = GetRenderTarget(target);
     if (!record || !record->renderTargetView)
       return;
+    if (target == m_lightTarget && !m_drawingLight)
+      ForgetHeldLight();
     m_context->OMSetRenderTargets(record->renderTargetView.get(),
                                   record->hasDepth ? record->depthStencilView.get() : m_depthView.get());
   }
@@ -492,6 +508,7 @@ namespace DirectVantor
 
   void RenderContext::ReleaseObject(Handle handle)
   {
+    ForgetHeldLight();
     switch (handle.type)
     {
     case OT_TEXTURE:
@@ -531,6 +548,7 @@ namespace DirectVantor
       for (const auto &batch : layer)
         if (batch)
           stats.spriteDrawCalls += batch->GetDrawCallCount();
+    stats.lightsDrawn = m_lightsDrawn;
     return stats;
   }
 

@@ -43,6 +43,7 @@ namespace DirectVantor
   {
     uint32_t drawCalls = 0;        // every draw the device made
     uint32_t spriteDrawCalls = 0;  // those made by the sprite batches
+    uint32_t lightsDrawn = 0;      // lit layers whose light target was drawn
   };
 
   // The renderer: device and swap chain of the window, the frame's targets and
@@ -178,6 +179,13 @@ namespace DirectVantor
     bool ReadBackBuffer(std::vector<uint8_t> &rgba, int &width, int &height);
 
   private:
+    enum BatchKind
+    {
+      kAlphaBatch = 0,
+      kLightBatch = 1,
+      kEmissiveBatch = 2,
+    };
+
     void ReleaseBackBuffer();
     void RecordLayers();
     bool CreateBackBufferViews();
@@ -192,10 +200,17 @@ namespace DirectVantor
     // and their bounds can be told, else the whole layer; true when bounded.
     bool BuildRegion(Platform::SpriteBatch &sprites, bool bounded);
     // A lit layer's light target: cleared where the layer's region needs it,
-    // its light sprites and point lights drawn.
-    void DrawLayerLight(uint32_t layer, bool bounded);
-    // The bound target times the light target, cut to the rectangles if any.
-    void MultiplyByLight(const std::vector<Platform::Rect> *clips);
+    // its light sprites and point lights drawn. The texture the layer is
+    // multiplied by: the light target, or one white texel when the light is
+    // white everywhere.
+    const Platform::GpuShaderResourceView *DrawLayerLight(uint32_t layer, bool bounded);
+    // What the layer's light target would be drawn from, as bytes.
+    void LightInputs(uint32_t layer, const std::vector<Platform::Rect> *rects,
+                     const Platform::SpriteBatch &lightSprites, std::vector<uint8_t> &out) const;
+    // The light target no longer holds a light drawn from known inputs.
+    void ForgetHeldLight();
+    // The bound target times the light, cut to the rectangles if any.
+    void MultiplyByLight(const std::vector<Platform::Rect> *clips, const Platform::GpuShaderResourceView *light);
     void LayOntoBlankPicture(uint32_t layer);
     // Cut to the rectangles of the light target when given.
     void DrawPointLights(int layer, const std::vector<Platform::Rect> *clips);
@@ -253,6 +268,14 @@ namespace DirectVantor
 
     Handle m_layerTarget;
     Handle m_lightTarget;
+    // The inputs of the light the light target holds, while it holds one
+    // drawn by DrawLayerLight; those of the light being drawn.
+    std::vector<uint8_t> m_heldLightInputs, m_lightInputs;
+    bool m_lightHeld = false;
+    bool m_drawingLight = false;
+    uint32_t m_lightsDrawn = 0;
+    std::unique_ptr<Platform::GpuTexture2D> m_whiteTexture;
+    std::unique_ptr<Platform::GpuShaderResourceView> m_whiteView;
     int m_currentLayer = 1;
     uint32_t m_layerCount = 3;
     bool m_noLight = false;

@@ -59,6 +59,9 @@ namespace DirectVantor
 
   void RenderContext::ReloadTextures()
   {
+    // A texture remade may take a freed texture's place: a light drawn from it
+    // is no longer known.
+    ForgetHeldLight();
     for (auto &texture : m_textures)
       if (texture)
         texture->Reload(*this);
@@ -85,6 +88,7 @@ namespace DirectVantor
 
   bool RenderContext::LoadAtlas(Handle &out, const std::string &name)
   {
+    ForgetHeldLight();
     out = Handle::Invalid();
     const std::string path = m_contentPrefix + name;
     const Framework::ContentFileState state = Framework::CheckContentFile(NormalizePath(path), "atlas");

@@ -16,13 +16,6 @@ namespace DirectVantor
 
   namespace
   {
-    enum BatchKind
-    {
-      kAlphaBatch = 0,
-      kLightBatch = 1,
-      kEmissiveBatch = 2,
-    };
-
     // Keys of the once-only reports, so a bad id drawn every frame logs once.
     uint64_t ReportKey(uint32_t what, uint64_t value) { return (static_cast<uint64_t>(what) << 56) ^ value; }
   }
@@ -359,83 +352,6 @@ namespace DirectVantor
     m_context->DrawIndexed(6, 0, 0);
   }
 
-  void RenderContext::DrawPointLights(int layer, const std::vector<Platform::Rect> *clips)
-  {
-    const std::vector<PointLightRecord> &lights = m_lights[layer];
-    if (lights.empty() || !m_pointLight || !m_pointLight->IsValid() || !m_activeGameCamera)
-      return;
-    // Lights that reach far are summed at every pixel in one quad. One that
-    // fades within a small box adds only there, in a quad cut to its box: a
-    // software rasteriser then runs its falloff over that box alone. The
-    // first quad also sets the target's alpha to one everywhere, so the later
-    // ones only add, as their part of the single sum would.
-    constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
-    constexpr float kLocalArea = 0.25f * kTargetWidth * kTargetHeight;
-    m_wideLights.clear();
-    m_localLights.clear();
-    const size_t considered = std::min(lights.size(), PointLight::kMaxLights);
-    for (size_t i = 0; i < considered; ++i)
-    {
-      const float reach = PointLightReach(lights[i]);
-      if (reach == 0.0f)
-        continue;
-      if (reach < 0.0f || 4.0f * reach * reach > kLocalArea)
-      {
-        m_wideLights.push_back(lights[i]);
-        continue;
-      }
-      const Platform::Rect box{static_cast<int32_t>(std::floor(lights[i].x - reach)),
-                               static_cast<int32_t>(std::floor(lights[i].y - reach)),
-                               static_cast<int32_t>(std::ceil(lights[i].x + reach)) + 1,
-                               static_cast<int32_t>(std::ceil(lights[i].y + reach)) + 1};
-      m_localLights.push_back({lights[i], box});
-    }
-    const float factorX = kTargetWidth / g_ScreenWidth, factorY = kTargetHeight / g_ScreenHeight;
-    m_pointLight->SetVertexConstants(m_context.get(), m_activeGameCamera->GetProjection(),
-                                     m_activeGameCamera->GetView(), Matrix4::Scaling(960.0f, 540.0f, 0.0f));
-    m_pointLight->SetPixelConstants(m_context.get(), m_wideLights.data(), m_wideLights.size(), factorX,
-                                    factorY);
-    SetBlendState(1);
-    const Platform::Rect whole{0, 0, static_cast<int32_t>(kTargetWidth), static_cast<int32_t>(kTargetHeight)};
-    const Platform::Rect *areas = clips ? clips->data() : &whole;
-    const size_t areaCount = clips ? clips->size() : 1;
-    if (!clips)
-      DrawQuadWith(*m_pointLight, false);
-    else
-    {
-      // Every light is summed at each pixel, so the light quad is drawn cut to
-      // each rectangle in turn; they do not overlap.
-      for (const Platform::Rect &rect : *clips)
-      {
-        m_context->SetClipRect(&rect);
-        DrawQuadWith(*m_pointLight, false);
-      }
-    }
-    for (const LocalLight &local : m_localLights)
-    {
-      m_pointLight->SetPixelConstants(m_context.get(), &local.light, 1, factorX, factorY);
-      for (size_t a = 0; a < areaCount; ++a)
-      {
-        const Platform::Rect cut{std::max(local.box.left, areas[a].left), std::max(local.box.top, areas[a].top),
-                                 std::min(local.box.right, areas[a].right),
-                                 std::min(local.box.bottom, areas[a].bottom)};
-        if (cut.right <= cut.left || cut.bottom <= cut.top)
-          continue;
-        m_context->SetClipRect(&cut);
-        DrawQuadWith(*m_pointLight, false);
-      }
-    }
-    m_context->SetClipRect(nullptr);
-  }
-
-  bool RenderContext::LightMatchesLayer() const
-  {
-    const RenderTarget *light = GetRenderTarget(m_lightTarget), *layer = GetRenderTarget(m_layerTarget);
-    return light && layer && light->texture && layer->texture &&
-           light->texture->GetDesc().width == layer->texture->GetDesc().width &&
-           light->texture->GetDesc().height == layer->texture->GetDesc().height;
-  }
-
   bool RenderContext::BuildRegion(Platform::SpriteBatch &sprites, bool bounded)
   {
     SetViewport(0.0f, 0.0f, static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
@@ -447,80 +363,6 @@ namespace DirectVantor
     return bounded;
   }
 
-  void RenderContext::DrawLayerLight(uint32_t layer, bool bounded)
-  {
-    // The light is read where the layer is: texel for texel, or stretched
-    // and filtered, then with the neighbours each pixel's filter reaches.
-    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
-    LayerRegion *lightRegion = &m_region;
-    if (bounded && !LightMatchesLayer())
-    {
-      const float sx = static_cast<float>(lightTarget->texture->GetDesc().width) / static_cast<float>(m_viewport.width);
-      const float sy =
-        static_cast<float>(lightTarget->texture->GetDesc().height) / static_cast<float>(m_viewport.height);
-      for (Platform::Rect &b : m_spriteBounds)
-        b = {static_cast<int32_t>(std::floor(static_cast<float>(b.left) * sx)) - 2,
-             static_cast<int32_t>(std::floor(static_cast<float>(b.top) * sy)) - 2,
-             static_cast<int32_t>(std::ceil(static_cast<float>(b.right) * sx)) + 2,
-             static_cast<int32_t>(std::ceil(static_cast<float>(b.bottom) * sy)) + 2};
-      m_lightRegion.Build(m_spriteBounds, static_cast<int>(lightTarget->texture->GetDesc().width),
-                          static_cast<int>(lightTarget->texture->GetDesc().height));
-      lightRegion = &m_lightRegion;
-    }
-    const bool lightCut =
-      lightRegion != &m_region ? !lightRegion->IsWhole() && !lightRegion->Empty() : !m_region.IsWhole();
-    const std::vector<Platform::Rect> &lightRects = lightRegion->Rects();
-    Platform::SpriteBatch &lightSprites = *m_batches[layer][kLightBatch];
-    SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
-    // Cleared first, so the first light sprites are written, not blended.
-    if (lightCut)
-    {
-      const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-      m_context->ClearRenderTargetView(lightTarget->renderTargetView.get(), clear, lightRects.data(),
-                                       lightRects.size());
-      SetRenderTarget(m_lightTarget);
-      lightSprites.EndOntoClear(lightRects.data(), lightRects.size());
-      DrawPointLights(static_cast<int>(layer), &lightRects);
-    }
-    else
-    {
-      ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
-      SetRenderTarget(m_lightTarget);
-      lightSprites.EndOntoClear();
-      DrawPointLights(static_cast<int>(layer), nullptr);
-    }
-  }
-
-  void RenderContext::MultiplyByLight(const std::vector<Platform::Rect> *clips)
-  {
-    // The light target stretched over the fixed screen camera's whole
-    // 1920x1080 view, multiplying what the bound target holds.
-    const int32_t zeros[2] = {0, 0};
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const Platform::GpuSamplerState *sampler = m_sampler.get();
-    SetBlendState(3);
-    m_context->PSSetSamplers(0, 1, &sampler);
-    const Matrix4 world = Matrix4::Scaling(960.0f, 540.0f, 1.0f) * Matrix4::Translation(960.0f, -540.0f, 0.0f);
-    m_genEffect->SetVertexConstants(m_context.get(), m_fixedScreenCamera->GetProjection(),
-                                    m_fixedScreenCamera->GetView(), world, zeros, zeros);
-    m_genEffect->SetPixelConstants(m_context.get(), white, 1.0f);
-    const Platform::GpuShaderResourceView *light = GetRenderTarget(m_lightTarget)->shaderResourceView.get();
-    m_context->PSSetShaderResources(0, 1, &light);
-    if (clips)
-    {
-      for (const Platform::Rect &rect : *clips)
-      {
-        m_context->SetClipRect(&rect);
-        DrawQuadWith(*m_genEffect, true);
-      }
-      m_context->SetClipRect(nullptr);
-    }
-    else
-      DrawQuadWith(*m_genEffect, true);
-    const Platform::GpuShaderResourceView *none = nullptr;
-    m_context->PSSetShaderResources(0, 1, &none);
-  }
-
   void RenderContext::LayOntoBlankPicture(uint32_t layer)
   {
     // The first layer laid on the clear's opaque black. Composed through the
@@ -528,10 +370,10 @@ namespace DirectVantor
     // the light, under its emissive sprites, alpha one: so they are drawn on
     // the picture itself and multiplied there, every step on one target.
     auto &batches = m_batches[layer];
-    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
     const bool lit = batches[kLightBatch]->GetQueuedCount() > 0 || !m_lights[layer].empty();
     bool shows = lit && batches[kAlphaBatch]->GetQueuedCount() > 0;
     bool bounded = false;
+    const Platform::GpuShaderResourceView *light = nullptr;
     if (shows)
     {
       bounded = BuildRegion(*batches[kAlphaBatch], true);
@@ -545,7 +387,7 @@ namespace DirectVantor
       batches[kLightBatch]->Discard();
     }
     else
-      DrawLayerLight(layer, bounded);
+      light = DrawLayerLight(layer, bounded);
     SetBackBufferTarget();
     SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
                 static_cast<float>(m_viewport.height));
@@ -553,10 +395,11 @@ namespace DirectVantor
     {
       // Outside the sprites' region the picture is black, which any light
       // leaves black.
-      if (!batches[kAlphaBatch]->EndOntoBlackLitBy(lightTarget->shaderResourceView.get(), m_sampler.get()))
+      if (!batches[kAlphaBatch]->EndOntoBlackLitBy(light, m_sampler.get()))
         MultiplyByLight(m_region.IsWhole() ? nullptr
                                            : &m_region.Moved(static_cast<int>(m_viewport.offsetX),
-                                                             static_cast<int>(m_viewport.offsetY)));
+                                                             static_cast<int>(m_viewport.offsetY)),
+                        light);
     }
     batches[kEmissiveBatch]->End();
     m_lights[layer].clear();
@@ -653,13 +496,14 @@ namespace DirectVantor
       }
       const bool cut = !m_region.IsWhole();
       const std::vector<Platform::Rect> &rects = m_region.Rects();
+      const Platform::GpuShaderResourceView *light = nullptr;
       if (lightless)
       {
         SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
         batches[kLightBatch]->End();
       }
       else
-        DrawLayerLight(i, bounded);
+        light = DrawLayerLight(i, bounded);
 
       SetViewport(0.0f, 0.0f, layerWidth, layerHeight);
       if (cut)
@@ -682,12 +526,13 @@ namespace DirectVantor
         const Platform::GpuSamplerState *samplers[2] = {sampler, sampler};
         m_context->PSSetSamplers(0, 2, samplers);
         SetBlendState(0);
-        const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(),
-                                                            lightTarget->shaderResourceView.get()};
+        const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(), light};
         m_context->PSSetShaderResources(0, 2, inputs);
-        m_litComposite->SetLight(lightless  ? LitComposite::Light::None
-                                 : LightMatchesLayer() ? LitComposite::Light::SameSize
-                                            : LitComposite::Light::Stretched);
+        // A white texel for a light is read stretched: the same one everywhere.
+        const bool lightIsTarget = light == lightTarget->shaderResourceView.get();
+        m_litComposite->SetLight(lightless                             ? LitComposite::Light::None
+                                 : lightIsTarget && LightMatchesLayer() ? LitComposite::Light::SameSize
+                                                                        : LitComposite::Light::Stretched);
         if (cut)
         {
           const std::vector<Platform::Rect> &onPicture =
@@ -707,7 +552,7 @@ namespace DirectVantor
       else if (compose)
       {
         // The layer times the light, then its emissive sprites over that.
-        MultiplyByLight(nullptr);
+        MultiplyByLight(nullptr, light);
         batches[kEmissiveBatch]->End();
 
         // Lay the layer over the back buffer, inside the letterboxed picture.

@@ -154,7 +154,8 @@ namespace RendererTest
     const Handle blue = Texture(kBlue);
     const Handle half = Texture(kHalfRed);
     RenderContext &r = Renderer();
-    auto frame = [&](bool withFirst) {
+    // The light moves between the frames compared, so each draws its own.
+    auto frame = [&](bool withFirst, float lightX = 0.0f) {
       r.ClearFrame();
       r.SetCamState(1);
       r.StartBatches(3, false);
@@ -163,14 +164,15 @@ namespace RendererTest
         ScreenSprite(half, 0, 0, 200, 200);  // first, over the clear's black
       r.SetCurrentLayer(1);
       ScreenSprite(blue, 0, 300, 400, 200);
-      r.AddPointLight(0.0f, 0.0f, 1.0f, 255.0f, 255.0f, 255.0f, 100.0f, 0.0f, 0.0f, 0.0f);
+      r.AddPointLight(lightX, 0.0f, 1.0f, 255.0f, 255.0f, 255.0f, 100.0f, 0.0f, 0.0f, 0.0f);
       r.SetCurrentLayer(2);
       ScreenSprite(half, 100, 300, 100, 200);
       ScreenSprite(blue, 300, 300, 50, 200);
       r.EndPass();
       return r.GetFrameStats().drawCalls;
     };
-    EXPECT_EQ(frame(true), frame(false)) << "the lightless first layer costs no draw";
+    const uint32_t withFirst = frame(true, 1.0f);
+    EXPECT_EQ(withFirst, frame(false)) << "the lightless first layer costs no draw";
     frame(true);
 
     ReadBack();

@@ -159,6 +159,28 @@ namespace Platform
       s_programs.clear();
     }
 
+    TexelFacts ReadTexelFacts(const void *texels, uint32_t width, uint32_t height, uint32_t rowPitch)
+    {
+      TexelFacts facts;
+      if (!texels || width == 0 || height == 0)
+        return facts;
+      const size_t pitch = rowPitch ? rowPitch : static_cast<size_t>(width) * 4;
+      bool opaque = true, white = true;
+      for (uint32_t y = 0; y < height && opaque; ++y)
+      {
+        const uint8_t *row = static_cast<const uint8_t *>(texels) + y * pitch;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+          const uint8_t *t = row + x * 4;
+          opaque = opaque && t[3] == 255;
+          white = white && t[0] == 255 && t[1] == 255 && t[2] == 255;
+        }
+      }
+      facts.opaque = opaque;
+      facts.white = opaque && white;
+      return facts;
+    }
+
     uint32_t CompileShader(uint32_t kind, const void *code, size_t size)
     {
       if (!code || size == 0)
@@ -360,6 +382,9 @@ namespace Platform
       }
       if (desc.mipLevels > 1 && initialData)
         glGenerateMipmap(GL_TEXTURE_2D);
+      if (initialData && type == GL_UNSIGNED_BYTE)
+        *texture->m_facts = GpuInternal::ReadTexelFacts(initialData->data, desc.width, desc.height,
+                                                        initialData->rowPitch);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR)
@@ -383,6 +408,7 @@ namespace Platform
     view->m_width = texture->m_desc.width;
     view->m_height = texture->m_desc.height;
     view->m_mipLevels = texture->m_desc.mipLevels;
+    view->m_facts = texture->m_facts;
     return view;
   }
 
@@ -393,6 +419,9 @@ namespace Platform
       GpuReport("gpu: the texture cannot be a render target");
       return nullptr;
     }
+    // Drawn into, its texels are no longer the ones it was given.
+    *texture->m_facts = TexelFacts{};
+    const_cast<GpuTexture2D *>(texture)->m_drawnInto = true;
     std::unique_ptr<GpuRenderTargetView> view(new GpuRenderTargetView());
     view->m_texture = texture->m_id;
     view->m_width = texture->m_desc.width;

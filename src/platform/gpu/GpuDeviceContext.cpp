@@ -345,6 +345,10 @@ namespace Platform
                     static_cast<GLsizei>(texture->m_desc.height), GL_RGBA, GL_UNSIGNED_BYTE, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    // Only the first level is replaced: a texture of several keeps none of its facts.
+    *texture->m_facts = texture->m_desc.mipLevels == 1 && !texture->m_drawnInto
+                          ? GpuInternal::ReadTexelFacts(data, texture->m_desc.width, texture->m_desc.height, rowPitch)
+                          : TexelFacts{};
   }
 
   uint32_t GpuDeviceContext::ProgramFor(uint32_t vertexShader, uint32_t pixelShader)

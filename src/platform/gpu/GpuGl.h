@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/gpu/GpuResources.h"
+
 namespace Platform
 {
   namespace GpuInternal
@@ -26,6 +28,10 @@ namespace Platform
     // what it names.
     void ForgetBinding(const void *object);
     void SetLiveContext(class GpuDeviceContext *context);
+
+    // What the RGBA8 texels of an image with the given row pitch (0: rows
+    // packed) are known to be.
+    TexelFacts ReadTexelFacts(const void *texels, uint32_t width, uint32_t height, uint32_t rowPitch);
 
     // Shader text wrapped with the module's preamble.
     uint32_t CompileShader(uint32_t kind, const void *code, size_t size);

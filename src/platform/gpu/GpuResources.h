@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ namespace Platform
     std::vector<uint8_t> m_shadow;  // what Map hands out for dynamic buffers
   };
 
+  // What is known of a texture's texels from the pixels it was given. A
+  // texture that can be drawn into is known to be nothing.
+  struct TexelFacts
+  {
+    bool opaque = false;  // every texel's alpha is one
+    bool white = false;   // every texel is opaque white
+  };
+
   class GpuTexture2D
   {
   public:
@@ -47,6 +56,9 @@ namespace Platform
     GpuTexture2D() = default;
     Texture2DDesc m_desc;
     uint32_t m_id = 0;
+    // Shared with the views, which outlive no texture's change of pixels.
+    std::shared_ptr<TexelFacts> m_facts = std::make_shared<TexelFacts>();
+    bool m_drawnInto = false;  // it has a render target view
     // The window's own back buffer (GL's default framebuffer), not a texture:
     // its rows run bottom first and shaders cannot read it.
     bool m_window = false;
@@ -61,11 +73,15 @@ namespace Platform
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
     uint32_t GetMipLevels() const { return m_mipLevels; }
+    // Any sample of the texture, however filtered, is then opaque (white).
+    bool IsOpaque() const { return m_facts && m_facts->opaque; }
+    bool IsOpaqueWhite() const { return m_facts && m_facts->white; }
 
   private:
     friend class GpuDevice;
     friend class GpuDeviceContext;
     GpuShaderResourceView() = default;
+    std::shared_ptr<const TexelFacts> m_facts;
     uint32_t m_texture = 0;
     uint32_t m_width = 0;
     uint32_t m_height = 0;

@@ -495,6 +495,107 @@ void main()
     return true;
   }
 
+  bool SpriteBatch::AllQueuedOpaque() const
+  {
+    const RenderTargetBlendDesc &blend = m_blend->GetDesc().renderTarget;
+    const bool premultiplied = blend.blendEnable && blend.srcBlend == Blend::One &&
+                               blend.destBlend == Blend::InvSrcAlpha && blend.blendOp == BlendOp::Add &&
+                               blend.srcBlendAlpha == Blend::One && blend.destBlendAlpha == Blend::InvSrcAlpha &&
+                               blend.blendOpAlpha == BlendOp::Add && blend.renderTargetWriteMask == ColorWriteAll;
+    if (!premultiplied)
+      return false;
+    for (const SpriteInfo &sprite : m_sprites)
+      if (!sprite.texture->IsOpaque() || !(sprite.color.w >= 1.0f))
+        return false;
+    return true;
+  }
+
+  void SpriteBatch::AppendDrawInputs(std::vector<uint8_t> &out) const
+  {
+    auto append = [&out](const void *data, size_t size) {
+      const auto *bytes = static_cast<const uint8_t *>(data);
+      out.insert(out.end(), bytes, bytes + size);
+    };
+    const void *states[4] = {m_blend, m_sampler, m_depth, m_rasterizer};
+    append(states, sizeof(states));
+    const bool custom = m_customShaders != nullptr;
+    append(&custom, sizeof(custom));
+    const Viewport viewport = m_context->RSGetViewport();
+    append(&viewport, sizeof(viewport));
+    append(&m_sortMode, sizeof(m_sortMode));
+    append(&m_rotation, sizeof(m_rotation));
+    append(&m_transform, sizeof(m_transform));
+    const size_t count = m_sprites.size();
+    append(&count, sizeof(count));
+    for (const SpriteInfo &sprite : m_sprites)
+    {
+      append(&sprite.source, sizeof(sprite.source));
+      append(&sprite.destination, sizeof(sprite.destination));
+      append(&sprite.color, sizeof(sprite.color));
+      append(&sprite.origin, sizeof(sprite.origin));
+      append(&sprite.rotation, sizeof(sprite.rotation));
+      append(&sprite.depth, sizeof(sprite.depth));
+      append(&sprite.texture, sizeof(sprite.texture));
+      append(&sprite.flags, sizeof(sprite.flags));
+    }
+  }
+
+  bool SpriteBatch::QueuedSpriteCovers(const Viewport &viewport, bool (*accept)(const QueuedSprite &))
+  {
+    if (m_sprites.empty())
+      return false;
+    StageVertices();
+    const Float4x4 transform = DrawTransform();
+    const auto &m = transform.m;
+    // The viewport's pixel centres, a quarter pixel in from its edges: the
+    // GPU's corners differ from these by far less.
+    const float inset = 0.25f;
+    const float corners[4][2] = {{viewport.topLeftX + inset, viewport.topLeftY + inset},
+                                 {viewport.topLeftX + viewport.width - inset, viewport.topLeftY + inset},
+                                 {viewport.topLeftX + viewport.width - inset, viewport.topLeftY + viewport.height - inset},
+                                 {viewport.topLeftX + inset, viewport.topLeftY + viewport.height - inset}};
+    for (size_t i = 0; i < m_sprites.size(); ++i)
+    {
+      QueuedSprite sprite;
+      sprite.color = m_sprites[i].color;
+      sprite.texture = m_sprites[i].texture;
+      if (!accept(sprite))
+        continue;
+      // The quad's corners in target pixels, around its outline.
+      float outline[4][2];
+      const int order[4] = {0, 1, 3, 2};
+      bool known = true;
+      for (int c = 0; c < 4 && known; ++c)
+      {
+        const float *p = m_staged[i * 4 + order[c]].position;
+        const float x = p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0];
+        const float y = p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1];
+        const float w = p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3];
+        known = w > 1e-6f && std::isfinite(x / w) && std::isfinite(y / w);
+        outline[c][0] = viewport.topLeftX + (x / w + 1.0f) * 0.5f * viewport.width;
+        outline[c][1] = viewport.topLeftY + (1.0f - y / w) * 0.5f * viewport.height;
+      }
+      if (!known)
+        continue;
+      // The quad is convex: the rectangle is inside when each of its corners
+      // is on the inner side of every edge, whichever way the outline turns.
+      bool inside[2] = {true, true};
+      for (int e = 0; e < 4; ++e)
+      {
+        const float *a = outline[e], *b = outline[(e + 1) % 4];
+        for (const auto &corner : corners)
+        {
+          const float cross = (b[0] - a[0]) * (corner[1] - a[1]) - (b[1] - a[1]) * (corner[0] - a[0]);
+          inside[0] = inside[0] && cross > 0.0f;
+          inside[1] = inside[1] && cross < 0.0f;
+        }
+      }
+      if (inside[0] || inside[1])
+        return true;
+    }
+    return false;
+  }
+
   bool SpriteBatch::MakeOpaqueShader()
   {
     if (!m_opaquePixelShader)
@@ -603,15 +704,20 @@ void main()
     // are written as they are; bounds that merely touch share no pixel centre.
     // Over opaque black the first run is written with an alpha of one, which
     // is what the blend would have left there.
-    const bool writeFirstRun = onto != Onto::Anything && m_customShaders == nullptr &&
-                               FirstRunApart(transform, firstRunEnd);
-    // Every sprite in that one draw: the light can be applied as they are written.
+    //
+    // Opaque sprites under the pre-multiplied blend leave their own colour
+    // over anything, so every run of them is written, overlapping or not.
+    const bool opaque = m_customShaders == nullptr && AllQueuedOpaque();
+    const bool writeFirstRun = opaque || (onto != Onto::Anything && m_customShaders == nullptr &&
+                                          FirstRunApart(transform, firstRunEnd));
+    // Every sprite written: the light can be applied as they are.
     const bool lit = writeFirstRun && onto == Onto::OpaqueBlack && light.texture &&
-                     firstRunEnd == m_sorted.size() && MakeLitShader();
+                     (opaque || firstRunEnd == m_sorted.size()) && MakeLitShader();
     const GpuPixelShader *firstRunShader =
-      writeFirstRun && onto == Onto::OpaqueBlack && !lit ? (MakeOpaqueShader() ? m_opaquePixelShader.get() : nullptr)
-                                                         : nullptr;
-    const bool written = writeFirstRun && (onto == Onto::Zero || lit || firstRunShader);
+      writeFirstRun && !opaque && onto == Onto::OpaqueBlack && !lit
+        ? (MakeOpaqueShader() ? m_opaquePixelShader.get() : nullptr)
+        : nullptr;
+    const bool written = opaque || (writeFirstRun && (onto == Onto::Zero || lit || firstRunShader));
     if (lit)
     {
       const Viewport viewport = m_context->RSGetViewport();
@@ -645,7 +751,7 @@ void main()
           continue;
         const GpuShaderResourceView *texture = m_sorted[runStart]->texture;
         m_context->PSSetShaderResources(0, 1, &texture);
-        const bool write = written && runStart == 0;
+        const bool write = written && (runStart == 0 || opaque);
         if (write)
         {
           m_context->OMSetBlendState(m_opaqueBlend.get(), factor, 0xFFFFFFFFu);

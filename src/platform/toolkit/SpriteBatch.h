@@ -73,6 +73,13 @@ namespace Platform
       const GpuShaderResourceView *texture;
     };
     void QueuedSprites(std::vector<QueuedSprite> &sprites);
+    // Everything End's draws depend on but the target's contents (states,
+    // transform, textures and the queued vertices, in order), appended as
+    // bytes: two batches that append the same bytes draw the same pixels.
+    void AppendDrawInputs(std::vector<uint8_t> &out) const;
+    // True when one queued sprite that `accept` takes (its colour and texture
+    // are given) covers every pixel of the viewport.
+    bool QueuedSpriteCovers(const Viewport &viewport, bool (*accept)(const QueuedSprite &));
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
@@ -114,6 +121,9 @@ namespace Platform
     bool MakeLitShader();
     bool MakeOpaqueShader();
     bool FirstRunApart(const Float4x4 &transform, size_t runEnd) const;
+    // Every queued sprite opaque under a pre-multiplied blend: it hides what
+    // is under it.
+    bool AllQueuedOpaque() const;
     void StageVertices();
     void SortForDrawing(const Float4x4 &transform);
     size_t QueueIndex(const SpriteInfo *sprite) const { return static_cast<size_t>(sprite - m_sprites.data()); }
