@@ -119,7 +119,10 @@ namespace DirectVantor
         batch->SetRotation(Platform::SpriteRotation::Unspecified);
       }
 
-    bool ok = CreateRenderTarget(m_lightTarget, Platform::Format::R8G8B8A8_UNorm, 1920, 1080, true);
+    bool ok = true;
+    for (Handle &light : m_layerLightTargets)
+      ok = CreateRenderTarget(light, Platform::Format::R8G8B8A8_UNorm, 1920, 1080, true) && ok;
+    m_lightTarget = m_layerLightTargets[0];
     // The light of a layer lit white everywhere.
     const uint8_t white[4] = {255, 255, 255, 255};
     Platform::Texture2DDesc whiteDesc;
@@ -457,8 +460,8 @@ namespace DirectVantor
     const RenderTarget *record = GetRenderTarget(target);
     if (!record || !record->renderTargetView)
       return;
-    if (target == m_lightTarget && !m_drawingLight)
-      ForgetHeldLight();
+    if (!m_drawingLight)
+      ForgetHeldLight(target);
     const float color[4] = {r, g, b, a};
     m_context->ClearRenderTargetView(record->renderTargetView.get(), color);
   }
@@ -468,8 +471,8 @@ namespace DirectVantor
     const RenderTarget *record = GetRenderTarget(target);
     if (!record || !record->renderTargetView)
       return;
-    if (target == m_lightTarget && !m_drawingLight)
-      ForgetHeldLight();
+    if (!m_drawingLight)
+      ForgetHeldLight(target);
     m_context->OMSetRenderTargets(record->renderTargetView.get(),
                                   record->hasDepth ? record->depthStencilView.get() : m_depthView.get());
   }

@@ -93,6 +93,11 @@ namespace DirectVantor
     const RenderTarget *GetRenderTarget(Handle handle) const;
     Handle GetLayerTarget() const { return m_layerTarget; }
     Handle GetLightTarget() const { return m_lightTarget; }
+    // Each lit layer's own, so a still layer keeps its light across frames.
+    Handle GetLightTarget(uint32_t layer) const
+    {
+      return layer < static_cast<uint32_t>(kLayers) ? m_layerLightTargets[layer] : Handle::Invalid();
+    }
     const Platform::GpuBlendState *GetBlendState(int key) const;
 
     // Draw state.
@@ -207,8 +212,10 @@ namespace DirectVantor
     // What the layer's light target would be drawn from, as bytes.
     void LightInputs(uint32_t layer, const std::vector<Platform::Rect> *rects,
                      const Platform::SpriteBatch &lightSprites, std::vector<uint8_t> &out) const;
-    // The light target no longer holds a light drawn from known inputs.
+    // The light targets (or the one given) no longer hold a light drawn from
+    // known inputs.
     void ForgetHeldLight();
+    void ForgetHeldLight(Handle target);
     // The bound target times the light, cut to the rectangles if any.
     void MultiplyByLight(const std::vector<Platform::Rect> *clips, const Platform::GpuShaderResourceView *light);
     void LayOntoBlankPicture(uint32_t layer);
@@ -267,11 +274,17 @@ namespace DirectVantor
     std::vector<std::unique_ptr<Atlas>> m_atlases;
 
     Handle m_layerTarget;
-    Handle m_lightTarget;
-    // The inputs of the light the light target holds, while it holds one
-    // drawn by DrawLayerLight; those of the light being drawn.
-    std::vector<uint8_t> m_heldLightInputs, m_lightInputs;
-    bool m_lightHeld = false;
+    Handle m_lightTarget;  // the first layer's light target
+    Handle m_layerLightTargets[kLayers];
+    // The inputs of the light each light target holds, while it holds one
+    // drawn by DrawLayerLight.
+    struct HeldLight
+    {
+      std::vector<uint8_t> inputs;
+      bool held = false;
+    };
+    HeldLight m_heldLights[kLayers];
+    std::vector<uint8_t> m_lightInputs;  // those of the light being drawn
     bool m_drawingLight = false;
     uint32_t m_lightsDrawn = 0;
     std::unique_ptr<Platform::GpuTexture2D> m_whiteTexture;

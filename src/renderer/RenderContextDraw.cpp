@@ -529,7 +529,7 @@ namespace DirectVantor
         const Platform::GpuShaderResourceView *inputs[2] = {layerTarget->shaderResourceView.get(), light};
         m_context->PSSetShaderResources(0, 2, inputs);
         // A white texel for a light is read stretched: the same one everywhere.
-        const bool lightIsTarget = light == lightTarget->shaderResourceView.get();
+        const bool lightIsTarget = light != m_whiteView.get();
         m_litComposite->SetLight(lightless                             ? LitComposite::Light::None
                                  : lightIsTarget && LightMatchesLayer() ? LitComposite::Light::SameSize
                                                                         : LitComposite::Light::Stretched);

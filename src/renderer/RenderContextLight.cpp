@@ -104,7 +104,8 @@ namespace DirectVantor
   const Platform::GpuShaderResourceView *RenderContext::DrawLayerLight(uint32_t layer, bool bounded)
   {
     Platform::SpriteBatch &lightSprites = *m_batches[layer][kLightBatch];
-    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
+    const Handle target = m_layerLightTargets[layer];
+    const RenderTarget *lightTarget = GetRenderTarget(target);
     if (!lightTarget || !lightTarget->texture || !lightTarget->renderTargetView)
     {
       lightSprites.Discard();
@@ -143,7 +144,8 @@ namespace DirectVantor
     // A light drawn from the same inputs as the one the target holds would
     // give the same pixels: a still scene draws its light once.
     LightInputs(layer, lightCut ? &lightRects : nullptr, lightSprites, m_lightInputs);
-    if (m_lightHeld && m_lightInputs == m_heldLightInputs)
+    HeldLight &held = m_heldLights[layer];
+    if (held.held && m_lightInputs == held.inputs)
     {
       lightSprites.Discard();
       return lightTarget->shaderResourceView.get();
@@ -155,20 +157,20 @@ namespace DirectVantor
       const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
       m_context->ClearRenderTargetView(lightTarget->renderTargetView.get(), clear, lightRects.data(),
                                        lightRects.size());
-      SetRenderTarget(m_lightTarget);
+      SetRenderTarget(target);
       lightSprites.EndOntoClear(lightRects.data(), lightRects.size());
       DrawPointLights(static_cast<int>(layer), &lightRects);
     }
     else
     {
-      ClearRenderTarget(m_lightTarget, 0.0f, 0.0f, 0.0f, 0.0f);
-      SetRenderTarget(m_lightTarget);
+      ClearRenderTarget(target, 0.0f, 0.0f, 0.0f, 0.0f);
+      SetRenderTarget(target);
       lightSprites.EndOntoClear();
       DrawPointLights(static_cast<int>(layer), nullptr);
     }
     m_drawingLight = false;
-    m_heldLightInputs.swap(m_lightInputs);
-    m_lightHeld = true;
+    held.inputs.swap(m_lightInputs);
+    held.held = true;
     ++m_lightsDrawn;
     return lightTarget->shaderResourceView.get();
   }
@@ -177,8 +179,7 @@ namespace DirectVantor
                                   const Platform::SpriteBatch &lightSprites, std::vector<uint8_t> &out) const
   {
     out.clear();
-    const RenderTarget *lightTarget = GetRenderTarget(m_lightTarget);
-    Append(out, lightTarget);
+    Append(out, GetRenderTarget(m_layerLightTargets[layer]));
     Append(out, m_context->RSGetViewport());
     const size_t rectCount = rects ? rects->size() : 0;
     Append(out, rectCount);
@@ -198,7 +199,18 @@ namespace DirectVantor
     }
   }
 
-  void RenderContext::ForgetHeldLight() { m_lightHeld = false; }
+  void RenderContext::ForgetHeldLight()
+  {
+    for (HeldLight &held : m_heldLights)
+      held.held = false;
+  }
+
+  void RenderContext::ForgetHeldLight(Handle target)
+  {
+    for (int layer = 0; layer < kLayers; ++layer)
+      if (m_layerLightTargets[layer] == target)
+        m_heldLights[layer].held = false;
+  }
 
   void RenderContext::MultiplyByLight(const std::vector<Platform::Rect> *clips, const Platform::GpuShaderResourceView *light)
   {

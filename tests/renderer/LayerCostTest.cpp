@@ -17,6 +17,9 @@ namespace RendererTest
     uint32_t LayerCost::DrawsWithSpritesOn(Handle texture, std::initializer_list<int> layers, bool withLight)
     {
       RenderContext &r = Renderer();
+      // Every light is drawn: none is kept from the frame before.
+      for (uint32_t layer = 0; layer < RenderContext::kLayers; ++layer)
+        r.ClearRenderTarget(r.GetLightTarget(layer), 0.0f, 0.0f, 0.0f, 0.0f);
       r.ClearFrame();
       r.SetCamState(0);
       r.StartBatches(3, false);

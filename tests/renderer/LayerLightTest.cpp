@@ -103,6 +103,9 @@ namespace RendererTest
     for (Laid laid : {Laid::OntoTheBlankPicture, Laid::ComposedInOnePass, Laid::ComposedUnderEmissiveSprites})
     {
       SCOPED_TRACE(static_cast<int>(laid));
+      // No light kept from the case before.
+      for (uint32_t layer = 0; layer < RenderContext::kLayers; ++layer)
+        Renderer().ClearRenderTarget(Renderer().GetLightTarget(layer), 0.0f, 0.0f, 0.0f, 0.0f);
       auto frame = [&](bool oneSprite) {
         Frame(0, 3, false, [&](RenderContext &r) {
           if (laid != Laid::OntoTheBlankPicture)
@@ -110,8 +113,7 @@ namespace RendererTest
             // A lit layer under it, so the picture is not blank.
             r.SetCurrentLayer(0);
             Put(Tex(kGreen), 600, 300, 10, 10);
-            // Its own light in each case, so none is kept from the case before.
-            const float green[4] = {0.5f, 0.9f - 0.1f * static_cast<float>(laid), 0.5f, 1.0f};
+            const float green[4] = {0.5f, 0.9f, 0.5f, 1.0f};
             PutLight(white, 600, 300, 400, 300, green);
           }
           LayerSprites(1);
@@ -130,10 +132,10 @@ namespace RendererTest
         });
         return Renderer().GetFrameStats().lightsDrawn;
       };
-      const uint32_t layer0Lights = laid == Laid::OntoTheBlankPicture ? 0 : 1;
-      EXPECT_EQ(frame(false), layer0Lights + 1);
+      // The layer under it keeps its light in the second frame.
+      EXPECT_EQ(frame(false), laid == Laid::OntoTheBlankPicture ? 1u : 2u);
       const std::vector<uint8_t> drawn = Picture();
-      EXPECT_EQ(frame(true), layer0Lights);
+      EXPECT_EQ(frame(true), 0u);
       EXPECT_EQ(Differing(Picture(), drawn), 0u);
       EXPECT_GT(Count(0, 0, m_width, m_height, [](const Pixel &p) { return p.r > 100; }), 20000)
         << "the layer drew too little to compare";
@@ -174,8 +176,8 @@ namespace RendererTest
     }
   }
 
-  // A frame whose light has the same inputs as the one the light target
-  // holds keeps it; any change to what the light is drawn from draws it
+  // A frame whose light has the same inputs as the one its layer's light
+  // target holds keeps it; any change to what the light is drawn from draws it
   // again, and every picture is the one drawing its light afresh gives.
   TEST_F(LayerLight, AStillLightIsDrawnOnce)
   {
@@ -244,20 +246,30 @@ namespace RendererTest
 
     // Drawn into from outside, the target holds no known light.
     draw(still);
-    r.ClearRenderTarget(r.GetLightTarget(), 1.0f, 0.0f, 0.0f, 1.0f);
+    r.ClearRenderTarget(r.GetLightTarget(1), 1.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(draw(still), 1u);
     EXPECT_EQ(Differing(Picture(), first), 0u);
 
-    // Two lit layers share the one target: each frame draws both.
-    for (int frame = 0; frame < 2; ++frame)
+    // Each lit layer keeps its own: of two still ones, the second frame
+    // draws neither, and moving one light draws that one alone.
+    std::vector<uint8_t> twoLayers;
+    for (int frame = 0; frame < 3; ++frame)
     {
-      Frame(0, 3, false, [&](RenderContext &rc) {
-        rc.SetCurrentLayer(0);
+      Frame(0, 3, false, [&](RenderContext &) {
+        Renderer().SetCurrentLayer(0);
         Put(Tex(kGreen), 600, 300, 10, 10);
         PutLight(light, 600, 300, 2, 2, still.lightColour);
         LayerSprites(1);
+        if (frame == 2)
+          PutLight(light, -600, 0, 2, 2, still.lightColour);
       });
-      EXPECT_EQ(r.GetFrameStats().lightsDrawn, 2u);
+      EXPECT_EQ(r.GetFrameStats().lightsDrawn, frame == 0 ? 2u : frame == 1 ? 0u : 1u) << "frame " << frame;
+      if (frame == 0)
+        twoLayers = Picture();
+      else if (frame == 1)
+      {
+        EXPECT_EQ(Differing(Picture(), twoLayers), 0u);
+      }
     }
   }
 
