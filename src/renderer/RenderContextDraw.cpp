@@ -391,7 +391,12 @@ namespace DirectVantor
     SetBackBufferTarget();
     SetViewport(m_viewport.offsetX, m_viewport.offsetY, static_cast<float>(m_viewport.width),
                 static_cast<float>(m_viewport.height));
-    if (shows)
+    if (shows && light == m_whiteView.get())
+    {
+      // Times one, the opaque picture keeps every byte the sprites leave.
+      batches[kAlphaBatch]->EndOntoClear(nullptr, 0, true);
+    }
+    else if (shows)
     {
       // Outside the sprites' region the picture is black, which any light
       // leaves black.
