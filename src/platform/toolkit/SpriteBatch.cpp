@@ -547,8 +547,8 @@ void main()
     StageVertices();
     const Float4x4 transform = DrawTransform();
     const auto &m = transform.m;
-    // The viewport's pixel centres, a quarter pixel in from its edges: the
-    // GPU's corners differ from these by far less.
+    // Every pixel centre lies within the viewport shrunk by a quarter pixel;
+    // the GPU's corners differ from the ones found here by far less.
     const float inset = 0.25f;
     const float corners[4][2] = {{viewport.topLeftX + inset, viewport.topLeftY + inset},
                                  {viewport.topLeftX + viewport.width - inset, viewport.topLeftY + inset},
