@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,25 +166,39 @@ namespace
     }
     world.engine->Update();  // starts the space
     constexpr int kWarmUp = 3;
-    auto frame = [&world] {
+    // The main thread's own processor time, apart from the wall clock: the
+    // rest of a frame is spent waiting for Mesa's rasteriser threads.
+    double processor = 0.0;
+    auto threadMilliseconds = [] {
+      timespec now{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+    };
+    auto frame = [&world, &processor, &threadMilliseconds] {
+      const double cpu = threadMilliseconds();
       const auto start = std::chrono::steady_clock::now();
       world.engine->Update();
-      return Milliseconds(std::chrono::steady_clock::now() - start);
+      const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+      processor += threadMilliseconds() - cpu;
+      return ms;
     };
 
     // Unlit: the fair sprite figure, against LÖVE drawing the same sprites
     // unlit straight onto its window.
-    double unlit = 0.0, unlitCalls = 0.0;
+    double unlit = 0.0, unlitCalls = 0.0, unlitProcessor = 0.0;
     {
       Unlit off(*world.engine);
       for (int i = 0; i < kWarmUp; ++i)
         frame();
+      processor = 0.0;
       for (auto _ : state)
         unlit += frame();
       unlitCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
+      unlitProcessor = processor;
     }
     const int frames = static_cast<int>(state.iterations());
     unlit = frames ? unlit / frames : 0.0;
+    unlitProcessor = frames ? unlitProcessor / frames : 0.0;
 
     // Lit as a level is, three full-screen light sprites: against LÖVE doing
     // the same lighting work, recorded from one of these frames. The peer
@@ -193,15 +208,19 @@ namespace
     for (int i = 0; i < kWarmUp; ++i)
       frame();
     double lit = 0.0;
+    processor = 0.0;
     for (int i = 0; i < frames; ++i)
       lit += frame();
     lit = frames ? lit / frames : 0.0;
+    const double litProcessor = frames ? processor / frames : 0.0;
     const double litCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
     const BenchPeer::SameWork peer =
       BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); }, "sprite-frame", true);
 
     state.counters["ms_per_frame"] = unlit;
     state.counters["lit_ms_per_frame"] = lit;
+    state.counters["main_thread_ms"] = unlitProcessor;
+    state.counters["lit_main_thread_ms"] = litProcessor;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = unlitCalls;
     state.counters["lit_draw_calls"] = litCalls;
@@ -213,8 +232,9 @@ namespace
     {
       state.counters["love_ms_per_frame"] = love;
       state.counters["ratio_to_love"] = unlit / love;
-      std::printf("%d sprites unlit: %.2f ms against LÖVE grouping by texture %.2f ms (ratio %.2f)\n", count, unlit,
-                  love, unlit / love);
+      std::printf("%d sprites unlit: %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by texture "
+                  "%.2f ms (ratio %.2f)\n",
+                  count, unlit, unlitProcessor, love, unlit / love);
     }
     if (peer.Measured())
     {
@@ -222,10 +242,10 @@ namespace
       state.counters["lit_love_same_work_window_ms"] = peer.windowMs;
       state.counters["lit_ratio_to_love_canvas"] = lit / peer.canvasMs;
       state.counters["lit_ratio_to_love_window"] = lit / peer.windowMs;
-      std::printf("%d sprites lit: %.2f ms against LÖVE doing the same work (%d light sprites, %d lit layers) "
-                  "%.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio %.2f)\n",
-                  count, lit, peer.lightSprites, peer.litLayers, peer.canvasMs, lit / peer.canvasMs, peer.windowMs,
-                  lit / peer.windowMs);
+      std::printf("%d sprites lit: %.2f ms (%.2f ms on the main thread) against LÖVE doing the same work (%d light "
+                  "sprites, %d lit layers) %.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio %.2f)\n",
+                  count, lit, litProcessor, peer.lightSprites, peer.litLayers, peer.canvasMs, lit / peer.canvasMs,
+                  peer.windowMs, lit / peer.windowMs);
     }
     if (love > 0.0)
     {
