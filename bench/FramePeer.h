@@ -1,16 +1,21 @@
 // What the frame benchmarks hand to LÖVE and hold the frame against: one frame
-// recorded from our renderer, written as the peer's frame file (bench/love),
-// and the cost of one plain full-screen pass (a clear, a textured write) in
-// the same run, so a frame can be told as a count of such passes.
+// recorded from our renderer, written as the peer's frame file (bench/love)
+// and drawn by LÖVE with the same work, and the cost of one plain full-screen
+// pass (a clear, a textured write) in the same run, so a frame can be told as
+// a count of such passes.
 #pragma once
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <boost/filesystem.hpp>
+
+#include "LovePeer.h"
 #include "platform/toolkit/CommonStates.h"
 #include "platform/toolkit/SpriteBatch.h"
 #include "renderer/Effects/PointLight.h"
@@ -104,6 +109,54 @@ namespace BenchPeer
     }
     std::fclose(file);
     return written;
+  }
+
+  // LÖVE doing one of our frames' work, and what that frame held.
+  struct SameWork
+  {
+    int recorded = -1;  // sprites written to the frame file, -1 when none could be
+    int lightSprites = 0, lights = 0, litLayers = 0;
+    double canvasMs = -1.0;  // LÖVE composing into a picture canvas shown at the end
+    double windowMs = -1.0;  // LÖVE drawing straight onto the window
+    bool Measured() const { return canvasMs > 0.0 && windowMs > 0.0; }
+  };
+
+  // Records the passes of the frame `drawFrame` draws and has LÖVE draw the
+  // same sprites, light canvases, light sprites, point lights, multiplies and
+  // composites, into a canvas and onto the window. QUORVIK_FRAME_FILE keeps
+  // the frame file where it names (the last one recorded), to run the peer by
+  // hand; otherwise it goes to a temporary file named after `name`. Grouped,
+  // LÖVE draws each layer's sprites texture by texture.
+  template <class DrawFrame>
+  SameWork LoveSameWork(DirectVantor::RenderContext &renderer, DrawFrame drawFrame, const std::string &name,
+                        bool grouped = false)
+  {
+    SameWork work;
+    Layers layers;
+    renderer.RecordPasses(&layers);
+    drawFrame();
+    renderer.RecordPasses(nullptr);
+    const char *keep = std::getenv("QUORVIK_FRAME_FILE");
+    const bool kept = keep && *keep;
+    const std::string path =
+      kept ? std::string(keep)
+           : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt")).string();
+    work.recorded = WriteFrame(layers, path);
+    for (const auto &layer : layers)
+    {
+      work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
+      work.lights += static_cast<int>(layer.lights.size());
+      work.lightSprites += static_cast<int>(layer.lightSprites.size());
+    }
+    if (work.recorded > 0)
+    {
+      work.canvasMs = LoveFrameMilliseconds(path, true, grouped);
+      work.windowMs = LoveFrameMilliseconds(path, false, grouped);
+    }
+    boost::system::error_code ignored;
+    if (!kept)
+      boost::filesystem::remove(path, ignored);
+    return work;
   }
 
   struct PassCosts

@@ -10,12 +10,14 @@
 
 namespace BenchPeer
 {
-  inline double LoveRun(const std::string &arguments, const std::string &peer = "bench/love")
+  // A scene's figure is remembered for the rest of the run; a frame file's is
+  // not, since the same file may hold another frame next time.
+  inline double LoveRun(const std::string &arguments, const std::string &peer = "bench/love", bool remember = true)
   {
     static std::map<std::string, double> s_results;
     const std::string command = "love " + peer + " " + arguments + " 2>/dev/null";
     auto found = s_results.find(command);
-    if (found != s_results.end())
+    if (remember && found != s_results.end())
       return found->second;
     double ms = -1.0;
     if (std::FILE *pipe = popen(command.c_str(), "r"))
@@ -29,7 +31,8 @@ namespace BenchPeer
       }
       pclose(pipe);
     }
-    s_results[command] = ms;
+    if (remember)
+      s_results[command] = ms;
     return ms;
   }
 
@@ -40,9 +43,11 @@ namespace BenchPeer
   // texture, no sleep.
   inline double LoveGroupedMilliseconds(int count) { return LoveRun("sprites " + std::to_string(count)); }
   // A frame recorded from our renderer, drawn with the same work, into a
-  // picture canvas or straight onto the window.
-  inline double LoveFrameMilliseconds(const std::string &file, bool onCanvas)
+  // picture canvas or straight onto the window; grouped, each layer's sprites
+  // are drawn texture by texture as a LÖVE user would, not in recorded order.
+  inline double LoveFrameMilliseconds(const std::string &file, bool onCanvas, bool grouped = false)
   {
-    return LoveRun("frame " + file + (onCanvas ? " canvas" : " window"));
+    return LoveRun("frame " + file + (onCanvas ? " canvas" : " window") + (grouped ? " grouped" : ""), "bench/love",
+                   false);
   }
 }

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "FramePeer.h"
@@ -135,35 +134,15 @@ namespace
 
     // The peer that does the frame's work: this frame's sprites, lights and
     // passes, recorded and drawn by LÖVE.
-    BenchPeer::Layers layers;
-    GRAPHICS->GetRenderer()->RecordPasses(&layers);
-    engine->Update();
-    GRAPHICS->GetRenderer()->RecordPasses(nullptr);
-    // QUORVIK_FRAME_FILE keeps the frame file where it names, to run the peer by hand.
-    const char *keep = std::getenv("QUORVIK_FRAME_FILE");
-    const std::string path =
-      keep && *keep ? std::string(keep)
-                    : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("arena-frame-%%%%%%.txt"))
-                        .string();
-    const int recorded = BenchPeer::WriteFrame(layers, path);
-    int litLayers = 0, lights = 0, lightSprites = 0;
-    for (const auto &layer : layers)
-    {
-      litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
-      lights += static_cast<int>(layer.lights.size());
-      lightSprites += static_cast<int>(layer.lightSprites.size());
-    }
-    const double onCanvas = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, true) : -1.0;
-    const double onWindow = recorded > 0 ? BenchPeer::LoveFrameMilliseconds(path, false) : -1.0;
-    boost::system::error_code ignored;
-    if (!keep || !*keep)
-      boost::filesystem::remove(path, ignored);
+    const BenchPeer::SameWork peer =
+      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [engine] { engine->Update(); }, "arena-frame");
     const double sameCount = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
     const BenchPeer::PassCosts passes = BenchPeer::MeasurePasses(*GRAPHICS->GetRenderer());
     std::printf("arena frame: %.2f ms, %d sprites recorded (%d light sprites, %d point lights, %d lit layers)\n",
-                frameMs, recorded, lightSprites, lights, litLayers);
-    if (onCanvas > 0.0 && onWindow > 0.0)
+                frameMs, peer.recorded, peer.lightSprites, peer.lights, peer.litLayers);
+    if (peer.Measured())
     {
+      const double onCanvas = peer.canvasMs, onWindow = peer.windowMs;
       state.counters["love_same_work_canvas_ms"] = onCanvas;
       state.counters["love_same_work_window_ms"] = onWindow;
       state.counters["ratio_to_love_canvas"] = frameMs / onCanvas;

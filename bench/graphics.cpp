@@ -1,22 +1,30 @@
-// Whole frames of the graphics system: N Sprite components (in spaces of 5,000) (4
-// textures, 3 layers) drawn through the space hooks, the layers and the
-// present, in milliseconds per frame with the draw calls it made; and 10,000
-// live particles, logic and draw apart. The same sprite scene drawn by LÖVE
-// (bench/love, when `love` is installed) runs in the same process run and the
-// ratio is printed: against LÖVE drawing them as its users do (one list per
-// layer and texture, no sleep), and against the first peer, whose textures
-// alternate sprite by sprite. Run from the source root under a display (xvfb-run) with
+// Whole frames of the graphics system: N Sprite components (in spaces of 5,000)
+// (4 textures, 3 layers, each sprite 16 to 48 pixels square as the peer's are)
+// drawn through the space hooks, the layers and the present, in milliseconds
+// per frame with the draw calls it made; and 10,000 live particles, logic and
+// draw apart. LÖVE (bench/love, when `love` is installed) runs in the same
+// process run and the ratios are printed. First the scene drawn unlit (the
+// editor's path with its light off) against LÖVE drawing the same sprites
+// unlit as its users do (one list per layer and texture, no sleep): the fair
+// sprite figure. Then the scene lit as a level is (one full-screen light
+// sprite per layer) against LÖVE doing the same work (a frame recorded here,
+// drawn texture by texture with its light canvases, multiplies and
+// composites, into a canvas and onto the window), and, for the record,
+// against the unlit grouped peer and the first peer, whose textures alternate
+// sprite by sprite. Run from the source root under a display (xvfb-run) with
 // Mesa's software GL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FramePeer.h"
 #include "LovePeer.h"
 #include "components/graphics/ParticleEmitters.h"
 #include "components/graphics/ParticleSystem.h"
@@ -75,6 +83,27 @@ namespace
     return std::chrono::duration<double, std::milli>(d).count();
   }
 
+  // Draws the frames unlit while it lives, as the editor does with its light
+  // off. Those two flags change nothing else this scene's frame does: it has
+  // no particles, no input system and no editor.
+  struct Unlit
+  {
+    explicit Unlit(Engine &engine) : m_engine(engine), m_editing(engine.m_editing), m_light(engine.m_editorLight)
+    {
+      engine.m_editing = true;
+      engine.m_editorLight = false;
+    }
+    ~Unlit()
+    {
+      m_engine.m_editing = m_editing;
+      m_engine.m_editorLight = m_light;
+    }
+    Unlit(const Unlit &) = delete;
+    Unlit &operator=(const Unlit &) = delete;
+    Engine &m_engine;
+    bool m_editing, m_light;
+  };
+
   void BM_SpriteComponentsFrame(benchmark::State &state)
   {
     World &world = GetWorld();
@@ -89,6 +118,9 @@ namespace
     constexpr int kPerSpace = 5000;
     std::vector<GameSpace *> spaces;
     const char *textures[4] = {"Floor.png", "Wall.png", "Particle.png", "White.png"};
+    Vec2 texels[4];
+    for (int t = 0; t < 4; ++t)
+      texels[t] = GRAPHICS->GetTextureSize(GRAPHICS->LoadTexture(textures[t]));
     std::uint32_t seed = 12345;
     auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;
@@ -116,50 +148,118 @@ namespace
       GameObject *object = Make(spaces.back(), {EComponent::Transform, EComponent::Sprite});
       auto *transform = object->GetComponent<Transform>(EComponent::Transform);
       auto *sprite = object->GetComponent<Sprite>(EComponent::Sprite);
-      if (!transform || !sprite)
+      const int texture = (i / 3) % 4;
+      if (!transform || !sprite || !(texels[texture].x > 0.0f) || !(texels[texture].y > 0.0f))
       {
         state.SkipWithError("the scene could not be made");
         return;
       }
       transform->SetTranslation(Vec3(next() * 1920.0f - 960.0f, next() * 1080.0f - 540.0f, 0.0f));
       transform->SetRotation(next() * 6.28f);
-      const float scale = 0.25f + next() * 0.5f;
-      transform->SetScale(Vec3(scale, scale, 0.0f));
-      sprite->m_spriteName = textures[(i / 3) % 4];
+      // As large on the picture as the peer's sprite, whatever the texture's
+      // size: 16 to 48 pixels square.
+      const float pixels = (0.5f + next()) * 32.0f;
+      transform->SetScale(Vec3(pixels / texels[texture].x, pixels / texels[texture].y, 0.0f));
+      sprite->m_spriteName = textures[texture];
       sprite->m_layer = static_cast<std::uint32_t>(i % 3);
       object->Initialize();
     }
     world.engine->Update();  // starts the space
-    double total = 0.0;
-    int frames = 0;
-    for (auto _ : state)
-    {
+    constexpr int kWarmUp = 3;
+    // The main thread's own processor time, apart from the wall clock: the
+    // rest of a frame is spent waiting for Mesa's rasteriser threads.
+    double processor = 0.0;
+    auto threadMilliseconds = [] {
+      timespec now{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+    };
+    auto frame = [&world, &processor, &threadMilliseconds] {
+      const double cpu = threadMilliseconds();
       const auto start = std::chrono::steady_clock::now();
       world.engine->Update();
-      total += Milliseconds(std::chrono::steady_clock::now() - start);
-      ++frames;
+      const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+      processor += threadMilliseconds() - cpu;
+      return ms;
+    };
+
+    // Unlit: the fair sprite figure, against LÖVE drawing the same sprites
+    // unlit straight onto its window.
+    double unlit = 0.0, unlitCalls = 0.0, unlitProcessor = 0.0;
+    {
+      Unlit off(*world.engine);
+      for (int i = 0; i < kWarmUp; ++i)
+        frame();
+      processor = 0.0;
+      for (auto _ : state)
+        unlit += frame();
+      unlitCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
+      unlitProcessor = processor;
     }
-    const double ms = frames ? total / frames : 0.0;
-    state.counters["ms_per_frame"] = ms;
+    const int frames = static_cast<int>(state.iterations());
+    unlit = frames ? unlit / frames : 0.0;
+    unlitProcessor = frames ? unlitProcessor / frames : 0.0;
+
+    // Lit as a level is, three full-screen light sprites: against LÖVE doing
+    // the same lighting work, recorded from one of these frames. The peer
+    // draws each layer's sprites texture by texture, as the unlit peer does:
+    // in recorded order their textures alternate sprite by sprite, and LÖVE
+    // would make a draw call of each.
+    for (int i = 0; i < kWarmUp; ++i)
+      frame();
+    double lit = 0.0;
+    processor = 0.0;
+    for (int i = 0; i < frames; ++i)
+      lit += frame();
+    lit = frames ? lit / frames : 0.0;
+    const double litProcessor = frames ? processor / frames : 0.0;
+    const double litCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
+    const BenchPeer::SameWork peer =
+      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); }, "sprite-frame", true);
+
+    state.counters["ms_per_frame"] = unlit;
+    state.counters["lit_ms_per_frame"] = lit;
+    state.counters["main_thread_ms"] = unlitProcessor;
+    state.counters["lit_main_thread_ms"] = litProcessor;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
-    state.counters["draw_calls"] = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
+    state.counters["draw_calls"] = unlitCalls;
+    state.counters["lit_draw_calls"] = litCalls;
     // LÖVE drawing the sprites as its users do, grouped by texture; the first
-    // peer, whose textures alternate sprite by sprite, as a second figure.
+    // peer, whose textures alternate sprite by sprite, as a further figure.
     const double love = BenchPeer::LoveGroupedMilliseconds(count);
     const double alternating = BenchPeer::LoveMilliseconds(count);
     if (love > 0.0)
     {
       state.counters["love_ms_per_frame"] = love;
-      state.counters["ratio_to_love"] = ms / love;
-      std::printf("%d sprites: %.2f ms against LÖVE grouping by texture %.2f ms (ratio %.2f)\n", count, ms, love,
-                  ms / love);
+      state.counters["ratio_to_love"] = unlit / love;
+      std::printf("%d sprites unlit: %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by texture "
+                  "%.2f ms (ratio %.2f)\n",
+                  count, unlit, unlitProcessor, love, unlit / love);
+    }
+    if (peer.Measured())
+    {
+      state.counters["lit_love_same_work_canvas_ms"] = peer.canvasMs;
+      state.counters["lit_love_same_work_window_ms"] = peer.windowMs;
+      state.counters["lit_ratio_to_love_canvas"] = lit / peer.canvasMs;
+      state.counters["lit_ratio_to_love_window"] = lit / peer.windowMs;
+      std::printf("%d sprites lit: %.2f ms (%.2f ms on the main thread) against LÖVE doing the same work (%d light "
+                  "sprites, %d lit layers) %.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio %.2f)\n",
+                  count, lit, litProcessor, peer.lightSprites, peer.litLayers, peer.canvasMs, lit / peer.canvasMs,
+                  peer.windowMs, lit / peer.windowMs);
+    }
+    if (love > 0.0)
+    {
+      state.counters["lit_ratio_to_love"] = lit / love;
+      std::printf("%d sprites lit: against LÖVE grouping by texture, unlit, %.2f ms (ratio %.2f)\n", count, love,
+                  lit / love);
     }
     if (alternating > 0.0)
     {
-      state.counters["ratio_to_alternating_love"] = ms / alternating;
-      std::printf("%d sprites: against LÖVE alternating textures (the first peer) %.2f ms (ratio %.2f)\n", count,
-                  alternating, ms / alternating);
+      state.counters["lit_ratio_to_alternating_love"] = lit / alternating;
+      std::printf("%d sprites lit: against LÖVE alternating textures, unlit (the first peer), %.2f ms (ratio %.2f)\n",
+                  count, alternating, lit / alternating);
     }
+    std::fflush(stdout);
     for (GameSpace *space : spaces)
       world.engine->RemoveSpace(space);
     world.engine->Update();

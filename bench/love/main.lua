@@ -9,14 +9,16 @@
 --                               kept): the figure of the first peer
 --   love bench/love sprites N   the same sprites as a LÖVE user draws them: one
 --                               list per layer and texture, no sleep
---   love bench/love frame FILE canvas|window
+--   love bench/love frame FILE canvas|window [grouped]
 --                               a frame recorded from our renderer (see
 --                               bench/fullmatch.cpp): every layer's sprites,
 --                               and for a lit layer a light canvas of light
 --                               sprites and point lights, the multiply, the
 --                               emissive sprites and the composite, into a
 --                               picture canvas shown at the end, or straight
---                               onto the window
+--                               onto the window; "grouped" draws each list of
+--                               a layer texture by texture, as the "sprites"
+--                               peer does, instead of in the recorded order
 local frames, warmup = 60, 10
 local frame, started = 0, 0
 local mode, count = "legacy", 1000
@@ -123,9 +125,22 @@ end
 -- "a|l|e TEXTURE x y r sx sy qx qy qw qh r g b a" (alpha, light, emissive) and
 -- point lights "p x y z r g b intensity constant linear quadratic left top
 -- right bottom" (a box of -1s: the light reaches everywhere).
-local function recordedFrame(path, onCanvas)
+local function groupByTexture(list, ids)
+  local order = {}
+  for i, s in ipairs(list) do order[i] = i end
+  table.sort(order, function(a, b)
+    local ta, tb = ids[list[a].image], ids[list[b].image]
+    if ta ~= tb then return ta < tb end
+    return a < b
+  end)
+  local grouped = {}
+  for i, at in ipairs(order) do grouped[i] = list[at] end
+  return grouped
+end
+
+local function recordedFrame(path, onCanvas, grouped)
   local file = assert(io.open(path, "r"))
-  local textures, layers = {}, {}
+  local textures, ids, layers = {}, {}, {}
   for line in file:lines() do
     local w = words(line)
     if w[1] == "texture" then
@@ -133,6 +148,7 @@ local function recordedFrame(path, onCanvas)
       local data = love.image.newImageData(width, height)
       data:mapPixel(function() return 0.8, 0.8, 0.8, 1 end)
       textures[w[2]] = love.graphics.newImage(data)
+      ids[textures[w[2]]] = tonumber(w[2])
     elseif w[1] == "layer" then
       layers[#layers + 1] = {lit = w[2] == "1", a = {}, l = {}, e = {}, wide = {}, localLights = {}}
     elseif w[1] == "a" or w[1] == "l" or w[1] == "e" then
@@ -157,6 +173,11 @@ local function recordedFrame(path, onCanvas)
     end
   end
   file:close()
+  if grouped then
+    for _, layer in ipairs(layers) do
+      for _, kind in ipairs({"a", "l", "e"}) do layer[kind] = groupByTexture(layer[kind], ids) end
+    end
+  end
 
   local picture = onCanvas and love.graphics.newCanvas(1920, 1080) or nil
   local lightCanvas = love.graphics.newCanvas(1920, 1080)
@@ -242,7 +263,7 @@ function love.load(args)
     draw = groupedSprites()
   elseif args[1] == "frame" then
     mode, sleeps = "frame", false
-    draw = recordedFrame(args[2], args[3] ~= "window")
+    draw = recordedFrame(args[2], args[3] ~= "window", args[4] == "grouped")
   else
     count = tonumber(args[1]) or count
     draw = legacySprites()
