@@ -2,6 +2,7 @@
 
 #include "components/graphics/AniSprite.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,22 @@ namespace
     RoundRunning,
   };
 
+  const char *NameOf(CheatMoment moment)
+  {
+    switch (moment)
+    {
+    case CheatMoment::RoundStart:
+      return "InTheRoundStart";
+    case CheatMoment::BeforeTheClock:
+      return "BeforeTheSlotStartsTheClock";
+    case CheatMoment::RoundRunning:
+      break;
+    }
+    return "WhileTheRoundRuns";
+  }
+  // Named in the test's listing by its name rather than its bytes.
+  void PrintTo(CheatMoment moment, std::ostream *out) { *out << NameOf(moment); }
+
   class CheatWinAt : public CheatWinTest, public testing::WithParamInterface<CheatMoment>
   {
   };
@@ -92,18 +109,7 @@ TEST_P(CheatWinAt, ThePlateNamesTheLastRound)
 INSTANTIATE_TEST_SUITE_P(Moments, CheatWinAt,
                          testing::Values(CheatMoment::RoundStart, CheatMoment::BeforeTheClock,
                                          CheatMoment::RoundRunning),
-                         [](const testing::TestParamInfo<CheatMoment> &info) {
-                           switch (info.param)
-                           {
-                           case CheatMoment::RoundStart:
-                             return std::string("InTheRoundStart");
-                           case CheatMoment::BeforeTheClock:
-                             return std::string("BeforeTheSlotStartsTheClock");
-                           case CheatMoment::RoundRunning:
-                             break;
-                           }
-                           return std::string("WhileTheRoundRuns");
-                         });
+                         [](const testing::TestParamInfo<CheatMoment> &info) { return std::string(NameOf(info.param)); });
 
 // Through a whole round after the cheat: the round ends 5 s later by the
 // usual round over, its plate still names it, and game over follows.
