@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
@@ -126,9 +127,10 @@ namespace Framework
       SetPIE(!InPIE());
   }
 
-  void Engine::ChangeLevel(const char *name)
+  void Engine::ChangeLevel(const char *name, Factory::SpaceCallback callback)
   {
     m_levelName = name ? name : "";
+    m_levelCallback = std::move(callback);
     m_levelChange = true;
   }
 
@@ -141,7 +143,9 @@ namespace Framework
     }
     if (ISystem *audio = FindSystem("VantorAudio"))
       audio->Update(0.0f);
-    m_factory.LoadLevel(m_levelName.c_str());
+    const Factory::SpaceCallback callback = std::move(m_levelCallback);
+    m_levelCallback = nullptr;
+    m_factory.LoadLevel(m_levelName.c_str(), callback);
     // A quit seen while loading ends the program here: the half-loaded
     // level is never entered, so nothing of it runs a frame or starts.
     if (!m_running)

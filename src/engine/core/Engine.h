@@ -42,7 +42,10 @@ namespace Framework
     // engine is then no longer running.
     bool QuitSeenWhileLoading();
 
-    void ChangeLevel(const char *name);
+    // The level loads between frames; each of its spaces is handed to the
+    // callback as it loads (the editor opens a level paused, with its bars).
+    // A second call in one frame replaces the name and the callback.
+    void ChangeLevel(const char *name, Factory::SpaceCallback callback = nullptr);
     void ApplyLevelChange();
 
     GameSpace *CreateSpace(const char *name);
@@ -83,6 +86,7 @@ namespace Framework
     bool m_editing;
     bool m_editorLight;
     std::string m_levelName;
+    Factory::SpaceCallback m_levelCallback;
     bool m_levelChange;
     bool m_running;
     std::vector<ISystem *> m_systems;

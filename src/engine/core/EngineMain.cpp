@@ -95,9 +95,11 @@ namespace Framework
     if (!g_Engine->FindSystem("VantorGraphics"))
       if (Platform::Window *window = g_Engine->m_window->GetHandle())
         window->Show();
-    // A start level given for a test opens in the editor too.
+    // A start level opens in the editor as "Load Level" opens one: paused,
+    // each space with its bar; the game enters it as it enters any level.
     if (!GetTestOptions().m_startLevel.empty())
-      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str());
+      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str(),
+                            g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
     else if (!g_EditorMode && g_StartInArena)
     {
       g_Engine->ChangeLevel("Asteroid");

@@ -35,6 +35,10 @@ namespace Platform
         case SDL_WINDOWEVENT:
         {
           SDL_Window *window = SDL_GetWindowFromID(in.window.windowID);
+          // The events of a window destroyed before they were read (SDL queues
+          // some as it shows or resizes one) say nothing of any window there is now.
+          if (!window)
+            return false;
           switch (in.window.event)
           {
             case SDL_WINDOWEVENT_SIZE_CHANGED:

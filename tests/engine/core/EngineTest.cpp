@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/RecordingSystem.h"
@@ -294,6 +295,32 @@ TEST_F(EngineTest, LevelChangeAppliesOnlyTheLastRequestAfterTheFrame)
   EXPECT_TRUE(m_engine->m_levelName.empty());
   // The loaded spaces take part from the next frame on.
   EXPECT_FALSE(m_engine->GetSpace("SpaceOfSecond")->m_started);
+}
+
+// A level change may carry what to do with each loaded space (the editor
+// opens its start level paused); the request that wins carries its own.
+TEST_F(EngineTest, LevelChangeHandsEachSpaceToTheCallbackOfTheLastRequest)
+{
+  ContentFolder content;
+  content.Level("Two", "SpaceA\r\nSpaceB\r\n");
+  content.Space("SpaceA");
+  content.Space("SpaceB");
+  m_engine->Initialize();
+
+  std::vector<std::string> seen;
+  m_engine->ChangeLevel("Two", [&](GameSpace *space) { seen.push_back(space->GetName()); });
+  m_engine->Update();
+  EXPECT_EQ(seen, (std::vector<std::string>{"SpaceA", "SpaceB"}));
+
+  seen.clear();
+  m_engine->ChangeLevel("Two", [&](GameSpace *space) { seen.push_back(space->GetName()); });
+  m_engine->ChangeLevel("Two");
+  m_engine->Update();
+  EXPECT_TRUE(seen.empty());
+  m_engine->ChangeLevel("Two");
+  m_engine->Update();
+  EXPECT_TRUE(seen.empty());
+  ASSERT_NE(m_engine->GetSpace("SpaceB"), nullptr);
 }
 
 TEST_F(EngineTest, AMissingLevelLeavesNoSpacesAndGoesOn)

@@ -180,3 +180,48 @@ TEST_F(WindowProcedure, AQuitEventEndsTheEngineToo)
   EXPECT_FALSE(m_engine->IsRunning());
   EXPECT_NE(std::find(m_journal.begin(), m_journal.end(), "Sink.update"), m_journal.end());
 }
+
+// SDL keeps a window's events queued after the window is gone (showing one or
+// making it full screen queues some at once): the next window's procedure
+// must not take them as its own, or a test's window (or a program's second
+// one) starts at the size, focus or closed state of the one before.
+TEST_F(WindowProcedure, EventsOfAWindowDestroyedBeforeTheyWereReadReachNobody)
+{
+  struct Case
+  {
+    const char *what;
+    void (*queue)(Platform::Window &window);
+  };
+  const Case cases[] = {
+    {"shown and made full screen",
+     [](Platform::Window &window) {
+       window.Show();
+       window.SetFullscreen(true);
+     }},
+    {"restored", [](Platform::Window &window) { Platform::PushWindowEvent(window, Platform::WindowChange::Restored); }},
+    {"minimized",
+     [](Platform::Window &window) { Platform::PushWindowEvent(window, Platform::WindowChange::Minimized); }},
+    {"focus lost",
+     [](Platform::Window &window) { Platform::PushWindowEvent(window, Platform::WindowChange::FocusLost); }},
+    {"closed", [](Platform::Window &window) { Platform::PushWindowEvent(window, Platform::WindowChange::Close); }},
+  };
+  for (const Case &c : cases)
+  {
+    {
+      Window32 earlier;
+      earlier.Create(false);
+      ASSERT_NE(earlier.GetHandle(), nullptr) << Platform::LastVideoError();
+      c.queue(*earlier.GetHandle());
+    }
+    m_journal.clear();
+    m_engine->m_window->PumpMessages();
+    EXPECT_EQ(std::count_if(m_journal.begin(), m_journal.end(),
+                            [](const std::string &entry) { return entry.find(".message") != std::string::npos; }),
+              0)
+      << c.what;
+    EXPECT_TRUE(g_WindowActive) << c.what;
+    EXPECT_TRUE(m_engine->IsRunning()) << c.what;
+  }
+  // The living window's own events still arrive.
+  EXPECT_EQ(Deliver(Platform::WindowChange::Maximized), (Messages{"message5"}));
+}

@@ -252,10 +252,7 @@ namespace Framework
   {
     coins[0] = 50000;
     if (RoundController *round = Round())
-    {
-      round->m_timer = 5.0f;
-      round->m_round = round->m_rounds;
-    }
+      round->MakeLastRound();
     if (ChipController *chips = Chips())
       chips->m_chips[0] = 90;
   }

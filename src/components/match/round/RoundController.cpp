@@ -170,13 +170,7 @@ namespace Framework
       m_resultsShown = m_coinTotalsShown = m_personalSlotDoneSent = false;
       if (m_space)
         m_space->GetHooks().Call(Events::RoundStart);
-      GameObject *bottom = m_space ? m_space->GetObject(m_roundNumberBottom) : nullptr;
-      if (AniSprite *sprite = bottom ? bottom->GetComponent<AniSprite>(EComponent::AniSprite) : nullptr;
-          sprite && m_round >= 0)
-      {
-        sprite->SetStartFrame(static_cast<unsigned>(m_round));
-        sprite->SetEndFrame(static_cast<unsigned>(m_round));
-      }
+      ShowRoundPlate();
     }
     m_timer -= dt;
     if (m_timer <= 0.0f)
@@ -189,6 +183,24 @@ namespace Framework
       for (bool &shown : m_countdownShown)
         shown = false;
     }
+  }
+
+  void RoundController::ShowRoundPlate()
+  {
+    GameObject *bottom = m_space ? m_space->GetObject(m_roundNumberBottom) : nullptr;
+    if (AniSprite *sprite = bottom ? bottom->GetComponent<AniSprite>(EComponent::AniSprite) : nullptr;
+        sprite && m_round >= 0)
+    {
+      sprite->SetStartFrame(static_cast<unsigned>(m_round));
+      sprite->SetEndFrame(static_cast<unsigned>(m_round));
+    }
+  }
+
+  void RoundController::MakeLastRound()
+  {
+    m_timer = 5.0f;
+    m_round = m_rounds;
+    ShowRoundPlate();
   }
 
   void RoundController::InRound(float dt)

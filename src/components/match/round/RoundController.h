@@ -43,6 +43,11 @@ namespace Framework
     void GiveAwards();
     void ShowCoinTotals();
     void GameOver(float dt);
+    // The win cheat: this round becomes the match's last and ends 5 s from
+    // now, and the plate under the arena says so, as a round start would.
+    void MakeLastRound();
+    // The "ROUND n OF 6" plate under the arena shows the current round.
+    void ShowRoundPlate();
 
     Handle m_levelLogic = Handle::null;
     Handle m_chipController = Handle::null;
