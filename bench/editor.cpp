@@ -13,7 +13,8 @@
 // in the same process; each case with bars also times the present of one
 // picture with its bars and without them, in turns, which is what the bars
 // cost the GPU as well. The last case starts the editor on the level, as
-// "-editor -level Asteroid" does (no space bar). Goal: 20 frames a second or
+// "-editor -level Asteroid" does (paused, its space bars open, as "Load
+// Level" leaves it, but entered as a level change). Goal: 20 frames a second or
 // more (50 ms).
 // Run from the source root under Xvfb (1920x1080x24) with Mesa's software GL
 // and SDL's dummy audio driver.
@@ -92,8 +93,8 @@ namespace
     engine->Update();
     if (which == STARTED_ON_LEVEL)
     {
-      // "-editor -level Asteroid": the level is entered as the game enters it, with no space bar.
-      engine->ChangeLevel("Asteroid");
+      // "-editor -level Asteroid": a level change that opens each space as "Load Level" does.
+      engine->ChangeLevel("Asteroid", &OpenLoadedSpaceTweakBar);
       engine->Update();
     }
     else
