@@ -69,6 +69,9 @@ run_tests normal
 # a rasteriser thread of Mesa's software GL in the middle of exiting (its
 # "Tracer caught signal 11"). llvmpipe rasterises on the drawing thread when it
 # may start no threads of its own, so the sanitized programs run that way.
-LP_NUM_THREADS=0 run_tests sanitize --repeat until-pass:2
+# Mesa's shader cache writes from a thread of its own that ends at exit too,
+# and the same stop crashed on it in every run of one test: the sanitized
+# programs compile their shaders without that cache.
+LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests sanitize --repeat until-pass:2
 run_fuzz
 echo "All tests passed."
