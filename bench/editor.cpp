@@ -68,22 +68,12 @@ namespace
     g_WindowActive = true;
     g_EditorMode = true;
     g_DebugKeys = true;
-    // The systems "-editor" adds, in its order.
+    // The systems "-editor" adds, in its order. Waiting for the display's
+    // refresh would hide the frame's own cost.
+    g_VSync = false;
     Engine *engine = new Engine();
-    engine->AddSystem(new InputManager());
-    engine->AddSystem(new Skynet(0));
-    engine->AddSystem(new GameLogic());
-    engine->AddSystem(new VantorPhysics());
-    engine->AddSystem(new VantorAudio());
-    engine->AddSystem(new MetricController());
-    auto *graphics = new VantorGraphics(nullptr);
-    // Waiting for the display's refresh would hide the frame's own cost.
-    graphics->m_vsync = false;
-    engine->AddSystem(graphics);
-    auto *debug = new Debug();
-    engine->AddSystem(debug);
-    engine->AddSystem(new AntTweakModule());
-    engine->AddSystem(new GizmoEditor());
+    AddSystems(*engine, true);
+    auto *debug = static_cast<Debug *>(engine->FindSystem("VantorDebug"));
     engine->MakeWindow(nullptr, 1, false);
     engine->Initialize();
     ResetObjectBarTiling();

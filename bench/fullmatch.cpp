@@ -60,18 +60,11 @@ namespace
       return;
     }
     g_WindowActive = true;
+    // The game's systems; waiting for the display's refresh would hide the
+    // frame's own cost.
+    g_VSync = false;
     Engine *engine = new Engine();
-    engine->AddSystem(new InputManager());
-    engine->AddSystem(new Skynet(0));
-    engine->AddSystem(new GameLogic());
-    engine->AddSystem(new VantorPhysics());
-    engine->AddSystem(new VantorAudio());
-    engine->AddSystem(new MetricController());
-    auto *graphics = new VantorGraphics(nullptr);
-    // Waiting for the display's refresh would hide the frame's own cost.
-    graphics->m_vsync = false;
-    engine->AddSystem(graphics);
-    engine->AddSystem(new Debug());
+    AddSystems(*engine, false);
     // Full screen: the picture is the display's size, 1920x1080 under the
     // Xvfb screen the README gives, as large as the peer's window.
     engine->MakeWindow(nullptr, 1, true);

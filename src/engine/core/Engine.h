@@ -118,6 +118,8 @@ namespace Framework
   extern bool g_WindowActive;
 
   Engine *CreateEngine(int argc, char **argv);
+  // The systems, in the order every frame runs them (the editor's two last).
+  void AddSystems(Engine &engine, bool editor);
   void InitializeEngine();
   int RunProgram(int argc, char **argv);
 

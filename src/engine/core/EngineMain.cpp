@@ -32,23 +32,24 @@ namespace Framework
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
-    void AddSystems(Engine &engine, bool editor)
+  }
+
+  void AddSystems(Engine &engine, bool editor)
+  {
+    engine.AddSystem(new InputManager());
+    engine.AddSystem(new Skynet(0));
+    engine.AddSystem(new GameLogic());
+    engine.AddSystem(new VantorPhysics());
+    engine.AddSystem(new VantorAudio());
+    engine.AddSystem(new MetricController());
+    VantorGraphics *graphics = new VantorGraphics(nullptr);
+    graphics->m_vsync = g_VSync;
+    engine.AddSystem(graphics);
+    engine.AddSystem(new Debug());
+    if (editor)
     {
-      engine.AddSystem(new InputManager());
-      engine.AddSystem(new Skynet(0));
-      engine.AddSystem(new GameLogic());
-      engine.AddSystem(new VantorPhysics());
-      engine.AddSystem(new VantorAudio());
-      engine.AddSystem(new MetricController());
-      VantorGraphics *graphics = new VantorGraphics(nullptr);
-      graphics->m_vsync = g_VSync;
-      engine.AddSystem(graphics);
-      engine.AddSystem(new Debug());
-      if (editor)
-      {
-        engine.AddSystem(new AntTweakModule());
-        engine.AddSystem(new GizmoEditor());
-      }
+      engine.AddSystem(new AntTweakModule());
+      engine.AddSystem(new GizmoEditor());
     }
   }
 
