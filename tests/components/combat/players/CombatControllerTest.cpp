@@ -112,7 +112,7 @@ TEST_F(CombatTest, ShieldsAboveTheMaximumAreNotARechargeThatEnds)
   Combat(player).m_glowTimer = 0.0f;
   StepSeconds(1.5f);
   EXPECT_TRUE(Combat(player).m_shieldDamaged) << "no recharge reached the maximum";
-  EXPECT_FLOAT_EQ(Combat(player).m_shields, 350.0f);
+  ASSERT_FLOAT_EQ(Combat(player).m_shields, 350.0f);
   EXPECT_FLOAT_EQ(Combat(player).m_glowTimer, 0.0f) << "no recharged glow";
   EXPECT_LT(Combat(player).m_rechargeTimer, 0.0f);
 
