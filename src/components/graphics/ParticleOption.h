@@ -14,6 +14,10 @@ namespace Framework
     T m_startMax{};
     T m_endMin{};
     T m_endMax{};
+
+    // The bounds in the order above (0..3), for code that treats them alike.
+    T &Bound(int i) { return i <= 0 ? m_startMin : i == 1 ? m_startMax : i == 2 ? m_endMin : m_endMax; }
+    const T &Bound(int i) const { return const_cast<ParticleOption *>(this)->Bound(i); }
   };
 
   // Only a range (life, rate, amount).

@@ -83,10 +83,18 @@ namespace Framework
 
   void ParticleSystem::SetDirection(const ParticleOption<Vec3> &value)
   {
-    direction.m_startMin = Normalized(value.m_startMin);
-    direction.m_startMax = Normalized(value.m_startMax);
-    direction.m_endMin = Normalized(value.m_endMin);
-    direction.m_endMax = Normalized(value.m_endMax);
+    // The bar hands over the whole record with one bound edited. Only a bound
+    // that differs from the stored one is normalised: the others (the
+    // defaults' (-1, 1, 0), a trail's (0.06, 1, 0)) set the speeds as they
+    // are, and rewriting them would change every particle and the next save.
+    const ParticleOption<Vec3> given = value;
+    for (int i = 0; i < 4; ++i)
+    {
+      const Vec3 &edited = given.Bound(i);
+      Vec3 &stored = direction.Bound(i);
+      if (edited.x != stored.x || edited.y != stored.y || edited.z != stored.z)
+        stored = Normalized(edited);
+    }
   }
 
   ParticleSystem::Particle *ParticleSystem::Spawn(const Vec3 &position, bool randomDirection)

@@ -42,6 +42,8 @@ namespace Framework
 
     void ClearParticles() { m_particles.clear(); }
     void SetTextureName(const std::string &name);
+    // Takes the whole record with the edited bounds changed: those are stored
+    // normalised, the bounds equal to the stored ones stay as they are.
     void SetDirection(const ParticleOption<Vec3> &direction);
     // Null when the system already holds its limit of particles.
     Particle *Spawn(const Vec3 &position, bool randomDirection);

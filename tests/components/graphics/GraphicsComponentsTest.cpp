@@ -15,6 +15,9 @@
 #include "components/graphics/SpineSprite.h"
 #include "components/graphics/Sprite.h"
 #include "components/transform/Transform.h"
+#include "modules/functionbinding/Function.h"
+#include "modules/meta/Member.h"
+#include "modules/meta/Variable.h"
 #include "renderer/Camera.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/VantorGraphics.h"
@@ -284,6 +287,56 @@ TEST_F(GraphicsComponents, ParticleMovesHalfWayWithLinearSlowdown)
   for (int i = 0; i < 20; ++i)
     system->Update(dt);
   EXPECT_TRUE(system->m_particles.empty()) << "gone when its life has run out";
+}
+
+// The bar edits one of the four direction bounds and hands the registered
+// setter the whole record with that bound replaced: only the edited bound is
+// normalised, the others keep the values they had (not of unit length in the
+// defaults and in the shipped "Bullet" trail).
+TEST_F(GraphicsComponents, EditingOneDirectionBoundKeepsTheOtherThree)
+{
+  struct Case
+  {
+    const char *what;
+    Vec3 bounds[4];
+  };
+  const Case cases[] = {
+    {"the defaults", {Vec3(-1, 1, 0), Vec3(1, 1, 0), Vec3(0, 1, 0), Vec3(0, 1, 0)}},
+    {"the Bullet trail", {Vec3(-0.06f, 1, 0), Vec3(0.06f, 1, 0), Vec3(0, 1, 0), Vec3(0, 1, 0)}},
+  };
+  const char *names[4] = {"Start_Min", "Start_Max", "End_Min", "End_Max"};
+  Handle object;
+  ParticleSystem *system = Make<ParticleSystem>(EComponent::ParticleSystem, object);
+  ASSERT_NE(system, nullptr);
+  const ParticleOption<Vec3> fresh = system->direction;
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(fresh.Bound(i).x, cases[0].bounds[i].x) << names[i];
+    EXPECT_EQ(fresh.Bound(i).y, cases[0].bounds[i].y) << names[i];
+  }
+  const Member *member = FindMember(system, "direction");
+  ASSERT_NE(member, nullptr);
+  Function setter = member->Setter();
+  ASSERT_TRUE(setter.IsBound());
+  for (const Case &c : cases)
+    for (int edited = 0; edited < 4; ++edited)
+    {
+      system = Component<ParticleSystem>(object, EComponent::ParticleSystem);
+      system->direction = {c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]};
+      ParticleOption<Vec3> record = system->direction;
+      record.Bound(edited) = Vec3(3.0f, -4.0f, 0.0f);
+      setter.Context() = Variable(setter.Signature()->GetContext(), system);
+      Variable argument(setter.Signature()->GetArg(0), &record);
+      setter.CallChecked(&argument, 1);
+      for (int i = 0; i < 4; ++i)
+      {
+        Vec3 expected = i == edited ? Vec3(0.6f, -0.8f, 0.0f) : c.bounds[i];
+        Vec3 got = system->direction.Bound(i);
+        EXPECT_NEAR(got.x, expected.x, 1e-6f) << c.what << ", " << names[edited] << " edited: " << names[i];
+        EXPECT_NEAR(got.y, expected.y, 1e-6f) << c.what << ", " << names[edited] << " edited: " << names[i];
+        EXPECT_EQ(got.z, expected.z) << c.what << ", " << names[edited] << " edited: " << names[i];
+      }
+    }
 }
 
 TEST_F(GraphicsComponents, ParticleDepthNeverDriftsPastHalfAUnit)

@@ -25,8 +25,9 @@ namespace Framework::Testing
   // match components) on the headless gameplay fixture, over a floor the
   // players stand on. The players, the level slot machine, the flying
   // numbers and the coin counters are the real components, built here from
-  // model objects; what else the match creates (titles, pickups, hazards,
-  // effects) are plain Transform objects, so no shipped content is read.
+  // model objects, and so is the juggernaut's aura; what else the match
+  // creates (titles, pickups, hazards, other effects) are plain Transform
+  // objects, so no shipped content is read.
   class MatchTest : public GameplayTest
   {
   protected:
@@ -46,10 +47,14 @@ namespace Framework::Testing
       DefineModel("LevelSlotMachine",
                   {EComponent::SoundEmitter, EComponent::SlotMachine, EComponent::SlotController});
       DefineModel("round_number", {EComponent::RoundText});
+      // The aura as shipped in what it does: pinned to its player by its
+      // JuggernautEffect (its sprite and particles only draw, and there is
+      // no renderer here).
+      DefineModel("jugg_effect", {EComponent::JuggernautEffect});
       for (const char *total : {"p1_coinTotal", "p2_coinTotal", "p3_coinTotal", "p4_coinTotal"})
         DefineModel(total, {EComponent::PersonalSlotSpawner});
       for (const char *name :
-           {"round_text", "round_number_bottom", "roundUp_text", "ResultsTV", "jugg_effect", "FFA_text",
+           {"round_text", "round_number_bottom", "roundUp_text", "ResultsTV", "FFA_text",
             "DeathTag_text", "SuddenDeath_text", "warning_text_grinders", "warning_text_asteroids",
             "warning_text_pinwheel", "KillBoxBig", "Pinwheel", "Asteroid", "JPSlotMachine", "coin_rain",
             "playerSlotMachine", "CoinPickup", "AutoPickup", "ShotgunPickup", "MissilePickup", "CoinBall",

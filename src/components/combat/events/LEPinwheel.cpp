@@ -3,6 +3,7 @@
 #include "components/combat/CombatAccess.h"
 #include "components/combat/hazards/Pinwheel.h"
 #include "engine/math/Random.h"
+#include "systems/graphics/VantorGraphics.h"
 
 namespace Framework
 {
@@ -18,9 +19,10 @@ namespace Framework
       Trace(TRACE_WARNING, "Cannot create an object from the archetype \"Pinwheel\"");
       return;
     }
-    // The arena's edge in world units: the pinwheel starts there whatever
-    // the window's pixel width.
-    float edge = Combat::WORLD_WIDTH / 2.0f;
+    // Half the graphics window's width; without a window (no graphics
+    // system, or one not sized yet) the picture's own width stands in.
+    int width = GRAPHICS ? GRAPHICS->m_windowWidth : 0;
+    float edge = (width > 0 ? static_cast<float>(width) : Combat::WORLD_WIDTH) / 2.0f;
     float x = -edge;
     if (RandomInt(0, 1) != 1)
     {

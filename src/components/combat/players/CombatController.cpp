@@ -256,18 +256,15 @@ namespace Framework
           owner->GetHooks().Call(Events::ShieldsRecharging);
         }
       }
-      else
+      else if (m_shields < m_maxShields)
       {
-        if (m_shields < m_maxShields)
-        {
-          m_shields += m_rechargeRate * dt;
-          if (m_shields > m_maxShields)
-            m_shields = m_maxShields;
-        }
-        // Shields at or above the maximum (a power-up can give more than the
-        // maximum) end the recharge; the extra is kept.
+        // Only a recharge from below ends at the maximum: shields above it
+        // (after a shield power-up) are left as they are, still damaged,
+        // until a hit takes them under the maximum.
+        m_shields += m_rechargeRate * dt;
         if (m_shields >= m_maxShields)
         {
+          m_shields = m_maxShields;
           PlayRechargedSound(owner);
           owner->GetHooks().Call(Events::ShieldsRecharged);
         }
@@ -297,10 +294,6 @@ namespace Framework
     GameSpace *space = owner->m_space;
     int player = m_playerNumber;
     int killer = m_killer;
-    // Read before the hooks run: their handlers destroy the object and may move the pool.
-    Vec3 at;
-    if (auto *transform = owner->GetComponent<Transform>(EComponent::Transform))
-      at = transform->GetTranslation();
     owner->GetHooks().Call(Events::PlayerKilled, killer);
     if (space)
       space->GetHooks().Call(Events::PlayerDied, player, killer);
@@ -308,14 +301,9 @@ namespace Framework
     data.player = killer;
     data.kind = MetricsData::KIND_KILL;
     data.a = 15;
+    // The death itself is recorded by the match's chip controller, which
+    // counts only the deaths of a round in play.
     SendMetric(data);
-    // The statistics count deaths from their own record: the player who died and where.
-    MetricsData death;
-    death.player = player;
-    death.kind = MetricsData::KIND_DEATH;
-    death.c = static_cast<int>(at.x);
-    death.d = static_cast<int>(at.y);
-    SendMetric(death);
   }
 
   void CombatController::UpdateShieldLight(GameObject *owner, float dt)

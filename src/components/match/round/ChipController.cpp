@@ -1,8 +1,11 @@
 #include "components/match/round/ChipController.h"
 
+#include "components/combat/players/PlayerController.h"
 #include "components/match/round/Level1_Logic.h"
 #include "components/match/round/RoundController.h"
+#include "components/transform/Transform.h"
 #include "modules/functionbinding/Function.h"
+#include "systems/metrics/MetricsData.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -10,6 +13,26 @@
 
 namespace Framework
 {
+  namespace
+  {
+    // Where the player died: its object is still there (destroyed at the end
+    // of the frame) while the death is announced; the origin without one.
+    Vec3 WhereDied(GameSpace *space, int player)
+    {
+      ObjectPool *pool = space ? space->GetComponentPool(EComponent::PlayerController) : nullptr;
+      for (std::uint32_t i = 0; pool && i < pool->Count(); ++i)
+      {
+        auto *controller = pool->GetAs<PlayerController>(i);
+        if (controller->playerNum != player || !controller->m_combat.m_dead)
+          continue;
+        GameObject *owner = controller->GetOwner();
+        if (auto *transform = owner ? owner->GetComponent<Transform>(EComponent::Transform) : nullptr)
+          return transform->GetTranslation();
+      }
+      return Vec3(0.0f, 0.0f, 0.0f);
+    }
+  }
+
   void ChipController::Initialize()
   {
     GameSpace *space = m_space;
@@ -58,6 +81,15 @@ namespace Framework
       return;
     ++m_totalDeaths[player];
     ++m_roundDeaths[player];
+    // The statistics file counts the deaths the match counts, from here, so
+    // its "Deaths:" and the game-over figures agree.
+    Vec3 at = WhereDied(m_space, player);
+    MetricsData death;
+    death.player = player;
+    death.kind = MetricsData::KIND_DEATH;
+    death.c = static_cast<int>(at.x);
+    death.d = static_cast<int>(at.y);
+    SendMetric(death);
     // A self-kill counts as a kill of one's own: the figures show what happened.
     if (IsPlayerNumber(killer))
     {

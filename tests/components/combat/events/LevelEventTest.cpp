@@ -3,6 +3,7 @@
 #include "components/combat/hazards/GiantKillBox.h"
 #include "components/combat/events/LevelEvent.h"
 #include "components/combat/hazards/Pinwheel.h"
+#include "systems/graphics/VantorGraphics.h"
 
 #include <cmath>
 #include <memory>
@@ -102,24 +103,45 @@ TEST_F(LevelEvents, GrinderEventWarnsAheadAndSendsABoxEverySevenSeconds)
   }
 }
 
-TEST_F(LevelEvents, PinwheelStartsAtTheWorldsEdgeWhateverTheWindow)
+// The pinwheel starts half the graphics window's width out, on either side;
+// without a window width (none yet, or no graphics system) the picture's
+// 1920 stands in.
+TEST_F(LevelEvents, PinwheelStartsHalfTheWindowsWidthOut)
 {
-  int left = 0;
-  for (int i = 0; i < 40; ++i)
+  ASSERT_EQ(GRAPHICS, nullptr) << "this fixture runs without graphics";
+  // Only its window width is read: a system that is never started.
+  auto graphics = std::make_unique<VantorGraphics>(nullptr);
+  struct Case
   {
-    LEPinwheel event;
-    event.Start(Level());
-    std::vector<Handle> wheels = ObjectsOf("Pinwheel");
-    ASSERT_EQ(wheels.size(), 1u);
-    Vec3 p = Position(wheels[0]);
-    EXPECT_NEAR(std::fabs(p.x), 960.0f, 1e-3f);
-    EXPECT_NEAR(p.z, 1.0f, 1e-6f);
-    left += p.x < 0.0f;
-    Object(wheels[0])->Destroy();
-    Step();
+    int width;
+    bool graphics;
+    float x;
+  };
+  const Case cases[] = {{1920, true, 960.0f}, {1280, true, 640.0f}, {1600, true, 800.0f},
+                        {0, true, 960.0f},    {0, false, 960.0f}};
+  for (const Case &c : cases)
+  {
+    if (!c.graphics)
+      graphics.reset();
+    else
+      graphics->m_windowWidth = c.width;
+    int left = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+      LEPinwheel event;
+      event.Start(Level());
+      std::vector<Handle> wheels = ObjectsOf("Pinwheel");
+      ASSERT_EQ(wheels.size(), 1u);
+      Vec3 p = Position(wheels[0]);
+      EXPECT_NEAR(std::fabs(p.x), c.x, 1e-3f) << "window width " << c.width << (c.graphics ? "" : ", no graphics");
+      EXPECT_NEAR(p.z, 1.0f, 1e-6f);
+      left += p.x < 0.0f;
+      Object(wheels[0])->Destroy();
+      Step();
+    }
+    EXPECT_GT(left, 5) << "window width " << c.width;
+    EXPECT_LT(left, 35) << "window width " << c.width;
   }
-  EXPECT_GT(left, 5);
-  EXPECT_LT(left, 35);
 }
 
 TEST_F(LevelEvents, EventsOutliveNothingOnceTheLevelIsGone)

@@ -1,4 +1,5 @@
 #include "components/combat/players/PlayerFixture.h"
+#include "components/MetricsProbe.h"
 
 #include "components/combat/players/CombatController.h"
 #include "components/combat/weapons/Weapon.h"
@@ -15,21 +16,6 @@ namespace
 {
   class CombatTest : public PlayerTest
   {
-  };
-
-  // Keeps every statistics record the engine broadcasts.
-  class MetricsProbe : public ISystem
-  {
-  public:
-    explicit MetricsProbe(std::vector<MetricsData> &records) : m_records(records) {}
-    void Update(float) override {}
-    void ReceiveMessage(Message *message) override
-    {
-      if (message && message->m_id == MSG_METRICS && static_cast<MetricsMessage *>(message)->m_data)
-        m_records.push_back(*static_cast<MetricsMessage *>(message)->m_data);
-    }
-    std::string GetName() override { return "MetricsProbe"; }
-    std::vector<MetricsData> &m_records;
   };
 }
 
@@ -112,21 +98,30 @@ TEST_F(CombatTest, ShieldsWaitThenRechargeAtThirtyPerSecond)
   EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
 }
 
-// A shield power-up can leave the shields above their maximum; the recharge
-// must still end there (and keep the extra) instead of waiting forever.
-TEST_F(CombatTest, ShieldsAboveTheMaximumStillFinishTheRecharge)
+// A shield power-up can leave the shields above their maximum. A recharge
+// ends only when it climbs to the maximum from below: above it nothing is
+// recharged, nothing ends (no recharged glow) and the extra is kept, until a
+// hit takes the shields under the maximum and the recharge brings them back.
+TEST_F(CombatTest, ShieldsAboveTheMaximumAreNotARechargeThatEnds)
 {
   Handle player = MakePlayer(1, Vec3(0, 0, 0));
   Step();
   ClearSpawn(player);
   Combat(player).TakeDamage(20.0f, 2, false, false);
   Combat(player).m_shields = 350.0f;
-  StepSeconds(1.2f);
-  EXPECT_FALSE(Combat(player).m_shieldDamaged);
-  EXPECT_FLOAT_EQ(Combat(player).m_shields, 350.0f);
-  Vec4 color = CombatController::LerpColor3(CombatController::s_emptyColor, CombatController::s_halfColor,
-                                            CombatController::s_fullColor, 1.0f);
-  EXPECT_FLOAT_EQ(color.y, CombatController::s_fullColor.y);
+  Combat(player).m_glowTimer = 0.0f;
+  StepSeconds(1.5f);
+  EXPECT_TRUE(Combat(player).m_shieldDamaged) << "no recharge reached the maximum";
+  ASSERT_FLOAT_EQ(Combat(player).m_shields, 350.0f);
+  EXPECT_FLOAT_EQ(Combat(player).m_glowTimer, 0.0f) << "no recharged glow";
+  EXPECT_LT(Combat(player).m_rechargeTimer, 0.0f);
+
+  Combat(player).TakeDamage(210.0f, 2, false, false);
+  EXPECT_FLOAT_EQ(Combat(player).m_shields, 140.0f);
+  StepSeconds(1.0f + 10.0f / 30.0f + 0.2f);
+  EXPECT_FLOAT_EQ(Combat(player).m_shields, 150.0f);
+  EXPECT_FALSE(Combat(player).m_shieldDamaged) << "recharged from below to the maximum";
+  EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
 }
 
 TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
@@ -143,45 +138,34 @@ TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
   EXPECT_EQ(Object(player), nullptr) << "destroyed in answer to PlayerKilled";
 }
 
-// The statistics count a death from a record of its own: the player who died,
-// where, once per death, beside the killer's kill.
-TEST_F(CombatTest, DeathSendsOneDeathRecordBesideTheKill)
+// A death sends one kill record for its killer (-1 for none). The death
+// record is the match's to send (it counts only deaths in a round in play),
+// so a player dying outside a match sends none.
+TEST_F(CombatTest, DeathSendsTheKillRecordOnce)
 {
   std::vector<MetricsData> records;
   m_engine->AddSystem(new MetricsProbe(records));
-  struct Case
-  {
-    int player, killer;
-    Vec3 at;
-  };
-  const Case cases[] = {{2, 3, Vec3(120.5f, -40.0f, 0.0f)}, {0, -1, Vec3(-300.0f, 75.9f, 0.0f)}};
-  for (const Case &c : cases)
+  for (int killer : {3, -1})
   {
     records.clear();
-    Handle player = MakePlayer(c.player, c.at);
+    Handle player = MakePlayer(2, Vec3(120.5f, -40.0f, 0.0f));
     Step();
     ClearSpawn(player);
-    SetPosition(player, c.at);
-    Combat(player).Kill(c.killer);
+    Combat(player).Kill(killer);
     Step(3);
     int deaths = 0, kills = 0;
     for (const MetricsData &record : records)
     {
-      if (record.kind == MetricsData::KIND_DEATH)
-      {
-        ++deaths;
-        EXPECT_EQ(record.player, c.player);
-        EXPECT_EQ(record.c, static_cast<int>(c.at.x));
-        EXPECT_EQ(record.d, static_cast<int>(c.at.y));
-      }
+      deaths += record.kind == MetricsData::KIND_DEATH;
       if (record.kind == MetricsData::KIND_KILL)
       {
         ++kills;
-        EXPECT_EQ(record.player, c.killer);
+        EXPECT_EQ(record.player, killer);
+        EXPECT_EQ(record.a, 15);
       }
     }
-    EXPECT_EQ(deaths, 1) << "player " << c.player;
-    EXPECT_EQ(kills, 1) << "player " << c.player;
+    EXPECT_EQ(kills, 1) << "killer " << killer;
+    EXPECT_EQ(deaths, 0) << "killer " << killer;
   }
 }
 

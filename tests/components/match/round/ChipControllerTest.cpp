@@ -1,4 +1,5 @@
 #include "components/match/MatchFixture.h"
+#include "components/MetricsProbe.h"
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -92,6 +93,53 @@ TEST_F(MatchTest, DeathsCountOnlyInsideARound)
   m_space->GetHooks().Call(Events::RoundStart);
   EXPECT_EQ(Chips()->m_roundDeaths[1], 0);
   EXPECT_EQ(Chips()->m_totalDeaths[1], 1);
+}
+
+// The statistics file's "Deaths:" counts the deaths the match counts: one
+// death record for each death of a round in play (with where it happened),
+// none for the lobby's or the intro's, none for the clean-up kill of every
+// robot when the results come.
+TEST_F(MatchTest, TheStatisticsCountTheDeathsTheMatchCounts)
+{
+  std::vector<MetricsData> records;
+  m_engine->AddSystem(new MetricsProbe(records));
+  auto recordedDeaths = [&](int player) {
+    int n = 0;
+    for (const MetricsData &record : records)
+      n += record.kind == MetricsData::KIND_DEATH && record.player == player;
+    return n;
+  };
+  Died(1, 0);  // the intro
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Step(1);
+  Died(1, 0);
+  Died(2, -1);
+  Died(3, 3);
+  ASSERT_NE(PlayerOf(0), nullptr);
+  SetPosition(Logic()->players[0], Vec3(123.0f, -45.0f, 0.0f), m_space);
+  PlayerOf(0)->m_combat.Kill(2);
+  Step(1);
+  const MetricsData *where = nullptr;
+  for (const MetricsData &record : records)
+    if (record.kind == MetricsData::KIND_DEATH && record.player == 0)
+      where = &record;
+  ASSERT_NE(where, nullptr);
+  EXPECT_EQ(where->c, 123);
+  EXPECT_EQ(where->d, -45);
+
+  // The results come: every living robot is killed without a killer.
+  ASSERT_GE(StepUntil([&] { return PlayerOf(0) != nullptr; }, 600), 0);
+  Round()->m_state = RoundController::STATE_ROUND_OVER;
+  for (int i = 0; i < 4; ++i)
+    if (PlayerController *player = PlayerOf(i))
+      player->m_combat.Kill(-1);
+  Step(2);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(recordedDeaths(i), 1) << "player " << i;
+    EXPECT_EQ(recordedDeaths(i), Chips()->m_totalDeaths[i]) << "player " << i;
+  }
 }
 
 TEST_F(MatchTest, AFreeForAllRoundPaysItsTopKillerAtRoundOver)

@@ -140,6 +140,62 @@ TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
   EXPECT_NE(next, jugg);
 }
 
+// The aura is pinned to its juggernaut: it goes where the player goes, and
+// fades out once the player's object is gone.
+TEST_F(MatchTest, TheJuggernautsAuraFollowsItsPlayerAndGoesWithIt)
+{
+  StartRound(GameMode::DeathTag);
+  StepSeconds(3.1f);
+  Step(2);
+  int jugg = -1;
+  for (int i = 0; i < 4; ++i)
+    if (Logic()->juggernaut[i])
+      jugg = i;
+  ASSERT_GE(jugg, 0);
+  std::vector<Handle> auras = ObjectsOf("jugg_effect", m_space);
+  ASSERT_EQ(auras.size(), 1u);
+  Handle player = Logic()->players[jugg];
+  Vec3 start = Position(auras[0], m_space);
+  Vec3 away = start.x > 0.0f ? Vec3(-400.0f, 200.0f, 0.0f) : Vec3(400.0f, 200.0f, 0.0f);
+  SetPosition(player, away, m_space);
+  StepSeconds(1.0f);
+  ASSERT_NE(Object(auras[0], m_space), nullptr) << "still following a second later";
+  Vec3 at = Position(player, m_space), aura = Position(auras[0], m_space);
+  // One frame behind at most: the player moves in the physics step after the aura's update.
+  EXPECT_NEAR(aura.x, at.x, 10.0f);
+  EXPECT_NEAR(aura.y, at.y, 10.0f);
+  EXPECT_NEAR(aura.x, away.x, 100.0f) << "moved with its player";
+
+  Object(player, m_space)->Destroy();
+  EXPECT_GE(StepUntil([&] { return Object(auras[0], m_space) == nullptr; }, 600), 0) << "fades with its player";
+}
+
+// The level slot machine decides its odds from the round and the mode played
+// last: the slot phase hands both to the machine it drops in.
+TEST_F(MatchTest, TheSlotPhaseHandsTheRoundAndTheLastModeToItsMachine)
+{
+  struct Case
+  {
+    int round;
+    GameMode last;
+  };
+  const Case cases[] = {{4, GameMode::SuddenDeath}, {2, GameMode::FreeForAll}, {5, GameMode::DeathTag}};
+  ASSERT_GE(StepUntil([&] { return Logic()->slotAllowed; }), 0);
+  for (const Case &c : cases)
+  {
+    for (Handle machine : ObjectsOf("LevelSlotMachine", m_space))
+      Object(machine, m_space)->Destroy();
+    Step(1);
+    Round()->m_round = c.round;
+    Logic()->nextMode = static_cast<int>(c.last);
+    Logic()->mode = static_cast<int>(GameMode::SlotPhase);
+    Logic()->slotRequested = false;
+    ASSERT_GE(StepUntil([&] { return LevelMachine() != nullptr; }, 10), 0) << "round " << c.round;
+    EXPECT_EQ(LevelMachine()->round, c.round);
+    EXPECT_EQ(LevelMachine()->previousMode, c.last) << "round " << c.round;
+  }
+}
+
 TEST_F(MatchTest, MakeJuggernautEndsWhenNoListedPlayerExists)
 {
   StartRound(GameMode::DeathTag);
