@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,7 +123,9 @@ namespace BenchPeer
   class FramePlan
   {
   public:
-    FramePlan(std::FILE *file, uint32_t lightsDrawn) : m_file(file), m_lightsDrawn(lightsDrawn) {}
+    // `before`: the layers of the frame before, to tell which lights ours
+    // kept (drawn from the same inputs as then).
+    FramePlan(std::FILE *file, const Layers &before) : m_file(file), m_before(before) {}
 
     void Textures(const Layers &layers)
     {
@@ -134,8 +137,9 @@ namespace BenchPeer
                            s.texture->GetHeight());
     }
 
-    void Layer(const DirectVantor::RenderContext::RecordedLayer &layer)
+    void Layer(size_t index, const DirectVantor::RenderContext::RecordedLayer &layer)
     {
+      m_index = index;
       const Sprites &a = layer.sprites, &l = layer.lightSprites, &e = layer.emissiveSprites;
       if (a.empty() && e.empty())
         return;
@@ -174,8 +178,47 @@ namespace BenchPeer
 
     int Written() const { return m_sprites; }
     int LightPasses() const { return m_lightPasses; }
+    int LightsHeld() const { return m_lightsHeld; }
 
   private:
+    static bool SameSprites(const Sprites &a, const Sprites &b)
+    {
+      return a.size() == b.size() &&
+             std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+               return std::memcmp(x.clip, y.clip, sizeof x.clip) == 0 &&
+                      std::memcmp(x.texcoord, y.texcoord, sizeof x.texcoord) == 0 && x.texture == y.texture &&
+                      x.color.x == y.color.x && x.color.y == y.color.y && x.color.z == y.color.z &&
+                      x.color.w == y.color.w;
+             });
+    }
+
+    // The light's inputs as the frame before had them: its light sprites, its
+    // point lights and the region it is cut to.
+    bool SameLight(const DirectVantor::RenderContext::RecordedLayer &layer) const
+    {
+      if (m_index >= m_before.size())
+        return false;
+      const auto &then = m_before[m_index];
+      if (!SameSprites(layer.lightSprites, then.lightSprites) || layer.lights.size() != then.lights.size() ||
+          (!layer.lights.empty() &&
+           std::memcmp(layer.lights.data(), then.lights.data(),
+                       layer.lights.size() * sizeof(DirectVantor::PointLightRecord)) != 0))
+        return false;
+      DirectVantor::LayerRegion now, before;
+      Rects bounds;
+      for (const auto &s : layer.sprites)
+        bounds.push_back(Bounds(s));
+      now.Build(bounds, kWidth, kHeight);
+      bounds.clear();
+      for (const auto &s : then.sprites)
+        bounds.push_back(Bounds(s));
+      before.Build(bounds, kWidth, kHeight);
+      const Rects &a = now.Rects(), &b = before.Rects();
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+               return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+             });
+    }
+
     void OntoBlankPicture(const DirectVantor::RenderContext::RecordedLayer &layer)
     {
       const bool lit = !layer.lightSprites.empty() || !layer.lights.empty();
@@ -204,8 +247,10 @@ namespace BenchPeer
       if (CoversWhite(layer.lightSprites))
         return true;
       // Our renderer keeps a light drawn from the same inputs as the frame
-      // before; the peer keeps as many, drawing them in its first frame only.
-      const bool held = m_lightPasses++ >= static_cast<int>(m_lightsDrawn);
+      // before; the peer keeps it too, drawing it in its first frame only.
+      ++m_lightPasses;
+      const bool held = SameLight(layer);
+      m_lightsHeld += held;
       std::fprintf(m_file, "light %d\n", held ? 1 : 0);
       Clear("light", cut);
       Draw("light", layer.lightSprites, "add", cut);
@@ -365,7 +410,9 @@ namespace BenchPeer
     }
 
     std::FILE *m_file;
-    uint32_t m_lightsDrawn;
+    const Layers &m_before;
+    size_t m_index = 0;
+    int m_lightsHeld = 0;
     std::map<const Platform::GpuShaderResourceView *, int> m_ids;
     DirectVantor::LayerRegion m_region;
     bool m_drew = false;
@@ -378,7 +425,9 @@ namespace BenchPeer
   {
     int recorded = -1;  // sprites written to the frame file, -1 when none could be
     int lightSprites = 0, lights = 0, litLayers = 0;
-    int lightPasses = 0, lightsDrawn = 0;  // light targets the plan holds, and ours drew
+    // Light targets the plan holds and keeps from the frame before, and those
+    // ours drew.
+    int lightPasses = 0, lightsHeld = 0, lightsDrawn = 0;
     Fill ours, peer;
     double peerMs = -1.0;  // LÖVE drawing the planned frame onto its window
     bool Measured() const { return peerMs > 0.0; }
@@ -395,7 +444,9 @@ namespace BenchPeer
                         bool grouped = false)
   {
     SameWork work;
-    Layers layers;
+    Layers before, layers;
+    renderer.RecordPasses(&before);
+    drawFrame();
     renderer.RecordPasses(&layers);
     work.ours = CountFill(renderer, drawFrame);
     renderer.RecordPasses(nullptr);
@@ -407,13 +458,14 @@ namespace BenchPeer
            : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt")).string();
     if (std::FILE *file = std::fopen(path.c_str(), "w"))
     {
-      FramePlan plan(file, static_cast<uint32_t>(work.lightsDrawn));
+      FramePlan plan(file, before);
       plan.Textures(layers);
-      for (const auto &layer : layers)
-        plan.Layer(layer);
+      for (size_t i = 0; i < layers.size(); ++i)
+        plan.Layer(i, layers[i]);
       std::fclose(file);
       work.recorded = plan.Written();
       work.lightPasses = plan.LightPasses();
+      work.lightsHeld = plan.LightsHeld();
     }
     for (const auto &layer : layers)
     {

@@ -132,9 +132,9 @@ namespace
       BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [engine] { engine->Update(); }, "arena-frame");
     const double passMs = BenchPeer::TexturedPassMs(*GRAPHICS->GetRenderer());
     std::printf("arena frame: %.2f ms (%s), %d sprites recorded (%d light sprites, %d point lights, %d lit layers, "
-                "%d of %d light targets drawn)\n",
+                "light targets: %d of %d kept from the frame before by the plan, %d drawn by ours)\n",
                 frameMs, BenchPeer::Load().c_str(), peer.recorded, peer.lightSprites, peer.lights, peer.litLayers,
-                peer.lightsDrawn, peer.lightPasses);
+                peer.lightsHeld, peer.lightPasses, peer.lightsDrawn);
     state.counters["drawn_screens"] = peer.ours.drawn;
     state.counters["cleared_screens"] = peer.ours.cleared;
     if (peer.Measured())
