@@ -12,7 +12,8 @@
 // - restitution: ours bounces with half the smaller of the two materials'
 //   restitutions (capped at 1), at any approach speed, so Box2D's pair gets
 //   that value and no speed threshold;
-// - density and mass per area in square metres, as ours has them;
+// - density: mass per square metre, as ours has it (the turning inertia is
+//   each engine's own: ours takes another formula for boxes);
 // - pairs that our collision matrix only detects touch but are not solved;
 // - ten velocity iterations, as ours has.
 // VantorFizz has no continuous collision and never puts bodies to sleep, so
