@@ -12,9 +12,8 @@
 // and the machine's load.
 //
 // Goal: a round in play at 40 fps or more on an idle 8-core machine. The
-// title has no peer: a LÖVE title of its two lines fills a hundredth of a
-// screen where ours fills about a seventh, and one over a lit scene nearly
-// three screens, so neither does our title's work.
+// title has no peer: LÖVE drawing its two lines alone fills far less of the
+// screen than ours, and over a lit scene far more, so neither did its work.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver; the program plays in a temporary folder that links to the
 // source root's content.
