@@ -1,14 +1,19 @@
 // What the frame benchmarks hand to LÖVE and hold the frame against: one frame
-// recorded from our renderer, written as the peer's frame file (bench/love)
-// and drawn by LÖVE with the same work, and the cost of one plain full-screen
-// pass (a clear, a textured write) in the same run, so a frame can be told as
-// a count of such passes.
+// recorded from our renderer, planned pass by pass as our end of pass draws
+// it (the same layers skipped, the same region cuts, the first layer written
+// straight onto the picture, a white light left undrawn, a light kept from
+// the frame before left undrawn) and written as the peer's frame file
+// (bench/love frame mode); our frame's drawn fragments, counted by an
+// occlusion query, and cleared pixels, to print beside the peer's own count
+// of both; and the cost of one plain full-screen pass, timed as the frame is.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,27 +21,75 @@
 #include <boost/filesystem.hpp>
 
 #include "LovePeer.h"
+#include "platform/gpu/FragmentCounter.h"
 #include "platform/toolkit/CommonStates.h"
 #include "platform/toolkit/SpriteBatch.h"
 #include "renderer/Effects/PointLight.h"
+#include "renderer/LayerRegion.h"
 #include "renderer/RenderContext.h"
 
 namespace BenchPeer
 {
   using Layers = std::vector<DirectVantor::RenderContext::RecordedLayer>;
+  using Sprites = std::vector<Platform::SpriteBatch::QueuedSprite>;
+  using Rects = std::vector<Platform::Rect>;
+
+  constexpr int kWidth = 1920, kHeight = 1080;
+  constexpr double kScreen = double(kWidth) * kHeight;
+
+  // A frame's fill in screens of 1920x1080.
+  struct Fill
+  {
+    double drawn = -1.0, cleared = -1.0;
+    bool Known() const { return drawn >= 0.0 && cleared >= 0.0; }
+  };
+
+  // Within 5% of each other, both the drawn and the cleared pixels.
+  inline bool SameFill(const Fill &ours, const Fill &peer)
+  {
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.05 * std::max({std::fabs(a), std::fabs(b), 0.01}); };
+    return ours.Known() && peer.Known() && near(ours.drawn, peer.drawn) && near(ours.cleared, peer.cleared);
+  }
+
+  // Runs one frame of ours and counts what it drew and cleared.
+  template <class DrawFrame> Fill CountFill(DirectVantor::RenderContext &renderer, DrawFrame drawFrame)
+  {
+    Fill fill;
+    if (!renderer.GetImmediateContext())
+      return fill;
+    Platform::FragmentCounter counter;
+    const uint64_t clearedBefore = Platform::ClearedPixels();
+    counter.Begin();
+    drawFrame();
+    fill.drawn = static_cast<double>(counter.End()) / kScreen;
+    fill.cleared = static_cast<double>(Platform::ClearedPixels() - clearedBefore) / kScreen;
+    return fill;
+  }
+
+  // The fill and milliseconds a peer printed.
+  inline Fill PeerFill(const LoveResult &result) { return {result.drawnPixels / kScreen, result.clearedPixels / kScreen}; }
+
+  // "ours X+Y screens, peer X+Y screens": drawn + cleared, for the lines printed.
+  inline std::string FillText(const Fill &ours, const Fill &peer)
+  {
+    char text[160];
+    std::snprintf(text, sizeof text, "drawn+cleared screens: ours %.2f+%.2f, peer %.2f+%.2f (%s)", ours.drawn,
+                  ours.cleared, peer.drawn, peer.cleared, SameFill(ours, peer) ? "the same work" : "OTHER WORK");
+    return text;
+  }
 
   // One sprite as LÖVE draws it: the texel region's top-left corner, the
   // rotation and the scale of its two axes, from the quad's corners in pixels
   // of a 1920x1080 target. False for an empty region.
-  inline bool WriteSprite(std::FILE *file, char kind, int texture, uint32_t tw, uint32_t th,
+  inline bool WriteSprite(std::FILE *file, int texture, uint32_t tw, uint32_t th,
                           const Platform::SpriteBatch::QueuedSprite &s)
   {
     float px[4], py[4];
     int low = 0, acrossU = 0, acrossV = 0;
     for (int i = 0; i < 4; ++i)
     {
-      px[i] = (s.clip[i][0] + 1.0f) * 0.5f * 1920.0f;
-      py[i] = (1.0f - s.clip[i][1]) * 0.5f * 1080.0f;
+      px[i] = (s.clip[i][0] + 1.0f) * 0.5f * kWidth;
+      py[i] = (1.0f - s.clip[i][1]) * 0.5f * kHeight;
     }
     auto u = [&](int i) { return s.texcoord[i][0]; };
     auto v = [&](int i) { return s.texcoord[i][1]; };
@@ -59,99 +112,372 @@ namespace BenchPeer
     const float r = std::atan2(xy, xx);
     const float sx = std::sqrt(xx * xx + xy * xy) / qw;
     const float sy = (-std::sin(r) * yx + std::cos(r) * yy) / qh;
-    std::fprintf(file, "%c %d %.3f %.3f %.5f %.5f %.5f %.2f %.2f %.2f %.2f %.4f %.4f %.4f %.4f\n", kind, texture,
-                 px[low], py[low], r, sx, sy, u(low) * static_cast<float>(tw), v(low) * static_cast<float>(th), qw,
-                 qh, s.color.x, s.color.y, s.color.z, s.color.w);
+    std::fprintf(file, "s %d %.3f %.3f %.5f %.5f %.5f %.2f %.2f %.2f %.2f %.4f %.4f %.4f %.4f\n", texture, px[low],
+                 py[low], r, sx, sy, u(low) * static_cast<float>(tw), v(low) * static_cast<float>(th), qw, qh,
+                 s.color.x, s.color.y, s.color.z, s.color.w);
     return true;
   }
 
-  // The frame file bench/love reads; the count of sprites written, or -1 when
-  // the file cannot be written.
-  inline int WriteFrame(const Layers &layers, const std::string &path)
+  // Plans a recorded frame as our end of pass draws it and writes the peer's
+  // commands (see bench/love/main.lua for their form).
+  class FramePlan
   {
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (!file)
-      return -1;
-    std::map<const Platform::GpuShaderResourceView *, int> ids;
-    for (const auto &layer : layers)
-      for (const auto *list : {&layer.sprites, &layer.lightSprites, &layer.emissiveSprites})
-        for (const auto &s : *list)
-          if (ids.emplace(s.texture, static_cast<int>(ids.size())).second)
-            std::fprintf(file, "texture %d %u %u\n", ids[s.texture], s.texture->GetWidth(), s.texture->GetHeight());
-    int written = 0;
-    for (const auto &layer : layers)
+  public:
+    // `before`: the layers of the frame before, to tell which lights ours
+    // kept (drawn from the same inputs as then).
+    FramePlan(std::FILE *file, const Layers &before) : m_file(file), m_before(before) {}
+
+    void Textures(const Layers &layers)
     {
-      std::fprintf(file, "layer %d\n", layer.lit ? 1 : 0);
-      const char kinds[3] = {'a', 'l', 'e'};
-      int kind = 0;
-      for (const auto *list : {&layer.sprites, &layer.lightSprites, &layer.emissiveSprites})
+      for (const auto &layer : layers)
+        for (const auto *list : {&layer.sprites, &layer.lightSprites, &layer.emissiveSprites})
+          for (const auto &s : *list)
+            if (m_ids.emplace(s.texture, static_cast<int>(m_ids.size())).second)
+              std::fprintf(m_file, "texture %d %u %u\n", m_ids[s.texture], s.texture->GetWidth(),
+                           s.texture->GetHeight());
+    }
+
+    void Layer(size_t index, const DirectVantor::RenderContext::RecordedLayer &layer)
+    {
+      m_index = index;
+      const Sprites &a = layer.sprites, &l = layer.lightSprites, &e = layer.emissiveSprites;
+      if (a.empty() && e.empty())
+        return;
+      if (!layer.lit)
       {
-        for (const auto &s : *list)
-          written += WriteSprite(file, kinds[kind], ids[s.texture], s.texture->GetWidth(), s.texture->GetHeight(), s);
-        ++kind;
+        Draw("picture", a, "alpha", nullptr);
+        return;
       }
-      for (size_t i = 0; i < layer.lights.size() && i < DirectVantor::PointLight::kMaxLights; ++i)
+      if (!m_drew)
       {
-        const DirectVantor::PointLightRecord &l = layer.lights[i];
-        const float reach = DirectVantor::PointLightReach(l);
-        if (reach == 0.0f)
-          continue;
-        // Our renderer sums the lights that reach far in one quad and adds
-        // each of the others in a quad cut to its box.
-        const bool wide = reach < 0.0f || 4.0f * reach * reach > 0.25f * 1920.0f * 1080.0f;
-        std::fprintf(file, "p %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d\n", l.x, l.y, l.z, l.r,
-                     l.g, l.b, l.intensity, l.constant, l.linear, l.quadratic,
-                     wide ? -1 : static_cast<int>(std::floor(l.x - reach)),
-                     wide ? -1 : static_cast<int>(std::floor(l.y - reach)),
-                     wide ? -1 : static_cast<int>(std::ceil(l.x + reach)) + 1,
-                     wide ? -1 : static_cast<int>(std::ceil(l.y + reach)) + 1);
+        OntoBlankPicture(layer);
+        return;
+      }
+      const bool composeInOne = e.empty();
+      const bool lightless = composeInOne && l.empty() && layer.lights.empty();
+      const bool bounded = composeInOne && Region(a);
+      if (!bounded)
+        m_region.Whole(kWidth, kHeight);
+      if (m_region.Empty())
+        return;
+      const Rects *cut = m_region.IsWhole() ? nullptr : &m_region.Rects();
+      bool white = false;
+      if (!lightless)
+        white = Light(layer, cut);
+      Clear("layer", cut);
+      Draw("layer", a, "alpha", nullptr);
+      if (composeInOne)
+        Command("compose", lightless ? "none" : (white ? "white" : "lit"), cut);
+      else
+      {
+        Command("multiply", "layer", nullptr);
+        Draw("layer", e, "emissive", nullptr);
+        Command("compose", "none", nullptr);
       }
     }
-    std::fclose(file);
-    return written;
-  }
+
+    int Written() const { return m_sprites; }
+    int LightPasses() const { return m_lightPasses; }
+    int LightsHeld() const { return m_lightsHeld; }
+
+  private:
+    static bool SameSprites(const Sprites &a, const Sprites &b)
+    {
+      return a.size() == b.size() &&
+             std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+               return std::memcmp(x.clip, y.clip, sizeof x.clip) == 0 &&
+                      std::memcmp(x.texcoord, y.texcoord, sizeof x.texcoord) == 0 && x.texture == y.texture &&
+                      x.color.x == y.color.x && x.color.y == y.color.y && x.color.z == y.color.z &&
+                      x.color.w == y.color.w;
+             });
+    }
+
+    // The light's inputs as the frame before had them: its light sprites, its
+    // point lights and the region it is cut to.
+    bool SameLight(const DirectVantor::RenderContext::RecordedLayer &layer) const
+    {
+      if (m_index >= m_before.size())
+        return false;
+      const auto &then = m_before[m_index];
+      if (!SameSprites(layer.lightSprites, then.lightSprites) || layer.lights.size() != then.lights.size() ||
+          (!layer.lights.empty() &&
+           std::memcmp(layer.lights.data(), then.lights.data(),
+                       layer.lights.size() * sizeof(DirectVantor::PointLightRecord)) != 0))
+        return false;
+      DirectVantor::LayerRegion now, before;
+      Rects bounds;
+      for (const auto &s : layer.sprites)
+        bounds.push_back(Bounds(s));
+      now.Build(bounds, kWidth, kHeight);
+      bounds.clear();
+      for (const auto &s : then.sprites)
+        bounds.push_back(Bounds(s));
+      before.Build(bounds, kWidth, kHeight);
+      const Rects &a = now.Rects(), &b = before.Rects();
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+               return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+             });
+    }
+
+    void OntoBlankPicture(const DirectVantor::RenderContext::RecordedLayer &layer)
+    {
+      const bool lit = !layer.lightSprites.empty() || !layer.lights.empty();
+      bool shows = lit && !layer.sprites.empty() && Region(layer.sprites);
+      if (shows && m_region.Empty())
+        shows = false;
+      if (shows)
+      {
+        const Rects *cut = m_region.IsWhole() ? nullptr : &m_region.Rects();
+        if (Light(layer, cut))
+          Draw("picture", layer.sprites, "write", nullptr);
+        else if (LitAsWritten(layer.sprites))
+          Draw("picture", layer.sprites, "lit", nullptr);
+        else
+        {
+          Draw("picture", layer.sprites, "write", nullptr);
+          Command("multiply", "picture", cut);
+        }
+      }
+      Draw("picture", layer.emissiveSprites, "emissive", nullptr);
+    }
+
+    // Draws the layer's light (white: nothing to draw); true when white.
+    bool Light(const DirectVantor::RenderContext::RecordedLayer &layer, const Rects *cut)
+    {
+      if (CoversWhite(layer.lightSprites))
+        return true;
+      // Our renderer keeps a light drawn from the same inputs as the frame
+      // before; the peer keeps it too, drawing it in its first frame only.
+      ++m_lightPasses;
+      const bool held = SameLight(layer);
+      m_lightsHeld += held;
+      std::fprintf(m_file, "light %d\n", held ? 1 : 0);
+      Clear("light", cut);
+      Draw("light", layer.lightSprites, "add", cut);
+      if (!layer.lights.empty())
+        Lights(layer.lights, cut);
+      std::fprintf(m_file, "endlight\n");
+      return false;
+    }
+
+    void Lights(const std::vector<DirectVantor::PointLightRecord> &lights, const Rects *cut)
+    {
+      int counted = 0;
+      const size_t considered = std::min(lights.size(), DirectVantor::PointLight::kMaxLights);
+      for (size_t i = 0; i < considered; ++i)
+        counted += DirectVantor::PointLightReach(lights[i]) != 0.0f;
+      std::fprintf(m_file, "lights %d", counted);
+      WriteRects(cut);
+      for (size_t i = 0; i < considered; ++i)
+      {
+        const DirectVantor::PointLightRecord &p = lights[i];
+        const float reach = DirectVantor::PointLightReach(p);
+        if (reach == 0.0f)
+          continue;
+        const bool wide = reach < 0.0f || 4.0f * reach * reach > 0.25f * kWidth * kHeight;
+        std::fprintf(m_file, "p %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %d %d %d\n", p.x, p.y, p.z, p.r,
+                     p.g, p.b, p.intensity, p.constant, p.linear, p.quadratic,
+                     wide ? -1 : static_cast<int>(std::floor(p.x - reach)),
+                     wide ? -1 : static_cast<int>(std::floor(p.y - reach)),
+                     wide ? -1 : static_cast<int>(std::ceil(p.x + reach)) + 1,
+                     wide ? -1 : static_cast<int>(std::ceil(p.y + reach)) + 1);
+      }
+    }
+
+    static void Outline(const Platform::SpriteBatch::QueuedSprite &s, float out[4][2])
+    {
+      const int order[4] = {0, 1, 3, 2};
+      for (int c = 0; c < 4; ++c)
+      {
+        out[c][0] = (s.clip[order[c]][0] + 1.0f) * 0.5f * kWidth;
+        out[c][1] = (1.0f - s.clip[order[c]][1]) * 0.5f * kHeight;
+      }
+    }
+
+    // One light sprite of opaque white over the whole light target.
+    static bool CoversWhite(const Sprites &sprites)
+    {
+      const float inset = 0.25f;
+      const float corners[4][2] = {{inset, inset}, {kWidth - inset, inset}, {kWidth - inset, kHeight - inset},
+                                   {inset, kHeight - inset}};
+      for (const auto &s : sprites)
+      {
+        if (!s.texture || !s.texture->IsOpaqueWhite() || s.color.x < 1.0f || s.color.y < 1.0f || s.color.z < 1.0f ||
+            s.color.w < 1.0f)
+          continue;
+        float outline[4][2];
+        Outline(s, outline);
+        bool inside[2] = {true, true};
+        for (int e = 0; e < 4; ++e)
+        {
+          const float *p = outline[e], *q = outline[(e + 1) % 4];
+          for (const auto &corner : corners)
+          {
+            const float cross = (q[0] - p[0]) * (corner[1] - p[1]) - (q[1] - p[1]) * (corner[0] - p[0]);
+            inside[0] = inside[0] && cross > 0.0f;
+            inside[1] = inside[1] && cross < 0.0f;
+          }
+        }
+        if (inside[0] || inside[1])
+          return true;
+      }
+      return false;
+    }
+
+    static Platform::Rect Bounds(const Platform::SpriteBatch::QueuedSprite &s)
+    {
+      float outline[4][2];
+      Outline(s, outline);
+      float left = outline[0][0], right = left, top = outline[0][1], bottom = top;
+      for (const auto &c : outline)
+      {
+        left = std::min(left, c[0]);
+        right = std::max(right, c[0]);
+        top = std::min(top, c[1]);
+        bottom = std::max(bottom, c[1]);
+      }
+      return {static_cast<int32_t>(std::floor(std::clamp(left - 1.0f, -1e6f, 1e6f))),
+              static_cast<int32_t>(std::floor(std::clamp(top - 1.0f, -1e6f, 1e6f))),
+              static_cast<int32_t>(std::ceil(std::clamp(right + 1.0f, -1e6f, 1e6f))),
+              static_cast<int32_t>(std::ceil(std::clamp(bottom + 1.0f, -1e6f, 1e6f)))};
+    }
+
+    // Our batch multiplies each sprite by the light as it writes it when all
+    // are opaque, or all share one texture and no two overlap.
+    static bool LitAsWritten(const Sprites &sprites)
+    {
+      bool opaque = true, oneTexture = true;
+      for (const auto &s : sprites)
+      {
+        opaque = opaque && s.texture->IsOpaque() && s.color.w >= 1.0f;
+        oneTexture = oneTexture && s.texture == sprites.front().texture;
+      }
+      if (opaque)
+        return true;
+      if (!oneTexture || sprites.size() > 256)
+        return false;
+      std::vector<Platform::Rect> bounds;
+      for (const auto &s : sprites)
+        bounds.push_back(Bounds(s));
+      for (size_t i = 0; i < bounds.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+          if (bounds[i].left + 1 < bounds[j].right - 1 && bounds[j].left + 1 < bounds[i].right - 1 &&
+              bounds[i].top + 1 < bounds[j].bottom - 1 && bounds[j].top + 1 < bounds[i].bottom - 1)
+            return false;
+      return true;
+    }
+
+    bool Region(const Sprites &sprites)
+    {
+      Rects bounds;
+      for (const auto &s : sprites)
+        bounds.push_back(Bounds(s));
+      m_region.Build(bounds, kWidth, kHeight);
+      return true;
+    }
+
+    void WriteRects(const Rects *rects)
+    {
+      std::fprintf(m_file, " %zu", rects ? rects->size() : size_t{0});
+      if (rects)
+        for (const auto &r : *rects)
+          std::fprintf(m_file, " %d %d %d %d", r.left, r.top, r.right, r.bottom);
+      std::fprintf(m_file, "\n");
+    }
+
+    void Clear(const char *target, const Rects *cut)
+    {
+      std::fprintf(m_file, "clear %s", target);
+      WriteRects(cut);
+    }
+
+    void Command(const char *name, const char *what, const Rects *cut)
+    {
+      m_drew = true;
+      std::fprintf(m_file, "%s %s", name, what);
+      WriteRects(cut);
+    }
+
+    void Draw(const char *target, const Sprites &sprites, const char *blend, const Rects *cut)
+    {
+      if (sprites.empty())
+        return;
+      m_drew = true;
+      std::fprintf(m_file, "draw %s %s %zu", target, blend, sprites.size());
+      WriteRects(cut);
+      for (const auto &s : sprites)
+        m_sprites += WriteSprite(m_file, m_ids[s.texture], s.texture->GetWidth(), s.texture->GetHeight(), s);
+    }
+
+    std::FILE *m_file;
+    const Layers &m_before;
+    size_t m_index = 0;
+    int m_lightsHeld = 0;
+    std::map<const Platform::GpuShaderResourceView *, int> m_ids;
+    DirectVantor::LayerRegion m_region;
+    bool m_drew = false;
+    int m_sprites = 0;
+    int m_lightPasses = 0;
+  };
 
   // LÖVE doing one of our frames' work, and what that frame held.
   struct SameWork
   {
     int recorded = -1;  // sprites written to the frame file, -1 when none could be
     int lightSprites = 0, lights = 0, litLayers = 0;
-    double canvasMs = -1.0;  // LÖVE composing into a picture canvas shown at the end
-    double windowMs = -1.0;  // LÖVE drawing straight onto the window
-    bool Measured() const { return canvasMs > 0.0 && windowMs > 0.0; }
+    // Light targets the plan holds and keeps from the frame before, and those
+    // ours drew.
+    int lightPasses = 0, lightsHeld = 0, lightsDrawn = 0;
+    Fill ours, peer;
+    double peerMs = -1.0;  // LÖVE drawing the planned frame onto its window
+    bool Measured() const { return peerMs > 0.0; }
+    bool Same() const { return SameFill(ours, peer); }
   };
 
-  // Records the passes of the frame `drawFrame` draws and has LÖVE draw the
-  // same sprites, light canvases, light sprites, point lights, multiplies and
-  // composites, into a canvas and onto the window. QUORVIK_FRAME_FILE keeps
-  // the frame file where it names (the last one recorded), to run the peer by
-  // hand; otherwise it goes to a temporary file named after `name`. Grouped,
-  // LÖVE draws each layer's sprites texture by texture.
+  // Records the frame `drawFrame` draws, counting its fill, and has LÖVE draw
+  // it with the same passes. QUORVIK_FRAME_FILE keeps the frame file where it
+  // names (the last one recorded), to run the peer by hand; otherwise it goes
+  // to a temporary file named after `name`. Grouped, each draw's sprites go
+  // texture by texture as a LÖVE user would, not in recorded order.
   template <class DrawFrame>
   SameWork LoveSameWork(DirectVantor::RenderContext &renderer, DrawFrame drawFrame, const std::string &name,
                         bool grouped = false)
   {
     SameWork work;
-    Layers layers;
-    renderer.RecordPasses(&layers);
+    Layers before, layers;
+    renderer.RecordPasses(&before);
     drawFrame();
+    renderer.RecordPasses(&layers);
+    work.ours = CountFill(renderer, drawFrame);
     renderer.RecordPasses(nullptr);
+    work.lightsDrawn = static_cast<int>(renderer.GetFrameStats().lightsDrawn);
     const char *keep = std::getenv("QUORVIK_FRAME_FILE");
     const bool kept = keep && *keep;
     const std::string path =
       kept ? std::string(keep)
            : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt")).string();
-    work.recorded = WriteFrame(layers, path);
+    if (std::FILE *file = std::fopen(path.c_str(), "w"))
+    {
+      FramePlan plan(file, before);
+      plan.Textures(layers);
+      for (size_t i = 0; i < layers.size(); ++i)
+        plan.Layer(i, layers[i]);
+      std::fclose(file);
+      work.recorded = plan.Written();
+      work.lightPasses = plan.LightPasses();
+      work.lightsHeld = plan.LightsHeld();
+    }
     for (const auto &layer : layers)
     {
       work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
       work.lights += static_cast<int>(layer.lights.size());
       work.lightSprites += static_cast<int>(layer.lightSprites.size());
     }
-    if (work.recorded > 0)
+    if (work.recorded >= 0)
     {
-      work.canvasMs = LoveFrameMilliseconds(path, true, grouped);
-      work.windowMs = LoveFrameMilliseconds(path, false, grouped);
+      const LoveResult result = LoveFrame(path, grouped);
+      work.peerMs = result.ms;
+      work.peer = PeerFill(result);
     }
     boost::system::error_code ignored;
     if (!kept)
@@ -159,45 +485,49 @@ namespace BenchPeer
     return work;
   }
 
-  struct PassCosts
+  // One full-screen textured write (no blend) into a 1920x1080 target, timed
+  // as the frame is: many in a row, the device drained once at the end, so a
+  // pass costs what it costs inside a frame.
+  inline double TexturedPassMs(DirectVantor::RenderContext &renderer)
   {
-    double clearMs = 0.0;     // one full-screen clear of a 1920x1080 target
-    double texturedMs = 0.0;  // one full-screen textured write (no blend)
-  };
-
-  // Each pass alone, the device drained before and after, as the mean of a
-  // few dozen.
-  inline PassCosts MeasurePasses(DirectVantor::RenderContext &renderer)
-  {
-    PassCosts costs;
     Platform::GpuDeviceContext *context = renderer.GetImmediateContext();
     const DirectVantor::RenderTarget *source = renderer.GetRenderTarget(renderer.GetLightTarget());
     if (!context || !source)
-      return costs;
-    const DirectVantor::Handle target = renderer.GetLayerTarget();
-    constexpr int kPasses = 40;
-    using Clock = std::chrono::steady_clock;
-    auto mean = [&](auto pass) {
-      context->Finish();
-      const auto start = Clock::now();
-      for (int i = 0; i < kPasses; ++i)
-      {
-        pass();
-        context->Finish();
-      }
-      return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPasses;
-    };
-    costs.clearMs = mean([&] { renderer.ClearRenderTarget(target, 0.0f, 0.0f, 0.0f, 0.0f); });
+      return -1.0;
+    constexpr int kPasses = 120;
     Platform::CommonStates states(renderer.GetDevice());
     Platform::SpriteBatch batch(renderer.GetDevice(), context);
-    renderer.SetRenderTarget(target);
+    renderer.SetRenderTarget(renderer.GetLayerTarget());
     renderer.SetViewport(0.0f, 0.0f, 1920.0f, 1080.0f);
-    costs.texturedMs = mean([&] {
+    context->Finish();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPasses; ++i)
+    {
       batch.Begin(Platform::SpriteSortMode::Deferred, states.Opaque());
       batch.Draw(source->shaderResourceView.get(), {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
       batch.End();
-    });
+    }
+    context->Finish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     renderer.SetBackBufferTarget();
-    return costs;
+    return ms / kPasses;
+  }
+
+  // The machine's load, printed beside every figure.
+  inline std::string Load()
+  {
+    double one = 0.0, five = 0.0, fifteen = 0.0;
+    std::string text = "load unknown";
+    if (std::FILE *file = std::fopen("/proc/loadavg", "r"))
+    {
+      if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3)
+      {
+        char line[64];
+        std::snprintf(line, sizeof line, "load %.2f %.2f %.2f", one, five, fifteen);
+        text = line;
+      }
+      std::fclose(file);
+    }
+    return text;
   }
 }

@@ -1,7 +1,8 @@
 // The peer engine: LÖVE 11.4 (bench/love, or another peer folder), run as a
 // child process with the arguments of one of its scenes. Answers its
-// milliseconds per frame, or a negative number when `love` is not installed or
-// printed nothing.
+// milliseconds per frame and the pixels one of its frames draws and clears
+// (the peer sums every draw's and clear's area, LÖVE having no occlusion
+// query), or a negative time when `love` is not installed or printed nothing.
 #pragma once
 
 #include <cstdio>
@@ -10,16 +11,22 @@
 
 namespace BenchPeer
 {
+  struct LoveResult
+  {
+    double ms = -1.0;
+    double drawnPixels = -1.0, clearedPixels = -1.0;
+  };
+
   // A scene's figure is remembered for the rest of the run; a frame file's is
   // not, since the same file may hold another frame next time.
-  inline double LoveRun(const std::string &arguments, const std::string &peer = "bench/love", bool remember = true)
+  inline LoveResult LoveRun(const std::string &arguments, const std::string &peer = "bench/love", bool remember = true)
   {
-    static std::map<std::string, double> s_results;
+    static std::map<std::string, LoveResult> s_results;
     const std::string command = "love " + peer + " " + arguments + " 2>/dev/null";
     auto found = s_results.find(command);
     if (remember && found != s_results.end())
       return found->second;
-    double ms = -1.0;
+    LoveResult result;
     if (std::FILE *pipe = popen(command.c_str(), "r"))
     {
       char line[256];
@@ -27,27 +34,26 @@ namespace BenchPeer
       {
         double value = 0.0;
         if (std::sscanf(line, "love_ms_per_frame %lf", &value) == 1)
-          ms = value;
+          result.ms = value;
+        else if (std::sscanf(line, "love_drawn_pixels %lf", &value) == 1)
+          result.drawnPixels = value;
+        else if (std::sscanf(line, "love_cleared_pixels %lf", &value) == 1)
+          result.clearedPixels = value;
       }
       pclose(pipe);
     }
     if (remember)
-      s_results[command] = ms;
-    return ms;
+      s_results[command] = result;
+    return result;
   }
 
-  // N sprites of 4 textures on 3 layers, the textures alternating sprite by
-  // sprite, love.run's sleep kept: the first peer, which breaks LÖVE's batching.
-  inline double LoveMilliseconds(int count) { return LoveRun(std::to_string(count)); }
-  // The same sprites drawn as a LÖVE user would: one list per layer and
-  // texture, no sleep.
-  inline double LoveGroupedMilliseconds(int count) { return LoveRun("sprites " + std::to_string(count)); }
-  // A frame recorded from our renderer, drawn with the same work, into a
-  // picture canvas or straight onto the window; grouped, each layer's sprites
-  // are drawn texture by texture as a LÖVE user would, not in recorded order.
-  inline double LoveFrameMilliseconds(const std::string &file, bool onCanvas, bool grouped = false)
+  // N sprites of 4 textures on 3 layers drawn as a LÖVE user would, one list
+  // per layer and texture, unlit.
+  inline LoveResult LoveSprites(int count) { return LoveRun("sprites " + std::to_string(count)); }
+  // A frame planned from our renderer's passes, drawn onto the window;
+  // grouped, each draw's sprites go texture by texture, not in recorded order.
+  inline LoveResult LoveFrame(const std::string &file, bool grouped = false)
   {
-    return LoveRun("frame " + file + (onCanvas ? " canvas" : " window") + (grouped ? " grouped" : ""), "bench/love",
-                   false);
+    return LoveRun("frame " + file + (grouped ? " grouped" : ""), "bench/love", false);
   }
 }

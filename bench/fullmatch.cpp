@@ -5,12 +5,13 @@
 // graphics at 1920x1080 and the debug display (off). Each system's time is the
 // one the frame controller measures for the debug display.
 //
-// Goals: logic + physics + audio + the rest of the non-drawing systems under
-// 4 ms a frame (a quarter of a 60 Hz frame); the whole lit frame at most 0.9
-// times LÖVE doing the same work into a canvas and at most as long as LÖVE
-// doing it straight onto the window (bench/love drawing a frame recorded here,
-// in the same run). LÖVE drawing as many unlit sprites, the first peer, is
-// printed beside it, with the frame told as a count of full-screen passes.
+// Goal: logic + physics + audio + the rest of the non-drawing systems under
+// 4 ms a frame (a quarter of a 60 Hz frame). The lit frame is held against
+// LÖVE drawing one frame recorded here with the passes ours made (bench/love
+// frame mode, planned by FramePeer.h), in the same run; both frames' drawn
+// and cleared pixels are printed beside the ratio, which is labelled the same
+// work only when they agree within 5%. The frame is also told as a count of
+// full-screen textured passes, one pass timed as the frame is.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver.
 #include <benchmark/benchmark.h>
@@ -129,35 +130,28 @@ namespace
     // passes, recorded and drawn by LÖVE.
     const BenchPeer::SameWork peer =
       BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [engine] { engine->Update(); }, "arena-frame");
-    const double sameCount = BenchPeer::LoveMilliseconds(drawn > 0 ? drawn : 1);
-    const BenchPeer::PassCosts passes = BenchPeer::MeasurePasses(*GRAPHICS->GetRenderer());
-    std::printf("arena frame: %.2f ms, %d sprites recorded (%d light sprites, %d point lights, %d lit layers)\n",
-                frameMs, peer.recorded, peer.lightSprites, peer.lights, peer.litLayers);
+    const double passMs = BenchPeer::TexturedPassMs(*GRAPHICS->GetRenderer());
+    std::printf("arena frame: %.2f ms (%s), %d sprites recorded (%d light sprites, %d point lights, %d lit layers, "
+                "light targets: %d of %d kept from the frame before by the plan, %d drawn by ours)\n",
+                frameMs, BenchPeer::Load().c_str(), peer.recorded, peer.lightSprites, peer.lights, peer.litLayers,
+                peer.lightsHeld, peer.lightPasses, peer.lightsDrawn);
+    state.counters["drawn_screens"] = peer.ours.drawn;
+    state.counters["cleared_screens"] = peer.ours.cleared;
     if (peer.Measured())
     {
-      const double onCanvas = peer.canvasMs, onWindow = peer.windowMs;
-      state.counters["love_same_work_canvas_ms"] = onCanvas;
-      state.counters["love_same_work_window_ms"] = onWindow;
-      state.counters["ratio_to_love_canvas"] = frameMs / onCanvas;
-      state.counters["ratio_to_love_window"] = frameMs / onWindow;
-      std::printf("LÖVE doing the same work: %.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio "
-                  "%.2f)\n",
-                  onCanvas, frameMs / onCanvas, onWindow, frameMs / onWindow);
+      const double ratio = frameMs / peer.peerMs;
+      state.counters["love_passes_ms"] = peer.peerMs;
+      state.counters["love_drawn_screens"] = peer.peer.drawn;
+      state.counters["love_cleared_screens"] = peer.peer.cleared;
+      state.counters[peer.Same() ? "ratio_same_work" : "ratio_other_work"] = ratio;
+      std::printf("LÖVE making our passes: %.2f ms, ratio %.2f; %s\n", peer.peerMs, ratio,
+                  BenchPeer::FillText(peer.ours, peer.peer).c_str());
     }
-    if (sameCount > 0.0)
+    if (passMs > 0.0)
     {
-      state.counters["love_ms_per_frame"] = sameCount;
-      state.counters["ratio_to_love"] = frameMs / sameCount;
-      std::printf("LÖVE drawing as many unlit sprites (the first peer): %.2f ms (ratio %.2f)\n", sameCount,
-                  frameMs / sameCount);
-    }
-    if (passes.clearMs > 0.0 && passes.texturedMs > 0.0)
-    {
-      state.counters["clear_pass_ms"] = passes.clearMs;
-      state.counters["textured_pass_ms"] = passes.texturedMs;
-      std::printf("one full-screen clear %.2f ms, one full-screen textured write %.2f ms: the frame costs %.1f "
-                  "textured passes (%.1f clears)\n",
-                  passes.clearMs, passes.texturedMs, frameMs / passes.texturedMs, frameMs / passes.clearMs);
+      state.counters["textured_pass_ms"] = passMs;
+      std::printf("one full-screen textured write %.2f ms, timed as the frame is: the frame costs %.1f passes\n",
+                  passMs, frameMs / passMs);
     }
     if (g_Skynet)
       g_Skynet->m_on = 0;

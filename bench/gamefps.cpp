@@ -3,9 +3,7 @@
 // milliseconds split into the systems' update, the drawing and the wait for
 // the next frame to be due). Two screens are measured, each in a program of
 // its own on its own frame clock:
-//   - the title (the program as it starts), against LÖVE drawing the title's
-//     two lines (bench/lovetitle text) and the same lines over the title's lit
-//     scene (bench/lovetitle lit);
+//   - the title (the program as it starts);
 //   - a round in play: `-arena` with the pad bot on every pad, measured once
 //     the level's slot machine has picked the round and the robots play.
 // Beside the game's figures: the main thread's processor time a frame (the
@@ -13,8 +11,9 @@
 // the cores the whole program used, read from /proc over the same stretch,
 // and the machine's load.
 //
-// Goals: a round in play at 40 fps or more on an idle 8-core machine; the
-// title's work (update + draw) within twice LÖVE's title frame.
+// Goal: a round in play at 40 fps or more on an idle 8-core machine. The
+// title has no peer: LÖVE drawing its two lines alone fills far less of the
+// screen than ours, and over a lit scene far more, so neither did its work.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver; the program plays in a temporary folder that links to the
 // source root's content.
@@ -35,7 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "LovePeer.h"
 #include "support/StopChild.h"
 
 extern char **environ;
@@ -224,21 +222,10 @@ namespace
       }
       state.SetIterationTime(title.frameMs / 1000.0);
       Report(state, title);
-      // The title's own work, against LÖVE drawing the same title as fast as it can.
-      double work = title.updateMs + title.drawMs;
-      double loveText = BenchPeer::LoveRun("text", "bench/lovetitle");
-      double loveLit = BenchPeer::LoveRun("lit", "bench/lovetitle");
+      const double work = title.updateMs + title.drawMs;
       state.counters["work_ms"] = work;
-      state.counters["love_text_ms"] = loveText;
-      state.counters["love_lit_ms"] = loveLit;
-      if (loveText > 0.0)
-        state.counters["x_love_text"] = work / loveText;
-      if (loveLit > 0.0)
-        state.counters["x_love_lit"] = work / loveLit;
-      std::printf("title: ours %.1f fps, %.2f ms a frame, work %.2f ms (update %.2f, draw %.2f); "
-                  "LÖVE title text %.2f ms (x%.2f), lit %.2f ms (x%.2f); load %.1f\n",
-                  title.fps, title.frameMs, work, title.updateMs, title.drawMs, loveText,
-                  loveText > 0 ? work / loveText : 0.0, loveLit, loveLit > 0 ? work / loveLit : 0.0, Load());
+      std::printf("title: ours %.1f fps, %.2f ms a frame, work %.2f ms (update %.2f, draw %.2f); load %.1f\n",
+                  title.fps, title.frameMs, work, title.updateMs, title.drawMs, Load());
     }
   }
 

@@ -3,16 +3,15 @@
 // drawn through the space hooks, the layers and the present, in milliseconds
 // per frame with the draw calls it made; and 10,000 live particles, logic and
 // draw apart. LÖVE (bench/love, when `love` is installed) runs in the same
-// process run and the ratios are printed. First the scene drawn unlit (the
-// editor's path with its light off) against LÖVE drawing the same sprites
-// unlit as its users do (one list per layer and texture, no sleep): the fair
-// sprite figure. Then the scene lit as a level is (one full-screen light
-// sprite per layer) against LÖVE doing the same work (a frame recorded here,
-// drawn texture by texture with its light canvases, multiplies and
-// composites, into a canvas and onto the window), and, for the record,
-// against the unlit grouped peer and the first peer, whose textures alternate
-// sprite by sprite. Run from the source root under a display (xvfb-run) with
-// Mesa's software GL.
+// process run and the ratios are printed beside both frames' drawn and
+// cleared pixels (ours counted by an occlusion query, the peer's summed by the
+// peer), each ratio labelled the same work only when they agree within 5%.
+// First the scene drawn unlit (the editor's path with its light off) against
+// LÖVE drawing as many sprites unlit as its users do (one list per layer and
+// texture). Then the scene lit as a level is (one full-screen light sprite
+// per layer) against LÖVE making the passes ours made for one of these frames
+// (FramePeer.h), each draw's sprites texture by texture. Run from the source
+// root under a display (xvfb-run) with Mesa's software GL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,6 +185,7 @@ namespace
     // Unlit: the fair sprite figure, against LÖVE drawing the same sprites
     // unlit straight onto its window.
     double unlit = 0.0, unlitCalls = 0.0, unlitProcessor = 0.0;
+    BenchPeer::Fill unlitFill;
     {
       Unlit off(*world.engine);
       for (int i = 0; i < kWarmUp; ++i)
@@ -193,6 +193,7 @@ namespace
       processor = 0.0;
       for (auto _ : state)
         unlit += frame();
+      unlitFill = BenchPeer::CountFill(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); });
       unlitCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
       unlitProcessor = processor;
     }
@@ -224,40 +225,28 @@ namespace
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = unlitCalls;
     state.counters["lit_draw_calls"] = litCalls;
-    // LÖVE drawing the sprites as its users do, grouped by texture; the first
-    // peer, whose textures alternate sprite by sprite, as a further figure.
-    const double love = BenchPeer::LoveGroupedMilliseconds(count);
-    const double alternating = BenchPeer::LoveMilliseconds(count);
-    if (love > 0.0)
+    // LÖVE drawing the sprites as its users do, grouped by texture.
+    const BenchPeer::LoveResult love = BenchPeer::LoveSprites(count);
+    const std::string load = BenchPeer::Load();
+    if (love.ms > 0.0)
     {
-      state.counters["love_ms_per_frame"] = love;
-      state.counters["ratio_to_love"] = unlit / love;
-      std::printf("%d sprites unlit: %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by texture "
-                  "%.2f ms (ratio %.2f)\n",
-                  count, unlit, unlitProcessor, love, unlit / love);
+      const BenchPeer::Fill loveFill = BenchPeer::PeerFill(love);
+      const bool same = BenchPeer::SameFill(unlitFill, loveFill);
+      state.counters["love_ms_per_frame"] = love.ms;
+      state.counters[same ? "ratio_same_work" : "ratio_other_work"] = unlit / love.ms;
+      std::printf("%d sprites unlit (%s): %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by "
+                  "texture %.2f ms, ratio %.2f; %s\n",
+                  count, load.c_str(), unlit, unlitProcessor, love.ms, unlit / love.ms,
+                  BenchPeer::FillText(unlitFill, loveFill).c_str());
     }
     if (peer.Measured())
     {
-      state.counters["lit_love_same_work_canvas_ms"] = peer.canvasMs;
-      state.counters["lit_love_same_work_window_ms"] = peer.windowMs;
-      state.counters["lit_ratio_to_love_canvas"] = lit / peer.canvasMs;
-      state.counters["lit_ratio_to_love_window"] = lit / peer.windowMs;
-      std::printf("%d sprites lit: %.2f ms (%.2f ms on the main thread) against LÖVE doing the same work (%d light "
-                  "sprites, %d lit layers) %.2f ms into a canvas (ratio %.2f), %.2f ms onto the window (ratio %.2f)\n",
-                  count, lit, litProcessor, peer.lightSprites, peer.litLayers, peer.canvasMs, lit / peer.canvasMs,
-                  peer.windowMs, lit / peer.windowMs);
-    }
-    if (love > 0.0)
-    {
-      state.counters["lit_ratio_to_love"] = lit / love;
-      std::printf("%d sprites lit: against LÖVE grouping by texture, unlit, %.2f ms (ratio %.2f)\n", count, love,
-                  lit / love);
-    }
-    if (alternating > 0.0)
-    {
-      state.counters["lit_ratio_to_alternating_love"] = lit / alternating;
-      std::printf("%d sprites lit: against LÖVE alternating textures, unlit (the first peer), %.2f ms (ratio %.2f)\n",
-                  count, alternating, lit / alternating);
+      state.counters["lit_love_passes_ms"] = peer.peerMs;
+      state.counters[peer.Same() ? "lit_ratio_same_work" : "lit_ratio_other_work"] = lit / peer.peerMs;
+      std::printf("%d sprites lit (%s): %.2f ms (%.2f ms on the main thread) against LÖVE making our passes (%d "
+                  "light sprites, %d lit layers) %.2f ms, ratio %.2f; %s\n",
+                  count, load.c_str(), lit, litProcessor, peer.lightSprites, peer.litLayers, peer.peerMs,
+                  lit / peer.peerMs, BenchPeer::FillText(peer.ours, peer.peer).c_str());
     }
     std::fflush(stdout);
     for (GameSpace *space : spaces)

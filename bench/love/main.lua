@@ -1,30 +1,26 @@
 -- The peers of our benchmarks, drawn by LÖVE in a 1920x1080 window. After
 -- warming up each prints "love_ms_per_frame <milliseconds>" (the mean of whole
--- frames, present included) and quits. Images are made in memory, so the peer
--- reads no files of ours but the frame handed to it.
+-- frames, present included), then "love_drawn_pixels" and
+-- "love_cleared_pixels": one steady frame's fill, summed from the area of
+-- every draw (sprite quads cut to the scissor and the window) and every clear,
+-- love.run's clear of the window included, and quits. Images are made in
+-- memory, so the peer reads no files of ours but the frame handed to it.
 --
---   love bench/love N           N sprites of 4 textures on 3 layers, the
---                               textures alternating sprite by sprite and the
---                               list walked once per layer (love.run's sleep
---                               kept): the figure of the first peer
---   love bench/love sprites N   the same sprites as a LÖVE user draws them: one
---                               list per layer and texture, no sleep
---   love bench/love frame FILE canvas|window [grouped]
---                               a frame recorded from our renderer (see
---                               bench/fullmatch.cpp): every layer's sprites,
---                               and for a lit layer a light canvas of light
---                               sprites and point lights, the multiply, the
---                               emissive sprites and the composite, into a
---                               picture canvas shown at the end, or straight
---                               onto the window; "grouped" draws each list of
---                               a layer texture by texture, as the "sprites"
---                               peer does, instead of in the recorded order
+--   love bench/love sprites N   N sprites of 4 textures on 3 layers as a LÖVE
+--                               user draws them: one list per layer and
+--                               texture, unlit
+--   love bench/love frame FILE [grouped]
+--                               a frame planned from our renderer's passes
+--                               (bench/FramePeer.h) drawn onto the window:
+--                               its clears, sprite draws, lights, multiplies
+--                               and composites, each cut to the rectangles
+--                               the plan gives; "grouped" draws each list
+--                               texture by texture instead of in recorded order
 local frames, warmup = 60, 10
 local frame, started = 0, 0
-local mode, count = "legacy", 1000
-local sleeps = true
+local count = 1000
 local draw
-
+local drawnPixels, clearedPixels = 0, 1920 * 1080
 local function nextValueFrom(seed)
   return function()
     seed = (seed * 1664525 + 1013904223) % 4294967296
@@ -44,6 +40,54 @@ local function solidImages()
   return images
 end
 
+-- The area of a sprite quad (top-left corner at x, y, turned by r, scaled,
+-- the quad's own corner offset by ox, oy) cut to a rectangle {l, t, r, b}
+-- and to the window, in pixels.
+local function clipPolygon(points, keep)
+  local out = {}
+  local n = #points
+  for i = 1, n do
+    local a, b = points[i], points[i % n + 1]
+    local ka, kb = keep(a), keep(b)
+    if ka >= 0 then out[#out + 1] = a end
+    if (ka >= 0) ~= (kb >= 0) then
+      local t = ka / (ka - kb)
+      out[#out + 1] = {a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t}
+    end
+  end
+  return out
+end
+
+local function quadArea(x, y, r, sx, sy, ox, oy, w, h, rect)
+  local c, s = math.cos(r), math.sin(r)
+  local points = {}
+  for i, corner in ipairs({{0, 0}, {w, 0}, {w, h}, {0, h}}) do
+    local px, py = (corner[1] + ox) * sx, (corner[2] + oy) * sy
+    points[i] = {x + px * c - py * s, y + px * s + py * c}
+  end
+  local l, t, rr, b = 0, 0, 1920, 1080
+  if rect then
+    l, t, rr, b = math.max(l, rect[1]), math.max(t, rect[2]), math.min(rr, rect[3]), math.min(b, rect[4])
+  end
+  if rr <= l or b <= t then return 0 end
+  points = clipPolygon(points, function(p) return p[1] - l end)
+  points = clipPolygon(points, function(p) return rr - p[1] end)
+  points = clipPolygon(points, function(p) return p[2] - t end)
+  points = clipPolygon(points, function(p) return b - p[2] end)
+  local area = 0
+  for i = 1, #points do
+    local a, q = points[i], points[i % #points + 1]
+    area = area + a[1] * q[2] - q[1] * a[2]
+  end
+  return math.abs(area) * 0.5
+end
+
+local function rectArea(rect)
+  local w = math.min(rect[3], 1920) - math.max(rect[1], 0)
+  local h = math.min(rect[4], 1080) - math.max(rect[2], 0)
+  return (w > 0 and h > 0) and w * h or 0
+end
+
 local function makeSprites()
   local images, sprites = solidImages(), {}
   local nextValue = nextValueFrom(12345)
@@ -52,20 +96,6 @@ local function makeSprites()
       x = nextValue() * 1920, y = nextValue() * 1080, r = nextValue() * 6.28, s = 0.5 + nextValue()}
   end
   return images, sprites
-end
-
-local function legacySprites()
-  local images, sprites = makeSprites()
-  return function()
-    for layer = 0, 2 do
-      for i = 1, #sprites do
-        local s = sprites[i]
-        if s.layer == layer then
-          love.graphics.draw(images[s.texture], s.x, s.y, s.r, s.s, s.s, 16, 16)
-        end
-      end
-    end
-  end
 end
 
 local function groupedSprites()
@@ -78,6 +108,7 @@ local function groupedSprites()
   for _, s in ipairs(sprites) do
     local list = lists[s.layer][s.texture]
     list[#list + 1] = s
+    drawnPixels = drawnPixels + quadArea(s.x, s.y, s.r, s.s, s.s, -16, -16, 32, 32, nil)
   end
   return function()
     for layer = 0, 2 do
@@ -121,26 +152,61 @@ local function words(line)
   return out
 end
 
--- The frame file: "texture ID W H", then per layer "layer LIT", its sprites
--- "a|l|e TEXTURE x y r sx sy qx qy qw qh r g b a" (alpha, light, emissive) and
--- point lights "p x y z r g b intensity constant linear quadratic left top
--- right bottom" (a box of -1s: the light reaches everywhere).
-local function groupByTexture(list, ids)
-  local order = {}
-  for i, s in ipairs(list) do order[i] = i end
-  table.sort(order, function(a, b)
-    local ta, tb = ids[list[a].image], ids[list[b].image]
-    if ta ~= tb then return ta < tb end
-    return a < b
-  end)
-  local grouped = {}
-  for i, at in ipairs(order) do grouped[i] = list[at] end
-  return grouped
+local function numbers(w, from)
+  local n = {}
+  for i = from, #w do n[#n + 1] = tonumber(w[i]) end
+  return n
 end
 
-local function recordedFrame(path, onCanvas, grouped)
+-- Rectangles "COUNT l t r b ..." from word `at` on; none: the whole target.
+local function rectsFrom(w, at)
+  local rects, n = {}, tonumber(w[at])
+  for i = 0, n - 1 do
+    local k = at + 1 + 4 * i
+    rects[#rects + 1] = {tonumber(w[k]), tonumber(w[k + 1]), tonumber(w[k + 2]), tonumber(w[k + 3])}
+  end
+  if #rects == 0 then rects[1] = {0, 0, 1920, 1080} end
+  return rects
+end
+
+local function setScissor(rect)
+  local l, t = math.max(rect[1], 0), math.max(rect[2], 0)
+  local r, b = math.min(rect[3], 1920), math.min(rect[4], 1080)
+  love.graphics.setScissor(l, t, math.max(r - l, 0), math.max(b - t, 0))
+end
+
+local litSpriteCode = [[
+uniform Image Light;
+vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
+{
+  vec4 c = Texel(texture, texcoord) * colour;
+  return vec4(c.rgb * Texel(Light, pixel / vec2(1920.0, 1080.0)).rgb, 1.0);
+}
+]]
+
+local litCompositeCode = [[
+uniform Image Light;
+vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
+{
+  return Texel(texture, texcoord) * vec4(Texel(Light, texcoord).rgb, 1.0);
+}
+]]
+
+-- The frame file (bench/FramePeer.h): "texture ID W H" lines, then commands
+-- in order, each with its rectangles (none: the whole target):
+--   clear picture|light|layer RECTS
+--   draw TARGET write|alpha|add|emissive|lit N RECTS, then N sprite lines
+--     "s TEXTURE x y r sx sy qx qy qw qh r g b a"
+--   lights N RECTS, then N lines "p x y z r g b intensity constant linear
+--     quadratic left top right bottom" (a box of -1s: it reaches everywhere)
+--   multiply picture|layer RECTS     the light over the target
+--   compose none|white|lit RECTS     the layer over the picture, times the light
+--   light HELD ... endlight          a light's commands; held, only in the
+--                                     first frame, as ours keeps a light
+local function recordedFrame(path, grouped)
   local file = assert(io.open(path, "r"))
-  local textures, ids, layers = {}, {}, {}
+  local textures, ids, commands = {}, {}, {}
+  local holding, pending, pendingLights = false, nil, nil
   for line in file:lines() do
     local w = words(line)
     if w[1] == "texture" then
@@ -149,40 +215,97 @@ local function recordedFrame(path, onCanvas, grouped)
       data:mapPixel(function() return 0.8, 0.8, 0.8, 1 end)
       textures[w[2]] = love.graphics.newImage(data)
       ids[textures[w[2]]] = tonumber(w[2])
-    elseif w[1] == "layer" then
-      layers[#layers + 1] = {lit = w[2] == "1", a = {}, l = {}, e = {}, wide = {}, localLights = {}}
-    elseif w[1] == "a" or w[1] == "l" or w[1] == "e" then
+    elseif w[1] == "light" then
+      holding = w[2] == "1"
+    elseif w[1] == "endlight" then
+      holding = false
+    elseif w[1] == "s" and pending then
       local image = textures[w[2]]
-      local n = {}
-      for i = 3, #w do n[#n + 1] = tonumber(w[i]) end
-      local list = layers[#layers][w[1]]
+      local n = numbers(w, 3)
+      local list = pending.sprites
       list[#list + 1] = {image = image, x = n[1], y = n[2], r = n[3], sx = n[4], sy = n[5],
         quad = love.graphics.newQuad(n[6], n[7], n[8], n[9], image:getWidth(), image:getHeight()),
-        colour = {n[10], n[11], n[12], n[13]}}
-    elseif w[1] == "p" then
-      local n = {}
-      for i = 2, #w do n[#n + 1] = tonumber(w[i]) end
+        w = n[8], h = n[9], colour = {n[10], n[11], n[12], n[13]}}
+    elseif w[1] == "p" and pendingLights then
+      local n = numbers(w, 2)
       local light = {position = {n[1], n[2], n[3], 0}, colour = {n[4], n[5], n[6], n[7]},
         attenuation = {n[8], n[9], n[10], 0}, box = {n[11], n[12], n[13], n[14]}}
-      local layer = layers[#layers]
       if n[11] < 0 and n[13] < 0 then
-        layer.wide[#layer.wide + 1] = light
+        pendingLights.wide[#pendingLights.wide + 1] = light
       else
-        layer.localLights[#layer.localLights + 1] = light
+        pendingLights.localLights[#pendingLights.localLights + 1] = light
       end
+    else
+      local command = {name = w[1], held = holding}
+      if w[1] == "clear" or w[1] == "multiply" or w[1] == "compose" then
+        command.target, command.rects = w[2], rectsFrom(w, 3)
+      elseif w[1] == "draw" then
+        command.target, command.blend, command.rects = w[2], w[3], rectsFrom(w, 5)
+        command.cut = tonumber(w[5]) > 0
+        command.sprites = {}
+        pending = command
+      elseif w[1] == "lights" then
+        command.rects, command.wide, command.localLights = rectsFrom(w, 3), {}, {}
+        pendingLights = command
+      end
+      commands[#commands + 1] = command
     end
   end
   file:close()
-  if grouped then
-    for _, layer in ipairs(layers) do
-      for _, kind in ipairs({"a", "l", "e"}) do layer[kind] = groupByTexture(layer[kind], ids) end
-    end
+
+  local function groupByTexture(list)
+    local order = {}
+    for i in ipairs(list) do order[i] = i end
+    table.sort(order, function(a, b)
+      local ta, tb = ids[list[a].image], ids[list[b].image]
+      if ta ~= tb then return ta < tb end
+      return a < b
+    end)
+    local sorted = {}
+    for i, at in ipairs(order) do sorted[i] = list[at] end
+    return sorted
   end
 
-  local picture = onCanvas and love.graphics.newCanvas(1920, 1080) or nil
-  local lightCanvas = love.graphics.newCanvas(1920, 1080)
-  local layerCanvas = love.graphics.newCanvas(1920, 1080)
+  -- One steady frame's fill: a held light's commands draw in the first only.
+  local function account(command)
+    local area = 0
+    if command.name == "clear" then
+      for _, rect in ipairs(command.rects) do area = area + rectArea(rect) end
+      clearedPixels = clearedPixels + area
+      return
+    elseif command.name == "draw" then
+      for _, s in ipairs(command.sprites) do
+        for _, rect in ipairs(command.rects) do
+          area = area + quadArea(s.x, s.y, s.r, s.sx, s.sy, 0, 0, s.w, s.h, rect)
+        end
+      end
+    elseif command.name == "lights" then
+      for _, rect in ipairs(command.rects) do
+        area = area + rectArea(rect)
+        for _, light in ipairs(command.localLights) do
+          local b = light.box
+          area = area + rectArea({math.max(b[1], rect[1]), math.max(b[2], rect[2]),
+            math.min(b[3], rect[3]), math.min(b[4], rect[4])})
+        end
+      end
+    else
+      for _, rect in ipairs(command.rects) do area = area + rectArea(rect) end
+    end
+    drawnPixels = drawnPixels + area
+  end
+  for _, command in ipairs(commands) do
+    if grouped and command.sprites then command.sprites = groupByTexture(command.sprites) end
+    if not command.held then account(command) end
+  end
+
+  local canvases = {light = love.graphics.newCanvas(1920, 1080), layer = love.graphics.newCanvas(1920, 1080)}
   local lightShader = love.graphics.newShader(lightShaderCode)
+  local litSprite = love.graphics.newShader(litSpriteCode)
+  local litComposite = love.graphics.newShader(litCompositeCode)
+  litSprite:send("Light", canvases.light)
+  litComposite:send("Light", canvases.light)
+  local blends = {write = {"replace", "premultiplied"}, alpha = {"alpha", "premultiplied"},
+    add = {"add", "premultiplied"}, emissive = {"alpha", "alphamultiply"}, lit = {"replace", "premultiplied"}}
 
   local function drawList(list)
     for i = 1, #list do
@@ -196,77 +319,87 @@ local function recordedFrame(path, onCanvas, grouped)
     for i, light in ipairs(lights) do
       attenuation[i], colour[i], position[i] = light.attenuation, light.colour, light.position
     end
-    lightShader:send("Attenuation", unpack(attenuation))
-    lightShader:send("LightColor", unpack(colour))
-    lightShader:send("LightPosition", unpack(position))
+    if #lights > 0 then
+      lightShader:send("Attenuation", unpack(attenuation))
+      lightShader:send("LightColor", unpack(colour))
+      lightShader:send("LightPosition", unpack(position))
+    end
     lightShader:send("LightCount", #lights)
   end
-
-  return function()
-    love.graphics.setCanvas(picture)
-    love.graphics.clear(0, 0, 0, 1)
-    for _, layer in ipairs(layers) do
-      if #layer.a > 0 or #layer.e > 0 then
-        if layer.lit then
-          love.graphics.setCanvas(lightCanvas)
-          love.graphics.clear(0, 0, 0, 0)
-          love.graphics.setBlendMode("add", "premultiplied")
-          drawList(layer.l)
-          love.graphics.setColor(1, 1, 1, 1)
-          love.graphics.setShader(lightShader)
-          if #layer.wide > 0 then
-            sendLights(layer.wide)
-            love.graphics.rectangle("fill", 0, 0, 1920, 1080)
-          end
-          for _, light in ipairs(layer.localLights) do
-            sendLights({light})
-            local b = light.box
-            love.graphics.setScissor(b[1], b[2], b[3] - b[1], b[4] - b[2])
-            love.graphics.rectangle("fill", 0, 0, 1920, 1080)
-          end
-          love.graphics.setScissor()
-          love.graphics.setShader()
-
-          love.graphics.setCanvas(layerCanvas)
-          love.graphics.clear(0, 0, 0, 0)
-          love.graphics.setBlendMode("alpha", "premultiplied")
-          drawList(layer.a)
-          love.graphics.setColor(1, 1, 1, 1)
-          love.graphics.setBlendMode("multiply", "premultiplied")
-          love.graphics.draw(lightCanvas)
-          love.graphics.setBlendMode("alpha", "alphamultiply")
-          drawList(layer.e)
-
-          love.graphics.setCanvas(picture)
-          love.graphics.setColor(1, 1, 1, 1)
-          love.graphics.setBlendMode("alpha", "premultiplied")
-          love.graphics.draw(layerCanvas)
-        else
-          love.graphics.setBlendMode("alpha", "premultiplied")
-          drawList(layer.a)
-        end
-      end
+  local function eachRect(rects, body)
+    for _, rect in ipairs(rects) do
+      setScissor(rect)
+      body(rect)
     end
+    love.graphics.setScissor()
+  end
+
+  local run = {}
+  function run.clear(c)
+    love.graphics.setCanvas(canvases[c.target])
+    eachRect(c.rects, function() love.graphics.clear(0, 0, 0, c.target == "picture" and 1 or 0) end)
+  end
+  function run.draw(c)
+    love.graphics.setCanvas(canvases[c.target])
+    love.graphics.setBlendMode(blends[c.blend][1], blends[c.blend][2])
+    if c.blend == "lit" then love.graphics.setShader(litSprite) end
+    if c.cut then
+      eachRect(c.rects, function() drawList(c.sprites) end)
+    else
+      drawList(c.sprites)
+    end
+    love.graphics.setShader()
+  end
+  function run.lights(c)
+    love.graphics.setCanvas(canvases.light)
     love.graphics.setColor(1, 1, 1, 1)
-    if picture then
-      love.graphics.setCanvas()
-      love.graphics.setBlendMode("replace", "premultiplied")
-      love.graphics.draw(picture)
+    love.graphics.setBlendMode("add", "premultiplied")
+    love.graphics.setShader(lightShader)
+    sendLights(c.wide)
+    eachRect(c.rects, function() love.graphics.rectangle("fill", 0, 0, 1920, 1080) end)
+    for _, light in ipairs(c.localLights) do
+      sendLights({light})
+      local b = light.box
+      eachRect(c.rects, function(rect)
+        setScissor({math.max(b[1], rect[1]), math.max(b[2], rect[2]), math.min(b[3], rect[3]), math.min(b[4], rect[4])})
+        love.graphics.rectangle("fill", 0, 0, 1920, 1080)
+      end)
     end
+    love.graphics.setShader()
+  end
+  function run.multiply(c)
+    love.graphics.setCanvas(canvases[c.target])
+    love.graphics.setColor(1, 1, 1, 1)
+    love.graphics.setBlendMode("multiply", "premultiplied")
+    eachRect(c.rects, function() love.graphics.draw(canvases.light) end)
+  end
+  function run.compose(c)
+    love.graphics.setCanvas()
+    love.graphics.setColor(1, 1, 1, 1)
+    love.graphics.setBlendMode("alpha", "premultiplied")
+    if c.target == "lit" then love.graphics.setShader(litComposite) end
+    eachRect(c.rects, function() love.graphics.draw(canvases.layer) end)
+    love.graphics.setShader()
+  end
+
+  local first = true
+  return function()
+    for _, command in ipairs(commands) do
+      if first or not command.held then run[command.name](command) end
+    end
+    first = false
+    love.graphics.setCanvas()
+    love.graphics.setColor(1, 1, 1, 1)
     love.graphics.setBlendMode("alpha", "alphamultiply")
   end
 end
 
 function love.load(args)
-  if args[1] == "sprites" then
-    mode, count, sleeps = "sprites", tonumber(args[2]) or count, false
-    draw = groupedSprites()
-  elseif args[1] == "frame" then
-    mode, sleeps = "frame", false
-    draw = recordedFrame(args[2], args[3] ~= "window", args[4] == "grouped")
+  if args[1] == "frame" then
+    draw = recordedFrame(args[2], args[3] == "grouped")
   else
-    count = tonumber(args[1]) or count
-    draw = legacySprites()
+    count = tonumber(args[2]) or count
+    draw = groupedSprites()
   end
 end
 
@@ -279,13 +412,15 @@ function love.update()
   elseif frame == warmup + frames then
     local ms = (love.timer.getTime() - started) * 1000 / frames
     io.write(string.format("love_ms_per_frame %.3f\n", ms))
+    io.write(string.format("love_drawn_pixels %.0f\n", drawnPixels))
+    io.write(string.format("love_cleared_pixels %.0f\n", clearedPixels))
     io.flush()
     love.event.quit()
   end
 end
 
--- love.run as LÖVE has it, with its sleep of a millisecond a frame kept only
--- for the first peer's figure.
+-- love.run as LÖVE has it, without its sleep of a millisecond a frame, which
+-- our frames do not have either.
 function love.run()
   if love.load then love.load(love.arg.parseGameArguments(arg), arg) end
   if love.timer then love.timer.step() end
@@ -301,6 +436,5 @@ function love.run()
       love.draw()
       love.graphics.present()
     end
-    if sleeps then love.timer.sleep(0.001) end
   end
 end

@@ -2,13 +2,30 @@
 // of five runs of 600 steps, all engines taking turns within each run so that
 // a machine busy with other work slows them alike.
 //
+// Box2D is given each pair what our solver gives it:
+// - friction: ours cancels a share of the sliding speed (the product of both
+//   bodies' friction scales) at every iteration, with no bound from the
+//   normal impulse, so any pair with a non-zero product ends up sticking. The
+//   materials' friction coefficients are mixed but never read by our solver.
+//   Box2D gets an unbounded Coulomb coefficient for such pairs and none for
+//   the others;
+// - restitution: ours bounces with half the smaller of the two materials'
+//   restitutions (capped at 1), at any approach speed, so Box2D's pair gets
+//   that value and no speed threshold;
+// - density: mass per square metre, as ours has it (the turning inertia is
+//   each engine's own: ours takes another formula for boxes);
+// - pairs that our collision matrix only detects touch but are not solved;
+// - ten velocity iterations, as ours has.
 // VantorFizz has no continuous collision and never puts bodies to sleep, so
-// the peer is Box2D with continuous collision off and sleeping off; Box2D
-// with continuous collision on (its default) is printed beside it for
-// reference. The ratio is VantorFizz over that peer (below 1: VantorFizz is
-// faster). To show that both worlds do the same work, each line gives the
-// touching contacts per step (over all steps and over the last 100, when the
-// pile has settled), the bodies still moving at the end and Box2D's sleepers.
+// the peer has continuous collision and sleeping off; Box2D with continuous
+// collision on (its default) is printed beside it for reference. The ratio is
+// VantorFizz over that peer (below 1: VantorFizz is faster). Each line gives
+// the touching contacts per step (over all steps and over the last 100), the
+// bodies still moving at the end and Box2D's sleepers. The two solvers are
+// different methods (ours a sequential impulse with one positional push
+// against statics, Box2D's with its own position solver), so the piles settle
+// differently: where the counts part by more than a few percent, the line says
+// the peer did other work, and its ratio is not a like-for-like figure.
 //
 // The quick cases alone (well under a minute):
 //   bench_physics --benchmark_filter='Drop/(100|1000)/'
@@ -23,9 +40,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -34,6 +53,12 @@ namespace
   using Clock = std::chrono::steady_clock;
 
   constexpr int Steps = 600;
+  // Our solver's impulse iterations per step; Box2D's position iterations
+  // stay at its usual 3, ours having a positional pass of its own kind.
+  constexpr int VelocityIterations = 10;
+  constexpr int PositionIterations = 3;
+  // Box2D's Coulomb bound for a pair that sticks: never reached.
+  constexpr float Sticking = 1.0e6f;
   constexpr int SettledSteps = 100;
   constexpr int DefaultRuns = 5;
   constexpr float Gravity = 600.0f; // the library's gravity per unit of direction
@@ -91,8 +116,43 @@ namespace
     result.Keep(ms, contacts, settled, moving, 0);
   }
 
+  // What one of our manifolds mixes for a pair, kept per fixture.
+  struct PairRule
+  {
+    float m_frictionScale = 0.0f;
+    float m_restitution = 0.0f;
+    int m_group = 0;
+  };
+
+  class SameRules : public b2ContactListener
+  {
+  public:
+    void PreSolve(b2Contact *contact, const b2Manifold *) override
+    {
+      const PairRule &a = Rule(contact->GetFixtureA());
+      const PairRule &b = Rule(contact->GetFixtureB());
+      if (GetCollisionResponse(a.m_group, b.m_group) != RESPONSE_RESOLVE)
+      {
+        contact->SetEnabled(false);
+        return;
+      }
+      contact->SetFriction(a.m_frictionScale * b.m_frictionScale != 0.0f ? Sticking : 0.0f);
+      // Below 0 ours slows the approach without stopping it; Box2D cannot.
+      const float restitution = std::min(a.m_restitution, b.m_restitution);
+      contact->SetRestitution(0.5f * std::clamp(restitution, 0.0f, 1.0f));
+      contact->SetRestitutionThreshold(0.0f);
+    }
+
+  private:
+    static const PairRule &Rule(b2Fixture *fixture)
+    {
+      return *reinterpret_cast<const PairRule *>(fixture->GetUserData().pointer);
+    }
+  };
+
   // The same bodies in metres = physics units; the collision matrix becomes
-  // category and mask bits (pairs that only detect are simply colliding here).
+  // category and mask bits, the pairs that only detect then switched off
+  // before each solve.
   void RunBox2D(const Scene &scene, bool continuous, Result &result)
   {
     Vec3 gravity;
@@ -102,6 +162,10 @@ namespace
     b2World world(b2Vec2(gravity.x, gravity.y));
     world.SetContinuousPhysics(continuous);
     world.SetAllowSleeping(false);
+    SameRules rules;
+    world.SetContactListener(&rules);
+    std::vector<PairRule> pairRules(scene.m_bodies.size());
+    std::size_t index = 0;
     for (const BodySpec &entry : scene.m_bodies)
     {
       bool isStatic = entry.m_material.m_density == 0.0f;
@@ -128,9 +192,12 @@ namespace
         fixture.shape = &box;
       }
       fixture.density = isStatic ? 0.0f : entry.m_material.m_density;
-      fixture.friction = 0.5f;
-      fixture.restitution = std::clamp(entry.m_material.m_restitution, 0.0f, 1.0f);
       int group = entry.m_group >= 0 ? entry.m_group : (isStatic ? GROUP_STATIC : GROUP_RESOLVE);
+      PairRule &rule = pairRules[index++];
+      rule.m_frictionScale = entry.m_friction;
+      rule.m_restitution = entry.m_material.m_restitution;
+      rule.m_group = group;
+      fixture.userData.pointer = reinterpret_cast<uintptr_t>(&rule);
       fixture.filter.categoryBits = static_cast<uint16>(1u << group);
       uint16 mask = 0;
       for (int other = 0; other < GROUP_COUNT; ++other)
@@ -149,7 +216,7 @@ namespace
     for (int i = 0; i < Steps; ++i)
     {
       auto start = Clock::now();
-      world.Step(scene.m_timeStep, 8, 3);
+      world.Step(scene.m_timeStep, VelocityIterations, PositionIterations);
       elapsed += Clock::now() - start;
       std::uint32_t count = 0;
       for (const b2Contact *c = world.GetContactList(); c; c = c->GetNext())
@@ -172,6 +239,18 @@ namespace
     result.Keep(std::chrono::duration<double, std::milli>(elapsed).count(), contacts, settled, moving, asleep);
   }
 
+  bool Near(double ours, double theirs)
+  {
+    return std::fabs(ours - theirs) <= 0.05 * std::max(std::fabs(ours), std::fabs(theirs));
+  }
+
+  // Both touching counts and the moving bodies within 5% of each other.
+  bool SameWork(const Result &ours, const Result &peer)
+  {
+    return Near(ours.m_contacts, peer.m_contacts) && Near(ours.m_settledContacts, peer.m_settledContacts) &&
+           Near(ours.m_moving, peer.m_moving);
+  }
+
   void Compare(benchmark::State &state, const char *name, const Scene &scene)
   {
     Result vantorFizz;
@@ -186,12 +265,14 @@ namespace
         RunBox2D(scene, true, continuous);
       }
     double ratio = vantorFizz.m_ms / peer.m_ms;
+    const bool same = SameWork(vantorFizz, peer);
     state.counters["vf_ms_step"] = vantorFizz.m_ms;
     state.counters["b2_ms_step"] = peer.m_ms;
     state.counters["b2ccd_ms_step"] = continuous.m_ms;
-    state.counters["ratio"] = ratio;
-    std::printf("%-15s bodies %5zu  ratio %.2f (VantorFizz / Box2D without continuous collision)\n", name,
-                scene.m_bodies.size(), ratio);
+    state.counters[same ? "ratio_same_work" : "ratio_other_work"] = ratio;
+    std::printf("%-15s bodies %5zu  ratio %.2f (VantorFizz / Box2D without continuous collision)%s\n", name,
+                scene.m_bodies.size(), ratio,
+                same ? ", the same work" : ": OTHER WORK, the contact or moving counts part by more than 5%");
     auto line = [](const char *engine, const Result &r) {
       std::printf("    %-30s %8.4f ms/step  touching %7.1f/step (settled %7.1f)  moving at end %5d  asleep %d\n",
                   engine, r.m_ms, r.m_contacts, r.m_settledContacts, r.m_moving, r.m_asleep);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gpu/FragmentCounter.h"
 #include "platform/gpu/GpuGl.h"
 
 namespace Platform
@@ -247,6 +248,7 @@ namespace Platform
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearBufferfv(GL_COLOR, 0, color);
+    GpuInternal::CountClearedPixels(static_cast<uint64_t>(view->m_width) * view->m_height);
     RestoreFramebuffer();
   }
 
@@ -265,6 +267,10 @@ namespace Platform
         continue;
       glScissor(r.left, RowFromBottom(view, r.top, r.bottom), r.right - r.left, r.bottom - r.top);
       glClearBufferfv(GL_COLOR, 0, color);
+      const int64_t width = std::min<int64_t>(r.right, view->m_width) - std::max<int64_t>(r.left, 0);
+      const int64_t height = std::min<int64_t>(r.bottom, view->m_height) - std::max<int64_t>(r.top, 0);
+      if (width > 0 && height > 0)
+        GpuInternal::CountClearedPixels(static_cast<uint64_t>(width * height));
     }
     glDisable(GL_SCISSOR_TEST);
     RestoreFramebuffer();

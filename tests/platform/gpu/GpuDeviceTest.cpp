@@ -1,7 +1,9 @@
 #include "GpuFixture.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/gpu/FragmentCounter.h"
 #include "platform/toolkit/CommonStates.h"
 
 using namespace Platform;
@@ -179,6 +181,44 @@ namespace GpuTest
     DrawQuad(target.view.get(), white, nullptr, {0, 0, 8, 8, 0, 1});
     DrawQuad(target.view.get(), white, nullptr, {0, 0, 8, 8, 0, 1});
     EXPECT_EQ(s_context->GetDrawCallCount(), 2u);
+  }
+
+  // What a benchmark holds against a peer's fill: the fragments a draw writes
+  // (a viewport's, clipped by nothing else) and the pixels a clear covers,
+  // a rectangle's cut to the target and an empty one nothing.
+  TEST_F(Gpu, FillIsCountedInPixels)
+  {
+    Target target = MakeTarget(100, 50);
+    const float white[4] = {1, 1, 1, 1};
+    FragmentCounter counter;
+    counter.Begin();
+    DrawQuad(target.view.get(), white, nullptr, {10, 5, 30, 20, 0, 1});
+    DrawQuad(target.view.get(), white, nullptr, {0, 0, 100, 50, 0, 1});
+    EXPECT_EQ(counter.End(), 30u * 20u + 100u * 50u);
+
+    const float clear[4] = {0, 0, 0, 0};
+    struct Case
+    {
+      const char *name;
+      std::vector<Rect> rects;
+      uint64_t pixels;
+    };
+    const Case cases[] = {
+      {"whole target", {}, 100u * 50u},
+      {"inside", {{10, 10, 20, 30}}, 10u * 20u},
+      {"over the edges", {{-10, 40, 120, 60}}, 100u * 10u},
+      {"empty and outside", {{5, 5, 5, 9}, {200, 0, 300, 10}}, 0u},
+    };
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      const uint64_t before = ClearedPixels();
+      if (c.rects.empty())
+        s_context->ClearRenderTargetView(target.view.get(), clear);
+      else
+        s_context->ClearRenderTargetView(target.view.get(), clear, c.rects.data(), c.rects.size());
+      EXPECT_EQ(ClearedPixels() - before, c.pixels);
+    }
   }
 
   // A depth clear may wait for the first draw that tests depth, but that draw
