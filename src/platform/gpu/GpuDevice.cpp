@@ -31,6 +31,16 @@ namespace Platform
       "{\n"
       "  return TargetRows.x > 0.5 ? vec2(gl_FragCoord.x, TargetRows.y - gl_FragCoord.y) : gl_FragCoord.xy;\n"
       "}\n"
+      // A texture stretched over a rectangle of the target (its corner, then
+      // one over its size), read at this pixel. Every pass that reads it so
+      // gets the same bytes, which coordinates interpolated over another
+      // triangle would not; its edge texels hold beyond their centres.
+      "vec4 StretchedOver(sampler2D image, vec4 rectangle)\n"
+      "{\n"
+      "  vec2 edge = 0.5 / vec2(textureSize(image, 0));\n"
+      "  vec2 at = clamp((TargetPixel() - rectangle.xy) * rectangle.zw, edge, 1.0 - edge);\n"
+      "  return textureLod(image, at, 0.0);\n"
+      "}\n"
       "#line 1\n";
 
     GLenum TextureInternalFormat(Format format)

@@ -95,6 +95,13 @@ namespace Platform
     void RSSetState(const GpuRasterizerState *state);
     void RSSetViewports(uint32_t count, const Viewport *viewports);
     Viewport RSGetViewport() const { return m_viewport; }
+    // The pixels the viewport covers on the bound target (top-left origin):
+    // GL places it on whole pixels, so a fractional corner is rounded down,
+    // the same on the window as on a texture.
+    Rect RSGetViewportPixels() const;
+    // The rectangle the pixel shaders' StretchedOver takes to stretch a
+    // texture over those pixels: their corner, one over their size.
+    void StretchedOverViewport(float rectangle[4]) const;
 
     void IASetInputLayout(const GpuInputLayout *layout);
     void IASetVertexBuffers(GpuBuffer *buffer, uint32_t stride, uint32_t offset);

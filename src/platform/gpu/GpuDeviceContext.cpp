@@ -1,6 +1,7 @@
 #include "platform/gpu/GpuDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -270,6 +271,26 @@ namespace Platform
     RestoreFramebuffer();
   }
 
+  Rect GpuDeviceContext::RSGetViewportPixels() const
+  {
+    Rect pixels;
+    pixels.left = static_cast<int32_t>(std::floor(m_viewport.topLeftX));
+    pixels.top = static_cast<int32_t>(std::floor(m_viewport.topLeftY));
+    pixels.right = pixels.left + static_cast<int32_t>(m_viewport.width);
+    pixels.bottom = pixels.top + static_cast<int32_t>(m_viewport.height);
+    return pixels;
+  }
+
+  void GpuDeviceContext::StretchedOverViewport(float rectangle[4]) const
+  {
+    const Rect pixels = RSGetViewportPixels();
+    const int32_t width = pixels.right - pixels.left, height = pixels.bottom - pixels.top;
+    rectangle[0] = static_cast<float>(pixels.left);
+    rectangle[1] = static_cast<float>(pixels.top);
+    rectangle[2] = width > 0 ? 1.0f / static_cast<float>(width) : 0.0f;
+    rectangle[3] = height > 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+  }
+
   void GpuDeviceContext::SetClipRect(const Rect *rect)
   {
     m_clipped = rect != nullptr;
@@ -424,11 +445,9 @@ namespace Platform
 
     DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
     RestoreFramebuffer(depth.depthEnable);
-    const float viewportTop = m_viewport.topLeftY, viewportBottom = m_viewport.topLeftY + m_viewport.height;
-    glViewport(static_cast<GLint>(m_viewport.topLeftX),
-               rowsUp ? static_cast<GLint>(static_cast<float>(m_renderTarget->m_height) - viewportBottom)
-                      : static_cast<GLint>(viewportTop),
-               static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    const Rect pixels = RSGetViewportPixels();
+    glViewport(pixels.left, RowFromBottom(m_renderTarget, pixels.top, pixels.bottom), pixels.right - pixels.left,
+               pixels.bottom - pixels.top);
     glDepthRange(m_viewport.minDepth, m_viewport.maxDepth);
 
     if (m_blend && m_blend->m_desc.renderTarget.blendEnable)
