@@ -133,6 +133,9 @@ namespace Platform
 
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    // As DrawIndexed, the indices known to lie in [firstVertex, lastVertex]:
+    // the driver then reads those vertices alone, not the whole buffer.
+    void DrawIndexedRange(uint32_t indexCount, uint32_t startIndex, uint32_t firstVertex, uint32_t lastVertex);
 
     // Copies an R8G8B8A8 texture back to memory (top row first, 4 bytes a pixel).
     bool ReadBack(const GpuTexture2D *texture, std::vector<uint8_t> &rgba);

@@ -333,6 +333,16 @@ namespace Platform
     if (!buffer || buffer->m_shadow.empty())
       return;
     const size_t size = buffer->m_shadow.size();
+    if (!buffer->m_stores.empty())
+    {
+      buffer->m_store = (buffer->m_store + 1) % buffer->m_stores.size();
+      buffer->m_id = buffer->m_stores[buffer->m_store];
+      glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
+      glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes == 0 ? size : std::min(usedBytes, size)),
+                      buffer->m_shadow.data());
+      glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+      return;
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
     if (usedBytes == 0 || usedBytes >= size)
       glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), buffer->m_shadow.data(), GL_STREAM_DRAW);
@@ -555,6 +565,19 @@ namespace Platform
     glDrawElementsBaseVertex(Mode(m_topology), static_cast<GLsizei>(indexCount),
                              wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void *>(offset),
                              baseVertex);
+    ++m_drawCalls;
+  }
+
+  void GpuDeviceContext::DrawIndexedRange(uint32_t indexCount, uint32_t startIndex, uint32_t firstVertex,
+                                          uint32_t lastVertex)
+  {
+    if (indexCount == 0 || !m_indexBuffer || lastVertex < firstVertex || !PrepareDraw())
+      return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer->m_id);
+    bool wide = m_indexFormat != Format::R16_UInt;
+    uintptr_t offset = m_indexOffset + static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u);
+    glDrawRangeElements(Mode(m_topology), firstVertex, lastVertex, static_cast<GLsizei>(indexCount),
+                        wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void *>(offset));
     ++m_drawCalls;
   }
 

@@ -754,7 +754,8 @@ void main()
           if (firstRunShader)
             m_context->PSSetShader(firstRunShader);
         }
-        m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
+        m_context->DrawIndexedRange(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6),
+                                    static_cast<uint32_t>(runStart * 4), static_cast<uint32_t>(i * 4 - 1));
         if (write)
         {
           m_context->OMSetBlendState(m_blend, factor, 0xFFFFFFFFu);
