@@ -204,6 +204,8 @@ namespace DirectVantor
     // The layer's region (m_region) where the sprites can draw when bounded
     // and their bounds can be told, else the whole layer; true when bounded.
     bool BuildRegion(Platform::SpriteBatch &sprites, bool bounded);
+    // The region where the bound viewport lays the layer on the picture.
+    const std::vector<Platform::Rect> &RegionOnPicture();
     // A lit layer's light target: cleared where the layer's region needs it,
     // its light sprites and point lights drawn. The texture the layer is
     // multiplied by: the light target, or one white texel when the light is

@@ -363,6 +363,15 @@ namespace DirectVantor
     return bounded;
   }
 
+  const std::vector<Platform::Rect> &RenderContext::RegionOnPicture()
+  {
+    // Where the draws land, not where the letterbox margin is: a margin of
+    // half a pixel puts the picture on whole pixels, and a region moved by
+    // the margin cut short would miss its last row.
+    const Platform::Rect picture = m_context->RSGetViewportPixels();
+    return m_region.Moved(picture.left, picture.top);
+  }
+
   void RenderContext::LayOntoBlankPicture(uint32_t layer)
   {
     // The first layer laid on the clear's opaque black. Composed through the
@@ -401,10 +410,7 @@ namespace DirectVantor
       // Outside the sprites' region the picture is black, which any light
       // leaves black.
       if (!batches[kAlphaBatch]->EndOntoBlackLitBy(light, m_sampler.get()))
-        MultiplyByLight(m_region.IsWhole() ? nullptr
-                                           : &m_region.Moved(static_cast<int>(m_viewport.offsetX),
-                                                             static_cast<int>(m_viewport.offsetY)),
-                        light);
+        MultiplyByLight(m_region.IsWhole() ? nullptr : &RegionOnPicture(), light);
     }
     batches[kEmissiveBatch]->End();
     m_lights[layer].clear();
@@ -540,9 +546,7 @@ namespace DirectVantor
                                                                         : LitComposite::Light::Stretched);
         if (cut)
         {
-          const std::vector<Platform::Rect> &onPicture =
-            m_region.Moved(static_cast<int>(m_viewport.offsetX), static_cast<int>(m_viewport.offsetY));
-          for (const Platform::Rect &rect : onPicture)
+          for (const Platform::Rect &rect : RegionOnPicture())
           {
             m_context->SetClipRect(&rect);
             DrawQuadWith(*m_litComposite, true);

@@ -214,31 +214,29 @@ namespace DirectVantor
 
   void RenderContext::MultiplyByLight(const std::vector<Platform::Rect> *clips, const Platform::GpuShaderResourceView *light)
   {
-    // The light target stretched over the fixed screen camera's whole
-    // 1920x1080 view, multiplying what the bound target holds.
-    const int32_t zeros[2] = {0, 0};
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The light target stretched over the viewport, multiplying what the
+    // bound target holds; read as the lit composite and the sprites lit as
+    // they are written read it, so each gives this pass's bytes.
+    if (!m_litComposite || !m_litComposite->IsValid())
+      return;
     const Platform::GpuSamplerState *sampler = m_sampler.get();
     SetBlendState(3);
-    m_context->PSSetSamplers(0, 1, &sampler);
-    const Matrix4 world = Matrix4::Scaling(960.0f, 540.0f, 1.0f) * Matrix4::Translation(960.0f, -540.0f, 0.0f);
-    m_genEffect->SetVertexConstants(m_context.get(), m_fixedScreenCamera->GetProjection(),
-                                    m_fixedScreenCamera->GetView(), world, zeros, zeros);
-    m_genEffect->SetPixelConstants(m_context.get(), white, 1.0f);
-    m_context->PSSetShaderResources(0, 1, &light);
+    m_context->PSSetSamplers(1, 1, &sampler);
+    m_context->PSSetShaderResources(1, 1, &light);
+    m_litComposite->SetLight(LitComposite::Light::Alone);
     if (clips)
     {
       for (const Platform::Rect &rect : *clips)
       {
         m_context->SetClipRect(&rect);
-        DrawQuadWith(*m_genEffect, true);
+        DrawQuadWith(*m_litComposite, true);
       }
       m_context->SetClipRect(nullptr);
     }
     else
-      DrawQuadWith(*m_genEffect, true);
+      DrawQuadWith(*m_litComposite, true);
     const Platform::GpuShaderResourceView *none = nullptr;
-    m_context->PSSetShaderResources(0, 1, &none);
+    m_context->PSSetShaderResources(1, 1, &none);
   }
 
 }

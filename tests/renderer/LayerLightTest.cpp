@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/gpu/GpuDevice.h"
+
 using DirectVantor::Handle;
 using DirectVantor::RenderContext;
 
@@ -310,6 +312,220 @@ namespace RendererTest
         const std::vector<uint8_t> blended = frame(true);
         EXPECT_EQ(Differing(frame(false), blended), 0u);
         EXPECT_GT(Count(0, 0, m_width, m_height, [](const Pixel &p) { return p.b > 40; }), 10000);
+      }
+  }
+}
+
+namespace RendererTest
+{
+  namespace
+  {
+    // Window sizes whose letterboxed picture reads its light off texel
+    // centres, those (1360x768, 1680x1050) with a margin of half a pixel, and
+    // one larger than the light target.
+    const int s_windowSizes[][2] = {{1920, 1080}, {1366, 768}, {1360, 768}, {1680, 1050}, {1024, 768},
+                                    {1536, 864},  {1280, 720}, {2560, 1440}};
+
+    // Each size drawn into a window of that size, as the game full screen
+    // draws, and into a texture of ours as the back buffer.
+    class LetterboxedLight : public LayerLight
+    {
+    protected:
+      void TearDown() override
+      {
+        Renderer().GetSwapChain()->AllowDrawingIntoWindow(true);
+        Renderer().SetLetterboxLock(false);
+        Renderer().Resize(1920, 1080);
+      }
+
+      // False when the window cannot be made (larger than the screen).
+      bool DrawAt(const int size[2], bool intoWindow)
+      {
+        if (intoWindow && s_window->GetClientSize().width != size[0])
+        {
+          // One GL context at a time: the renderer goes with its window.
+          m_loaded.clear();
+          TearDownTestSuite();
+          s_window = std::make_unique<Platform::Window>();
+          if (!s_window->Create("renderer test", size[0], size[1]))
+            return false;
+          s_renderer = DirectVantor::CreateRenderContext();
+          if (!s_renderer || !s_renderer->Initialize(s_window->GetNative(), static_cast<float>(size[0]),
+                                                      static_cast<float>(size[1])))
+            return false;
+          s_renderer->SetVSync(false);
+          RendererSuite::SetUp();
+        }
+        Platform::GpuSwapChain *chain = Renderer().GetSwapChain();
+        chain->AllowDrawingIntoWindow(intoWindow);
+        Renderer().SetLetterboxLock(true);
+        Renderer().Resize(size[0], size[1]);
+        if (chain->DrawsIntoWindow() != intoWindow)
+          return false;
+        // The held lights were drawn for the last size.
+        for (uint32_t layer = 0; layer < RenderContext::kLayers; ++layer)
+          Renderer().ClearRenderTarget(Renderer().GetLightTarget(layer), 0.0f, 0.0f, 0.0f, 0.0f);
+        return true;
+      }
+
+      // Where the picture lies in the window, as its bands show.
+      void PictureRows(int &top, int &bottom, int column)
+      {
+        top = 0;
+        while (top < m_height && At(column, top).r == 0 && At(column, top).g == 0 && At(column, top).b == 0)
+          ++top;
+        bottom = m_height;
+        while (bottom > top && At(column, bottom - 1).r == 0 && At(column, bottom - 1).g == 0 &&
+               At(column, bottom - 1).b == 0)
+          --bottom;
+      }
+    };
+  }
+
+  // Opaque sprites written on the blank picture and lit as they are written
+  // give the bytes the blended sprites multiplied by their light afterwards
+  // give, at every window size: a title's lit floor and walls, and a round's
+  // three lit layers with emissive sprites over the second.
+  TEST_F(LetterboxedLight, OpaqueWritesGiveTheBlendedBytesAtEveryWindowSize)
+  {
+    // Loaded again by each renderer.
+    Handle red, blue, green, half, light, white;
+    auto load = [&] {
+      red = Tex(kRed), blue = Tex(kBlue), green = Tex(kGreen), half = Tex(kHalfRed);
+      light = Tex("Light.png"), white = Tex("White.png");
+    };
+    auto title = [&](RenderContext &r) {
+      r.SetCurrentLayer(0);
+      Put(white, 0, -480, 1920 / 8.0f, 120 / 8.0f);  // the floor, from edge to edge
+      Put(blue, -900, 0, 8, 70);                      // the walls
+      Put(blue, 900, 0, 8, 70);
+      Put(green, -300, -150, 30, 4, 0.05f);  // ledges, one turned
+      Put(red, 250, 120, 9, 2);
+      Put(red, 0, 0, 40, 45);  // a sign over all of the picture but its edges
+      const float warm[4] = {0.95f, 0.8f, 0.6f, 1.0f};
+      PutLight(light, 0, -100, 7, 5, warm);
+      const float cold[4] = {0.3f, 0.4f, 0.7f, 1.0f};
+      PutLight(light, -700, 380, 4, 4, cold, 0.4f);
+      r.AddPointLight(-500, -400, 0, 255, 220, 180, 1.0f, 0.0f, 0.01f, 0.0004f);
+      r.AddPointLight(600, 300, 0, 120, 160, 255, 1.0f, 0.0f, 0.02f, 0.001f);
+    };
+    auto round = [&](RenderContext &r) {
+      title(r);
+      r.SetCurrentLayer(1);
+      Put(green, -400, -200, 6, 6);
+      Put(half, 300, 100, 30, 30);
+      const float lamp[4] = {0.8f, 0.8f, 0.5f, 1.0f};
+      PutLight(light, -200, 0, 6, 4, lamp);
+      const float glow[4] = {0.2f, 0.9f, 0.3f, 0.7f};
+      PutLight(white, -400, -200, 100, 100, glow, 0.0f, true);
+      r.SetCurrentLayer(2);
+      Put(blue, 500, -300, 10, 10, 0.3f);
+      PutLight(light, 500, -300, 2, 2, lamp);
+      r.AddPointLight(400, -250, 0, 255, 100, 100, 1.0f, 0.0f, 0.01f, 0.001f);
+    };
+    for (const auto &size : s_windowSizes)
+      for (bool intoWindow : {false, true})
+      {
+        if (!DrawAt(size, intoWindow))
+        {
+          EXPECT_TRUE(intoWindow && size[0] > 1920) << size[0] << "x" << size[1] << " cannot be drawn";
+          continue;
+        }
+        load();
+        for (int scene = 0; scene < 2; ++scene)
+        {
+          SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << (intoWindow ? " window" : " texture")
+                                          << (scene ? ", a round" : ", the title"));
+        auto frame = [&](bool opaqueWrite) {
+          Frame(0, 3, false, [&](RenderContext &r) {
+            scene ? round(r) : title(r);
+            // A translucent sprite off the picture makes the first layer's
+            // sprites be blended, then multiplied by the light.
+            r.SetCurrentLayer(0);
+            if (!opaqueWrite)
+              Put(half, 5000, 5000, 4, 4);
+          });
+          return Picture();
+        };
+          const std::vector<uint8_t> blended = frame(false);
+          EXPECT_EQ(Differing(frame(true), blended), 0u);
+          EXPECT_GT(Count(0, 0, m_width, m_height, [](const Pixel &p) { return p.r > 40; }), 10000);
+        }
+      }
+  }
+
+  // The picture's first and last rows and columns are lit like their
+  // neighbours, whichever way a lit layer is laid on and wherever its
+  // letterbox margin puts it: a layer lit dim above and bright below, where
+  // reading the light past its edge would bring in the other edge's.
+  TEST_F(LetterboxedLight, ThePicturesEdgesAreLitLikeTheirNeighbours)
+  {
+    Handle white, half;
+    enum class Laid
+    {
+      WrittenLitOnTheBlankPicture,
+      BlendedOnTheBlankPicture,
+      ComposedInOnePass,
+      ComposedUnderEmissiveSprites,
+    };
+    const Laid ways[] = {Laid::WrittenLitOnTheBlankPicture, Laid::BlendedOnTheBlankPicture, Laid::ComposedInOnePass,
+                         Laid::ComposedUnderEmissiveSprites};
+    for (const auto &size : s_windowSizes)
+      for (bool intoWindow : {false, true})
+      {
+        if (!DrawAt(size, intoWindow))
+        {
+          EXPECT_TRUE(intoWindow && size[0] > 1920) << size[0] << "x" << size[1] << " cannot be drawn";
+          continue;
+        }
+        white = Tex("White.png"), half = Tex(kHalfRed);
+      for (Laid laid : ways)
+      {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << (intoWindow ? " window" : " texture")
+                                        << ", laid on " << static_cast<int>(laid));
+        Frame(0, 3, false, [&](RenderContext &r) {
+          const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f}, bright[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+          if (laid == Laid::ComposedInOnePass || laid == Laid::ComposedUnderEmissiveSprites)
+          {
+            // A lit layer under it, off the picture's edges.
+            r.SetCurrentLayer(0);
+            Put(white, 0, 0, 10, 10);
+            PutLight(white, 0, 0, 20, 20, bright);
+          }
+          // Two sprites from the top edge to the bottom, at the sides: the
+          // layer's passes are cut to them.
+          r.SetCurrentLayer(1);
+          Put(white, -700, 0, 600, 1200);
+          Put(white, 700, 0, 600, 1200);
+          if (laid == Laid::BlendedOnTheBlankPicture)
+            Put(half, 5000, 5000, 4, 4);
+          PutLight(white, 0, 270, 2000, 540, dim);
+          PutLight(white, 0, -270, 2000, 540, bright);
+          if (laid == Laid::ComposedUnderEmissiveSprites)
+          {
+            const float faint[4] = {0.0f, 0.0f, 0.0f, 0.01f};
+            PutLight(white, 0, 0, 10, 10, faint, 0.0f, true);
+          }
+        });
+        ReadBack();
+        const DirectVantor::Viewport &viewport = Renderer().GetViewport();
+        const int column = m_width / 8;
+        int top = 0, bottom = 0;
+        PictureRows(top, bottom, column);
+        if (bottom - top != viewport.height)
+        {
+          ADD_FAILURE() << "the picture's rows " << top << " to " << bottom << " are not all lit";
+          continue;
+        }
+        EXPECT_TRUE(Near(At(column, top), At(column, top + 1), 0));
+        EXPECT_TRUE(Near(At(column, bottom - 1), At(column, bottom - 2), 0));
+        EXPECT_TRUE(Near(At(column, top), {64, 64, 64, 255}, 2));
+        EXPECT_TRUE(Near(At(column, bottom - 1), {191, 191, 191, 255}, 2));
+        const int left = static_cast<int>(viewport.offsetX), right = left + viewport.width;
+        const int row = top + 2;
+        EXPECT_TRUE(Near(At(left, row), At(left + 1, row), 0));
+        EXPECT_TRUE(Near(At(right - 1, row), At(right - 2, row), 0));
+      }
       }
   }
 }

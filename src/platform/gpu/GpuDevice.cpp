@@ -31,6 +31,16 @@ namespace Platform
       "{\n"
       "  return TargetRows.x > 0.5 ? vec2(gl_FragCoord.x, TargetRows.y - gl_FragCoord.y) : gl_FragCoord.xy;\n"
       "}\n"
+      // A texture stretched over a rectangle of the target (its corner, then
+      // one over its size), read at this pixel. Every pass that reads it so
+      // gets the same bytes, which coordinates interpolated over another
+      // triangle would not; its edge texels hold beyond their centres.
+      "vec4 StretchedOver(sampler2D image, vec4 rectangle)\n"
+      "{\n"
+      "  vec2 edge = 0.5 / vec2(textureSize(image, 0));\n"
+      "  vec2 at = clamp((TargetPixel() - rectangle.xy) * rectangle.zw, edge, 1.0 - edge);\n"
+      "  return textureLod(image, at, 0.0);\n"
+      "}\n"
       "#line 1\n";
 
     GLenum TextureInternalFormat(Format format)
@@ -322,11 +332,23 @@ namespace Platform
     }
     std::unique_ptr<GpuBuffer> buffer(new GpuBuffer());
     buffer->m_desc = desc;
-    glGenBuffers(1, &buffer->m_id);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
     GLenum hint = desc.usage == Usage::Dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
-    glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, initialData, hint);
+    // A small buffer is orphaned at each write, a cheap allocation. A large
+    // one (a sprite batch's vertices) is written once or twice a frame: two
+    // stores written in turn are each idle by the time they are written again.
+    constexpr uint32_t kLargeBytes = 64 * 1024;
+    constexpr size_t kLargeStores = 2;
+    buffer->m_stores.resize(desc.usage == Usage::Dynamic && desc.byteWidth >= kLargeBytes ? kLargeStores : 1);
+    glGenBuffers(static_cast<GLsizei>(buffer->m_stores.size()), buffer->m_stores.data());
+    for (uint32_t store : buffer->m_stores)
+    {
+      glBindBuffer(GL_COPY_WRITE_BUFFER, store);
+      glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, initialData, hint);
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    buffer->m_id = buffer->m_stores[0];
+    if (buffer->m_stores.size() == 1)
+      buffer->m_stores.clear();
     if (desc.usage == Usage::Dynamic)
     {
       buffer->m_shadow.assign(desc.byteWidth, 0);

@@ -95,6 +95,13 @@ namespace Platform
     void RSSetState(const GpuRasterizerState *state);
     void RSSetViewports(uint32_t count, const Viewport *viewports);
     Viewport RSGetViewport() const { return m_viewport; }
+    // The pixels the viewport covers on the bound target (top-left origin):
+    // GL places it on whole pixels, so a fractional corner is rounded down,
+    // the same on the window as on a texture.
+    Rect RSGetViewportPixels() const;
+    // The rectangle the pixel shaders' StretchedOver takes to stretch a
+    // texture over those pixels: their corner, one over their size.
+    void StretchedOverViewport(float rectangle[4]) const;
 
     void IASetInputLayout(const GpuInputLayout *layout);
     void IASetVertexBuffers(GpuBuffer *buffer, uint32_t stride, uint32_t offset);
@@ -126,6 +133,9 @@ namespace Platform
 
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    // As DrawIndexed, the indices known to lie in [firstVertex, lastVertex]:
+    // the driver then reads those vertices alone, not the whole buffer.
+    void DrawIndexedRange(uint32_t indexCount, uint32_t startIndex, uint32_t firstVertex, uint32_t lastVertex);
 
     // Copies an R8G8B8A8 texture back to memory (top row first, 4 bytes a pixel).
     bool ReadBack(const GpuTexture2D *texture, std::vector<uint8_t> &rgba);

@@ -1,6 +1,7 @@
 #include "platform/gpu/GpuDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -276,6 +277,26 @@ namespace Platform
     RestoreFramebuffer();
   }
 
+  Rect GpuDeviceContext::RSGetViewportPixels() const
+  {
+    Rect pixels;
+    pixels.left = static_cast<int32_t>(std::floor(m_viewport.topLeftX));
+    pixels.top = static_cast<int32_t>(std::floor(m_viewport.topLeftY));
+    pixels.right = pixels.left + static_cast<int32_t>(m_viewport.width);
+    pixels.bottom = pixels.top + static_cast<int32_t>(m_viewport.height);
+    return pixels;
+  }
+
+  void GpuDeviceContext::StretchedOverViewport(float rectangle[4]) const
+  {
+    const Rect pixels = RSGetViewportPixels();
+    const int32_t width = pixels.right - pixels.left, height = pixels.bottom - pixels.top;
+    rectangle[0] = static_cast<float>(pixels.left);
+    rectangle[1] = static_cast<float>(pixels.top);
+    rectangle[2] = width > 0 ? 1.0f / static_cast<float>(width) : 0.0f;
+    rectangle[3] = height > 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+  }
+
   void GpuDeviceContext::SetClipRect(const Rect *rect)
   {
     m_clipped = rect != nullptr;
@@ -318,6 +339,16 @@ namespace Platform
     if (!buffer || buffer->m_shadow.empty())
       return;
     const size_t size = buffer->m_shadow.size();
+    if (!buffer->m_stores.empty())
+    {
+      buffer->m_store = (buffer->m_store + 1) % buffer->m_stores.size();
+      buffer->m_id = buffer->m_stores[buffer->m_store];
+      glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
+      glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes == 0 ? size : std::min(usedBytes, size)),
+                      buffer->m_shadow.data());
+      glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+      return;
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_id);
     if (usedBytes == 0 || usedBytes >= size)
       glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), buffer->m_shadow.data(), GL_STREAM_DRAW);
@@ -430,11 +461,9 @@ namespace Platform
 
     DepthStencilDesc depth = m_depthState ? m_depthState->m_desc : DepthStencilDesc{};
     RestoreFramebuffer(depth.depthEnable);
-    const float viewportTop = m_viewport.topLeftY, viewportBottom = m_viewport.topLeftY + m_viewport.height;
-    glViewport(static_cast<GLint>(m_viewport.topLeftX),
-               rowsUp ? static_cast<GLint>(static_cast<float>(m_renderTarget->m_height) - viewportBottom)
-                      : static_cast<GLint>(viewportTop),
-               static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    const Rect pixels = RSGetViewportPixels();
+    glViewport(pixels.left, RowFromBottom(m_renderTarget, pixels.top, pixels.bottom), pixels.right - pixels.left,
+               pixels.bottom - pixels.top);
     glDepthRange(m_viewport.minDepth, m_viewport.maxDepth);
 
     if (m_blend && m_blend->m_desc.renderTarget.blendEnable)
@@ -542,6 +571,19 @@ namespace Platform
     glDrawElementsBaseVertex(Mode(m_topology), static_cast<GLsizei>(indexCount),
                              wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void *>(offset),
                              baseVertex);
+    ++m_drawCalls;
+  }
+
+  void GpuDeviceContext::DrawIndexedRange(uint32_t indexCount, uint32_t startIndex, uint32_t firstVertex,
+                                          uint32_t lastVertex)
+  {
+    if (indexCount == 0 || !m_indexBuffer || lastVertex < firstVertex || !PrepareDraw())
+      return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer->m_id);
+    bool wide = m_indexFormat != Format::R16_UInt;
+    uintptr_t offset = m_indexOffset + static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u);
+    glDrawRangeElements(Mode(m_topology), firstVertex, lastVertex, static_cast<GLsizei>(indexCount),
+                        wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void *>(offset));
     ++m_drawCalls;
   }
 

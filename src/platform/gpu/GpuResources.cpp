@@ -13,7 +13,11 @@ namespace Platform
   GpuBuffer::~GpuBuffer()
   {
     GpuInternal::ForgetBinding(this);
-    if (m_id && GpuInternal::ContextAlive())
+    if (!GpuInternal::ContextAlive())
+      return;
+    if (!m_stores.empty())
+      glDeleteBuffers(static_cast<GLsizei>(m_stores.size()), m_stores.data());
+    else if (m_id)
       glDeleteBuffers(1, &m_id);
   }
 

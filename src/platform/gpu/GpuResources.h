@@ -29,8 +29,13 @@ namespace Platform
     friend class GpuDeviceContext;
     GpuBuffer() = default;
     BufferDesc m_desc;
-    uint32_t m_id = 0;
+    uint32_t m_id = 0;              // the store draws read
     std::vector<uint8_t> m_shadow;  // what Map hands out for dynamic buffers
+    // A large dynamic buffer's stores, written in turn (m_id is the last
+    // written): orphaned instead, it would be given fresh pages to map and
+    // fill at every write.
+    std::vector<uint32_t> m_stores;
+    size_t m_store = 0;
   };
 
   // What is known of a texture's texels from the pixels it was given. A

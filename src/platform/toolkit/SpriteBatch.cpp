@@ -46,7 +46,8 @@ void main() { Target = vec4((texture(Texture0, vTexcoord) * vColor).rgb, 1.0); }
 
     // A sprite written onto opaque black and multiplied by a light texture
     // stretched over the viewport, as a multiply pass after it would: the
-    // sprite's colour is first rounded as its target would have stored it.
+    // sprite's colour is first rounded as its target would have stored it,
+    // and the light is read as that pass reads it.
     const char s_litPixelShader[] = R"(
 uniform sampler2D Texture0;
 uniform sampler2D Texture1;
@@ -57,8 +58,7 @@ out vec4 Target;
 void main()
 {
   vec4 colour = round(texture(Texture0, vTexcoord) * vColor * 255.0) / 255.0;
-  vec2 at = (TargetPixel() - Picture.xy) * Picture.zw;
-  Target = vec4(colour.rgb * texture(Texture1, at).rgb, 1.0);
+  Target = vec4(colour.rgb * StretchedOver(Texture1, Picture).rgb, 1.0);
 }
 )";
 
@@ -720,13 +720,9 @@ void main()
     const bool written = opaque || (writeFirstRun && (onto == Onto::Zero || lit || firstRunShader));
     if (lit)
     {
-      const Viewport viewport = m_context->RSGetViewport();
       if (auto *mapped = static_cast<float *>(m_context->Map(m_litConstants.get(), MapKind::WriteDiscard)))
       {
-        mapped[0] = viewport.topLeftX;
-        mapped[1] = viewport.topLeftY;
-        mapped[2] = viewport.width > 0.0f ? 1.0f / viewport.width : 0.0f;
-        mapped[3] = viewport.height > 0.0f ? 1.0f / viewport.height : 0.0f;
+        m_context->StretchedOverViewport(mapped);
         m_context->Unmap(m_litConstants.get());
       }
       m_context->PSSetShader(m_litPixelShader.get());
@@ -758,7 +754,8 @@ void main()
           if (firstRunShader)
             m_context->PSSetShader(firstRunShader);
         }
-        m_context->DrawIndexed(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6), 0);
+        m_context->DrawIndexedRange(static_cast<uint32_t>((i - runStart) * 6), static_cast<uint32_t>(runStart * 6),
+                                    static_cast<uint32_t>(runStart * 4), static_cast<uint32_t>(i * 4 - 1));
         if (write)
         {
           m_context->OMSetBlendState(m_blend, factor, 0xFFFFFFFFu);

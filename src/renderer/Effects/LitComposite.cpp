@@ -35,14 +35,22 @@ void main()
     const char s_stretchedPixelShader[] = R"(
 uniform sampler2D Texture0;
 uniform sampler2D Texture1;
+layout(std140) uniform PSConstants0 { vec4 Picture; };
 in vec2 vTexcoord;
 out vec4 Target;
 void main()
 {
   vec4 layer = texelFetch(Texture0, ivec2(vTexcoord * vec2(textureSize(Texture0, 0))), 0);
-  vec3 light = texture(Texture1, vTexcoord).rgb;
+  vec3 light = StretchedOver(Texture1, Picture).rgb;
   Target = vec4(layer.rgb * light, layer.a * layer.a);
 }
+)";
+
+    const char s_lightPixelShader[] = R"(
+uniform sampler2D Texture1;
+layout(std140) uniform PSConstants0 { vec4 Picture; };
+out vec4 Target;
+void main() { Target = StretchedOver(Texture1, Picture); }
 )";
 
     const char s_unlitPixelShader[] = R"(
@@ -65,7 +73,10 @@ void main()
     m_pixelShader = device->CreatePixelShader(m_pixelCode.data(), m_pixelCode.size());
     m_stretchedShader = device->CreatePixelShader(s_stretchedPixelShader, sizeof(s_stretchedPixelShader) - 1);
     m_unlitShader = device->CreatePixelShader(s_unlitPixelShader, sizeof(s_unlitPixelShader) - 1);
-    m_valid = m_vertexShader && m_pixelShader && m_stretchedShader && m_unlitShader && CreateInputLayout(device);
+    m_lightShader = device->CreatePixelShader(s_lightPixelShader, sizeof(s_lightPixelShader) - 1);
+    m_picture = MakeConstants(device, 16);
+    m_valid = m_vertexShader && m_pixelShader && m_stretchedShader && m_unlitShader && m_lightShader && m_picture &&
+              CreateInputLayout(device);
   }
 
   bool LitComposite::CreateInputLayout(Platform::GpuDevice *device)
@@ -83,8 +94,13 @@ void main()
     context->IASetInputLayout(m_inputLayout.get());
     context->VSSetShader(m_vertexShader.get());
     context->VSSetConstantBuffers(0, 0, nullptr);
-    const Platform::GpuPixelShader *shaders[3] = {m_pixelShader.get(), m_stretchedShader.get(), m_unlitShader.get()};
+    const Platform::GpuPixelShader *shaders[4] = {m_pixelShader.get(), m_stretchedShader.get(), m_unlitShader.get(),
+                                                  m_lightShader.get()};
     context->PSSetShader(shaders[static_cast<int>(m_light)]);
-    context->PSSetConstantBuffers(0, 0, nullptr);
+    float picture[4];
+    context->StretchedOverViewport(picture);
+    Write(context, m_picture.get(), picture, sizeof(picture));
+    Platform::GpuBuffer *constants = m_picture.get();
+    context->PSSetConstantBuffers(0, 1, &constants);
   }
 }
