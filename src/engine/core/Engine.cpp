@@ -129,7 +129,15 @@ namespace Framework
 
   void Engine::ChangeLevel(const char *name, Factory::SpaceCallback callback)
   {
-    m_levelName = name ? name : "";
+    // A level is named, not placed: its name never leads out of the levels folder.
+    std::string level = name ? name : "";
+    if (!IsPlainFileName(level))
+    {
+      Trace(TRACE_ERROR, "Level '%.200s' is not loaded: a level is named by a plain name, without folders",
+            level.c_str());
+      return;
+    }
+    m_levelName = std::move(level);
     m_levelCallback = std::move(callback);
     m_levelChange = true;
   }
@@ -137,29 +145,29 @@ namespace Framework
   void Engine::ApplyLevelChange()
   {
     if (!m_spaces.empty())
-    {
-      ClearSpaces();
-      RemoveQueuedSpaces();
-    }
+      RemoveEverySpace();
     if (ISystem *audio = FindSystem("VantorAudio"))
       audio->Update(0.0f);
+    // The request is taken before the load: one that the load's scripts make
+    // (a handler of a new space) is kept and applied after the next frame.
+    const std::string level = std::move(m_levelName);
+    m_levelName.clear();
+    m_levelChange = false;
     const Factory::SpaceCallback callback = std::move(m_levelCallback);
     m_levelCallback = nullptr;
-    m_factory.LoadLevel(m_levelName.c_str(), callback);
+    m_factory.LoadLevel(level.c_str(), callback);
     // A quit seen while loading ends the program here: the half-loaded
     // level is never entered, so nothing of it runs a frame or starts.
     if (!m_running)
     {
-      Trace(TRACE_DEBUG, "Level %s not entered: the program ends", m_levelName.c_str());
+      Trace(TRACE_DEBUG, "Level %s not entered: the program ends", level.c_str());
       m_levelName.clear();
       m_levelChange = false;
       return;
     }
-    m_currentLevel = m_levelName;
+    m_currentLevel = level;
     ++m_levelsEntered;
     Trace(TRACE_DEBUG, "Level %s entered", m_currentLevel.c_str());
-    m_levelName.clear();
-    m_levelChange = false;
   }
 
   GameSpace *Engine::CreateSpace(const char *name)
@@ -192,7 +200,9 @@ namespace Framework
       space->Destroy();
   }
 
-  void Engine::RemoveSpace(GameSpace *space)
+  void Engine::RemoveSpace(GameSpace *space) { DeleteSpace(space, true); }
+
+  void Engine::DeleteSpace(GameSpace *space, bool scripts)
   {
     if (!space)
       return;
@@ -210,38 +220,77 @@ namespace Framework
       }
     }
     space->m_clearing = true;
-    space->Cleanup();
-    LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
+    if (scripts)
+    {
+      space->Cleanup();
+      LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
+    }
+    else
+      space->RemoveObjectsWithoutScripts();
     delete space;
   }
 
   void Engine::RemoveQueuedSpaces()
   {
-    // Removal can queue nothing new, but walk a copy so the queue is never
-    // read while it changes.
+    // Removal runs scripts, which may queue more spaces: those stay queued
+    // for the next call, and the queue is never read while it changes.
     std::vector<GameSpace *> queued;
     queued.swap(m_spacesToRemove);
     for (GameSpace *space : queued)
       RemoveSpace(space);
   }
 
-  void Engine::Shutdown()
+  void Engine::RemoveEverySpace()
   {
-    // Removal runs scripts, which may make spaces: each is taken off the
-    // list before it goes, and the list is read again afterwards.
+    // Scripts hearing of a removal may make new spaces, which the next pass
+    // takes; a script that makes one in every removal cannot keep the
+    // level from changing.
+    for (int pass = 0; !m_spaces.empty(); ++pass)
+    {
+      if (pass == s_spaceRemovalPasses)
+      {
+        RemoveSpacesWithoutScripts("at a level change");
+        return;
+      }
+      ClearSpaces();
+      RemoveQueuedSpaces();
+    }
+  }
+
+  void Engine::RemoveSpacesWithoutScripts(const char *when)
+  {
+    Trace(TRACE_ERROR, "The scripts keep making spaces while spaces are removed %s; the %zu left are removed without them",
+          when, m_spaces.size());
+    // Every queued space is in the list and goes now.
+    m_spacesToRemove.clear();
     while (!m_spaces.empty())
     {
       GameSpace *space = m_spaces.front();
       m_spaces.erase(m_spaces.begin());
-      auto named = m_spacesByName.find(space->m_name);
-      if (named != m_spacesByName.end() && named->second == space)
-        m_spacesByName.erase(named);
-      space->m_clearing = true;
-      space->Cleanup();
-      LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
-      delete space;
+      DeleteSpace(space, false);
     }
-    m_spaces.clear();
+  }
+
+  void Engine::Shutdown()
+  {
+    // Removal runs scripts, which may make spaces: a pass takes the spaces
+    // listed when it starts, in list order, each off the list before it goes;
+    // those made meanwhile are left for the next pass. Past the last pass the
+    // rest go without scripts, so a quit always ends.
+    for (int pass = 0; !m_spaces.empty(); ++pass)
+    {
+      if (pass == s_spaceRemovalPasses)
+      {
+        RemoveSpacesWithoutScripts("at quit");
+        break;
+      }
+      for (size_t left = m_spaces.size(); left > 0 && !m_spaces.empty(); --left)
+      {
+        GameSpace *space = m_spaces.front();
+        m_spaces.erase(m_spaces.begin());
+        DeleteSpace(space, true);
+      }
+    }
     m_spacesToRemove.clear();
     for (ISystem *system : m_systems)
       system->Shutdown();

@@ -24,6 +24,11 @@ namespace Framework
   class Engine
   {
   public:
+    // Passes that the removal of every space (at a level change and at
+    // quit) makes over spaces its scripts keep making; what is left then
+    // goes without calling scripts.
+    static constexpr int s_spaceRemovalPasses = 16;
+
     Engine();
     ~Engine();
     Engine(const Engine &) = delete;
@@ -44,7 +49,9 @@ namespace Framework
 
     // The level loads between frames; each of its spaces is handed to the
     // callback as it loads (the editor opens a level paused, with its bars).
-    // A second call in one frame replaces the name and the callback.
+    // A second call in one frame replaces the name and the callback; a call
+    // while a level loads is kept for after the next frame. A name that is
+    // no plain file name is refused with a log line.
     void ChangeLevel(const char *name, Factory::SpaceCallback callback = nullptr);
     void ApplyLevelChange();
 
@@ -59,6 +66,8 @@ namespace Framework
     void ClearSpaces();
     void RemoveSpace(GameSpace *space);
     void RemoveQueuedSpaces();
+    // Every space goes, in bounded passes (see s_spaceRemovalPasses).
+    void RemoveEverySpace();
 
     void SystemMessage(Message *message);
     void MakeWindow(void *instance, int show, bool fullscreen);
@@ -79,6 +88,13 @@ namespace Framework
     bool RenameSpace(GameSpace *space, const std::string &name);
     const std::vector<ISystem *> &GetSystems() const { return m_systems; }
 
+  private:
+    // Takes the space off the list and the name map and frees it; with
+    // `scripts` its objects' removal and its own are told to the scripts.
+    void DeleteSpace(GameSpace *space, bool scripts);
+    void RemoveSpacesWithoutScripts(const char *when);
+
+  public:
     Factory m_factory;
     FramerateController m_framerate;
     Window32 *m_window;

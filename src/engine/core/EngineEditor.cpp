@@ -110,7 +110,7 @@ namespace Framework
     m_startPIE = false;
     m_editing = false;
     for (const std::string &file : SnapshotFiles())
-      m_factory.LoadSpaceFile(file);
+      m_factory.LoadSnapshot(file);
   }
 
   void Engine::ReloadEditor()
@@ -122,7 +122,7 @@ namespace Framework
     CreateEditorBar();
     for (const std::string &file : SnapshotFiles())
     {
-      GameSpace *space = m_factory.LoadSpaceFile(file);
+      GameSpace *space = m_factory.LoadSnapshot(file);
       if (!space)
         continue;
       space->OpenTweakBar();
@@ -146,8 +146,9 @@ namespace Framework
     // A space is stored in (and played back from) the file named after it.
     if (!IsSafeSpaceFileName(name))
     {
-      Trace(TRACE_WARNING, "Space '%s' keeps its name: '%s' can't be used as a file name", space->m_name.c_str(),
-            name.c_str());
+      Trace(TRACE_WARNING,
+            "Space '%s' keeps its name: '%.200s' can't be used as a file name (no folders, no blank at its end)",
+            space->m_name.c_str(), name.c_str());
       return false;
     }
     auto named = m_spacesByName.find(space->m_name);

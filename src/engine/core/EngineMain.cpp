@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/ISystem.h"
@@ -98,9 +99,15 @@ namespace Framework
         window->Show();
     // A start level opens in the editor as "Load Level" opens one: paused,
     // each space with its bar; the game enters it as it enters any level.
-    if (!GetTestOptions().m_startLevel.empty())
-      g_Engine->ChangeLevel(GetTestOptions().m_startLevel.c_str(),
-                            g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
+    // A start level is a plain name, as every level name is; any other
+    // starts the program as if none was given.
+    const std::string &startLevel = GetTestOptions().m_startLevel;
+    const bool plainStart = IsPlainFileName(startLevel);
+    if (!startLevel.empty() && !plainStart)
+      Trace(TRACE_ERROR, "-level '%.200s' is ignored: a level is named by a plain name, without folders",
+            startLevel.c_str());
+    if (plainStart)
+      g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
     else if (!g_EditorMode && g_StartInArena)
     {
       g_Engine->ChangeLevel("Asteroid");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -43,8 +44,7 @@ namespace Framework
     {
       if (!std::getline(in, line))
         return false;
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
+      line = Factory::SpaceNameOfLine(std::move(line));
       return true;
     }
 
@@ -203,7 +203,35 @@ namespace Framework
     return LoadSpaceFileAs(std::string(SPACE_FOLDER) + (name ? name : "") + SPACE_EXTENSION, &spaceName);
   }
 
-  GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName)
+  std::string Factory::SpaceNameOfLine(std::string line)
+  {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    return line;
+  }
+
+  bool IsPlainFileName(const std::string &name)
+  {
+    return !name.empty() && name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos &&
+           name.find("..") == std::string::npos;
+  }
+
+  bool IsSafeSpaceFileName(const std::string &name)
+  {
+    // A name line ends at its line break, and a level skips longer names.
+    return IsPlainFileName(name) && name.find('\n') == std::string::npos && name.size() <= Factory::s_spaceNameLimit &&
+           Factory::SpaceNameOfLine(name) == name;
+  }
+
+  GameSpace *Factory::LoadSnapshot(const std::string &path)
+  {
+    GameSpace *space = LoadSpaceFileAs(path, nullptr, true);
+    if (!space)
+      Trace(TRACE_ERROR, "The snapshot %s gave no space; its space is not restored", path.c_str());
+    return space;
+  }
+
+  GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName, bool freeName)
   {
     File file;
     if (CheckContentFile(path, "space") != ContentFileState::Readable || !file.Open(path, File::ReadMode) ||
@@ -212,13 +240,20 @@ namespace Framework
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
       return nullptr;
     }
-    std::string name = file.GetLine('\n');
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
-      name.pop_back();
+    std::string name = SpaceNameOfLine(file.GetLine('\n'));
     if (spaceName)
       name = *spaceName;
-    if (!g_Engine || g_Engine->GetSpace(name.c_str()))
+    if (!g_Engine)
       return nullptr;
+    if (g_Engine->GetSpace(name.c_str()))
+    {
+      if (!freeName)
+        return nullptr;
+      std::string free = g_Engine->FreeSpaceName(name);
+      Trace(TRACE_WARNING, "%s holds the space '%.200s', a name another space has; it is loaded as '%.200s'",
+            path.c_str(), name.c_str(), free.c_str());
+      name = free;
+    }
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
     if (space)
     {

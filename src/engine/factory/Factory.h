@@ -48,6 +48,13 @@ namespace Framework
     // The space file read into a new space of the given name instead of the
     // one the file stores.
     GameSpace *LoadSpaceAs(const char *name, const std::string &spaceName);
+    // A play-in-editor snapshot read back. One whose space name another space
+    // holds comes back under a free name; each such case, and a snapshot
+    // that gives no space, is logged.
+    GameSpace *LoadSnapshot(const std::string &path);
+    // The space name a line of a space or level file gives: blanks, tabs and
+    // carriage returns at its end do not count.
+    static std::string SpaceNameOfLine(std::string line);
 
     // ".level" is appended unless the path already ends in it.
     static std::string LevelPath(const std::string &path);
@@ -82,13 +89,21 @@ namespace Framework
     std::unordered_map<std::string, Archetype> m_archetypes;
 
   private:
-    GameSpace *LoadSpaceFileAs(const std::string &path, const std::string *spaceName);
+    // With `freeName`, a space name that is taken is replaced by a free one.
+    GameSpace *LoadSpaceFileAs(const std::string &path, const std::string *spaceName, bool freeName = false);
 
     // Writes the space through a temporary that replaces the path when complete.
     bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
   };
 
   extern Factory *g_Factory;
+
+  // A name that stays one file in its content folder: no folder parts.
+  // Level names from the command line and from scripts must be such names.
+  bool IsPlainFileName(const std::string &name);
+  // A space is stored in, and played back from, the file named after it: its
+  // name must be a plain file name that the space reader gives back unchanged.
+  bool IsSafeSpaceFileName(const std::string &name);
 
   extern const char *const LEVEL_FOLDER;
   extern const char *const LEVEL_EXTENSION;

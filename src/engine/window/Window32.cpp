@@ -30,11 +30,6 @@ namespace Framework
     }
   }
 
-  const char *Window32::Caption(bool editor)
-  {
-    return editor ? "Quorvik editor - Load Level opens a level (or start it with -level NAME)" : "Quorvik";
-  }
-
   Platform::Size Window32::ComputeClientSize(Platform::Size desktop, bool fullscreen)
   {
     Platform::Size size{s_defaultWidth, s_defaultHeight};
@@ -58,7 +53,7 @@ namespace Framework
     Platform::Size size = ComputeClientSize(Platform::GetDesktopSize(), fullscreen);
     m_width = size.width;
     m_height = size.height;
-    if (!m_handle.Create(Caption(g_EditorMode), m_width, m_height))
+    if (!m_handle.Create(s_caption, m_width, m_height))
     {
       AssertPrint("m_handle", s_source, __LINE__, "Window failed to create!");
       Trace(TRACE_ERROR, "Window creation failed: %s", Platform::LastVideoError());

@@ -16,9 +16,8 @@ namespace Framework
     void Create(bool fullscreen);
     Platform::Window *GetHandle() { return m_handle.IsCreated() ? &m_handle : nullptr; }
 
-    // The window's caption. The editor opens on an empty canvas, so its
-    // caption says how to open a level.
-    static const char *Caption(bool editor);
+    // The caption of the game and the editor alike.
+    static constexpr const char *s_caption = "Quorvik";
 
     // Full screen takes the desktop's size; a window that would not fit the desktop shrinks.
     static Platform::Size ComputeClientSize(Platform::Size desktop, bool fullscreen);

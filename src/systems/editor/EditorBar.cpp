@@ -22,6 +22,11 @@ namespace Framework
     // The last level save's failure, shown on the bar until a level save succeeds.
     std::string s_saveFailure;
 
+    // The editor opens on an empty canvas: until a space is open, the bar's
+    // last row says how to open a level. Whether the bar shows it now.
+    bool s_levelHintShown = false;
+    bool NoLevelOpen() { return g_Engine && g_Engine->GetSpaces().empty(); }
+
     void OpenFileDialog(bool save, const char *title, const char *filterName, const char *pattern,
                         const char *folder, bool fileMustExist, Platform::Dialog::Chosen chosen)
     {
@@ -117,6 +122,20 @@ namespace Framework
         bar->AddVarRW("ScaleDampening", Tw::TYPE_FLOAT, &gizmo->m_scaleDampening);
       }
     }
+    // Last, so the rows above stay where they were when it goes.
+    s_levelHintShown = NoLevelOpen();
+    if (s_levelHintShown)
+    {
+      bar->SetNextLabel("No level is open: Load Level opens one");
+      bar->SetNextHelp("Load Level opens a level file; -level NAME opens one at start");
+      bar->AddButton("LevelHint", nullptr, nullptr);
+    }
+  }
+
+  void RefreshEditorBarHint()
+  {
+    if (NoLevelOpen() != s_levelHintShown)
+      RefreshEditorBar();
   }
 
   void EditorLoadLevelButton(void *)

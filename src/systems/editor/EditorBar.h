@@ -20,6 +20,9 @@ namespace Framework
   extern int g_EditorSpaceCounter;
   void CreateEditorBar();
   void RefreshEditorBar();
+  // Rebuilds the bar when a level was opened or closed since it was built,
+  // so its hint on how to open a level shows only while none is open.
+  void RefreshEditorBarHint();
   void OpenLoadedSpaceTweakBar(GameSpace *space);
 
   void EditorLoadLevelButton(void *clientData);
@@ -38,9 +41,6 @@ namespace Framework
   void OpenSpaceTweakBar(AntTweak::TBar *bar, Variable *variable, const char *name, const char *label);
   // Bars tile in four columns and five rows; reset for a fresh editor.
   void ResetObjectBarTiling();
-
-  // A space name becomes a file name: no folder separators, no "..".
-  bool IsSafeSpaceFileName(const std::string &name);
 
   // Installs every tweak hook of the registration rows (the fallback walk,
   // text, transform, object and space).

@@ -147,6 +147,10 @@ namespace Framework
 
   void GizmoEditor::ReceiveMessage(Message *message)
   {
+    // The bars are drawn after the interface: a bar rebuilt now is drawn
+    // (and can be clicked) in this very frame.
+    if (message && message->m_id == MSG_DRAW_INTERFACE && g_Engine && g_Engine->m_editing)
+      RefreshEditorBarHint();
     if (!message || message->m_id != MSG_OBJECT_SELECTED)
       return;
     auto *selected = dynamic_cast<ObjectSelectedMessage *>(message);

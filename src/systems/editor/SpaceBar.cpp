@@ -138,12 +138,6 @@ namespace Framework
     }
   }
 
-  bool IsSafeSpaceFileName(const std::string &name)
-  {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos && name.find(':') == std::string::npos;
-  }
-
   void CloseSpaceTweakBar(GameSpace &space)
   {
     if (g_AntTweak && !(space.m_tweakHandle == Handle::null))

@@ -221,6 +221,11 @@ namespace Framework
     }
     Trace(TRACE_ERROR, "Space %s: its scripts keep making objects while it is cleared; %u are removed without them",
           m_name.c_str(), m_objects.Count());
+    RemoveObjectsWithoutScripts();
+  }
+
+  void GameSpace::RemoveObjectsWithoutScripts()
+  {
     bool scripts = m_quietRemoval;
     m_quietRemoval = true;
     while (m_objects.Count() > 0)

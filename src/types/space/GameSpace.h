@@ -62,6 +62,9 @@ namespace Framework
     // Removes the dead objects (every object while clearing).
     void Cleanup();
     void RemoveGameObject(GameObject *object);
+    // Removes every object without calling scripts or the components'
+    // Remove: the end of a space whose scripts would not let it empty.
+    void RemoveObjectsWithoutScripts();
     // Destroys a component in place and frees its slot; its handle goes too.
     void DestroyComponent(GameComponent *component);
     // Clears every object's alive flag; they go at the end of the update.

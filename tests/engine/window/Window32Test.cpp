@@ -90,18 +90,16 @@ TEST_F(WindowProcedure, CreatedHiddenWithItsCaptionAndSize)
   EXPECT_EQ(client.height, 900);
 }
 
-// The editor starts on an empty canvas: its window says how to open a level.
-TEST_F(WindowProcedure, TheEditorsCaptionSaysHowToOpenALevel)
+// The editor's window carries the game's caption; how to open a level is
+// shown on the editor's own bar.
+TEST_F(WindowProcedure, TheEditorsWindowHasTheGamesCaption)
 {
   g_EditorMode = true;
   Window32 window;
   window.Create(false);
   g_EditorMode = false;
   ASSERT_TRUE(window.m_handle.IsCreated());
-  const std::string caption = window.m_handle.GetCaption();
-  EXPECT_NE(caption.find("Quorvik editor"), std::string::npos) << caption;
-  EXPECT_NE(caption.find("Load Level"), std::string::npos) << caption;
-  EXPECT_NE(caption.find("-level NAME"), std::string::npos) << caption;
+  EXPECT_STREQ(window.m_handle.GetCaption(), "Quorvik");
 }
 
 TEST_F(WindowProcedure, FullScreenTakesTheDesktop)

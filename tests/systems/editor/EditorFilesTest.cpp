@@ -4,6 +4,7 @@
 #include "platform/dialog/Dialog.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace Framework;
@@ -125,6 +126,8 @@ TEST_F(EditorTest, ANewSpaceTakesTheNextFreeNameAndPlayBringsEverySpaceBack)
   // As a saved "NewSpace0" loaded by the designer.
   GameSpace *loaded = MakeSpace("NewSpace0", 2);
   loaded->OpenTweakBar();
+  // The editor bar drops its hint on opening a level once a space is open.
+  Frames(1);
   Press(EditorBar(), "NewSpace");
   Press(EditorBar(), "NewSpace");
   ASSERT_EQ(m_engine->GetSpaces().size(), 3u);
@@ -157,7 +160,10 @@ TEST_F(EditorTest, ARenameToATakenNameOrNoFileNameIsRefusedWithALogLine)
   MakeSpace("Beta", 1);
   alpha->OpenTweakBar();
   Frames(1);
-  for (const char *refused : {"a/b", "a\\b", "..", "Beta"})
+  // Besides folders and taken names: names the space reader would not give
+  // back as they are (it drops blanks, tabs and CRs at a name's end, and a
+  // name ends at its line break).
+  for (std::string refused : {"a/b", "a\\b", "..", "Beta", "Gamma ", "Gamma\t", "Gamma\r", "Gam\nma"})
   {
     std::string name = refused;
     testing::internal::CaptureStdout();
@@ -173,6 +179,61 @@ TEST_F(EditorTest, ARenameToATakenNameOrNoFileNameIsRefusedWithALogLine)
   ASSERT_TRUE(Platform::Tweak::EditItem(m_tweak->GetBar(alpha->m_tweakHandle)->m_bar, "Name", &name));
   Frames(1);
   EXPECT_EQ(alpha->GetName(), "Gamma");
+}
+
+// A space renamed to a taken name with a blank at its end would be saved
+// as a snapshot that reads back under the taken name: the rename is
+// refused, and play brings both spaces back whole.
+TEST_F(EditorTest, ARenameThatWouldReadBackAsATakenNameLosesNoSpaceInPlay)
+{
+  TempContent content;
+  MakeSpace("Arena", 2)->OpenTweakBar();
+  GameSpace *beta = MakeSpace("Beta", 3);
+  beta->OpenTweakBar();
+  Frames(1);
+  std::string name = "Arena ";
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(Platform::Tweak::EditItem(m_tweak->GetBar(beta->m_tweakHandle)->m_bar, "Name", &name));
+  Frames(1);
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Space 'Beta' keeps its name"), std::string::npos) << log;
+  for (int press = 0; press < 2; ++press)
+  {
+    Key(VK_F5);
+    Frames(2);
+  }
+  ASSERT_FALSE(Engine::InPIE());
+  ASSERT_EQ(m_engine->GetSpaces().size(), 2u);
+  ASSERT_NE(m_engine->GetSpace("Arena"), nullptr);
+  EXPECT_EQ(m_engine->GetSpace("Arena")->ObjectCount(), 2);
+  ASSERT_NE(m_engine->GetSpace("Beta"), nullptr);
+  EXPECT_EQ(m_engine->GetSpace("Beta")->ObjectCount(), 3);
+}
+
+// A snapshot whose space name another space already holds comes back under
+// a free name, with a log line, instead of being left out.
+TEST_F(EditorTest, ASnapshotWhoseNameIsTakenComesBackUnderAFreeName)
+{
+  TempContent content;
+  MakeSpace("Arena", 2)->OpenTweakBar();
+  Frames(1);
+  Key(VK_F5);
+  Frames(2);
+  ASSERT_TRUE(Engine::InPIE());
+  // A second file in the snapshot folder that holds a space named "Arena" too.
+  std::ofstream("cache/spaces/Extra.level", std::ios::binary) << "Arena\r\n";
+  testing::internal::CaptureStdout();
+  Key(VK_F5);
+  Frames(2);
+  std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(Engine::InPIE());
+  ASSERT_NE(m_engine->GetSpace("Arena"), nullptr);
+  EXPECT_EQ(m_engine->GetSpace("Arena")->ObjectCount(), 2);
+  GameSpace *extra = m_engine->GetSpace("Arena[nametaken]");
+  ASSERT_NE(extra, nullptr) << log;
+  EXPECT_TRUE(extra->GetPaused());
+  EXPECT_NE(log.find("cache/spaces/Extra.level holds the space 'Arena', a name another space has"), std::string::npos)
+    << log;
 }
 
 // Play destroys the spaces and brings back what the snapshots hold: when one
@@ -208,6 +269,13 @@ TEST_F(EditorTest, PlayInEditorStaysInTheEditorWhenASnapshotCannotBeWritten)
        [this] { m_engine->CreateSpace("maps/Arena")->SetPaused(true); },
        [this] {
          m_engine->GetSpace("maps/Arena")->Destroy();
+         Frames(1);
+       }},
+      // Its snapshot would read back as "Arena", a name that is taken.
+      {"a space named with a blank at its end",
+       [this] { m_engine->CreateSpace("Arena ")->SetPaused(true); },
+       [this] {
+         m_engine->GetSpace("Arena ")->Destroy();
          Frames(1);
        }},
   };

@@ -256,7 +256,13 @@ TEST_F(EditorTest, RenamedSpaceReloadsUnderBothNames)
 
 TEST_F(EditorTest, SpaceNamesThatAreNoFileNamesAreRefused)
 {
-  for (const char *bad : {"../x", "a/b", "a\\b", "..", ""})
+  // Also names the space reader would give back otherwise, and names longer than a level reads.
+  const std::vector<std::string> refused = {"../x",    "a/b",     "a\\b",    "..",
+                                            "",        "Arena ",  "Arena\t", "Arena\r",
+                                            "Are\nna", std::string(256, 'a'), std::string("Are\0na", 6)};
+  for (const std::string &bad : refused)
     EXPECT_FALSE(IsSafeSpaceFileName(bad)) << bad;
+  EXPECT_TRUE(IsSafeSpaceFileName(" Arena"));
+  EXPECT_TRUE(IsSafeSpaceFileName(std::string(255, 'a')));
   EXPECT_TRUE(IsSafeSpaceFileName("Arena"));
 }

@@ -1,0 +1,95 @@
+// The start level of "-level NAME" is a level name like any other: a plain
+// name. One that leads out of the levels folder is ignored with one line,
+// and the program starts as it does without "-level".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/TestRun.h"
+#include "systems/debug/Debug.h"
+#include "systems/editor/EditorBar.h"
+#include "systems/editor/TempContent.h"
+
+using namespace Framework;
+
+namespace
+{
+  class StartLevel : public testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      m_savedOptions = GetTestOptions();
+      g_WindowActive = true;
+    }
+    void TearDown() override
+    {
+      if (m_engine)
+      {
+        m_engine->Shutdown();
+        delete m_engine;
+      }
+      g_EditorMode = false;
+      g_DebugKeys = false;
+      GetTestOptions() = m_savedOptions;
+    }
+
+    // The program's start-up with the command line given; what it logged.
+    std::string Start(std::vector<std::string> args)
+    {
+      args.insert(args.begin(), "quorvik");
+      std::vector<char *> argv;
+      for (std::string &arg : args)
+        argv.push_back(arg.data());
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      m_engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+      ResetObjectBarTiling();
+      InitializeEngine();
+      std::string out = testing::internal::GetCapturedStdout();
+      return out + testing::internal::GetCapturedStderr();
+    }
+
+    Testing::TempContent m_content;
+    TestOptions m_savedOptions;
+    Engine *m_engine = nullptr;
+  };
+
+  std::size_t Count(const std::string &text, const std::string &what)
+  {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+      ++count;
+    return count;
+  }
+}
+
+TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
+{
+  struct Case
+  {
+    std::vector<std::string> args;
+    // The level the start asks for; empty for none.
+    std::string level;
+  };
+  const Case cases[] = {
+      {{"-level", "../../../../elsewhere/evil"}, "Intro"},
+      {{"-level", "../levels/Asteroid"}, "Intro"},
+      {{"-level", "/Asteroid"}, "Intro"},
+      {{"-editor", "-level", "../levels/Asteroid"}, ""},
+  };
+  for (const Case &c : cases)
+  {
+    std::string log = Start(c.args);
+    EXPECT_EQ(m_engine->m_levelName, c.level) << c.args.back();
+    EXPECT_EQ(m_engine->m_levelChange, !c.level.empty()) << c.args.back();
+    EXPECT_EQ(Count(log, "-level '" + c.args.back() + "' is ignored"), 1u) << log;
+    TearDown();
+    m_engine = nullptr;
+  }
+  // A plain name is the level to start in.
+  Start({"-level", "Asteroid"});
+  EXPECT_EQ(m_engine->m_levelName, "Asteroid");
+}
