@@ -40,7 +40,12 @@ namespace Framework
 
     void Initialize() override;
 
-    void AddComponent(GameComponent *component);
+    // Attaches the component: its owner becomes this object, and its handle
+    // goes into the slot of its type (a Lua component joins the list). A slot
+    // holds one component: while it holds a live one, another is refused
+    // (false, logged) and stays its maker's to destroy, so the first never
+    // lingers in the pool owned by nothing.
+    bool AddComponent(GameComponent *component);
     GameComponent *GetComponentOfType(EComponent type) const;
     GameComponent *GetComponentOfType(int type) const;
     Handle GetComponentHandle(EComponent type) const;
