@@ -9,8 +9,6 @@
 #include "types/space/GameSpace.h"
 #include "systems/editor/ObjectEditorState.h"
 
-#include <algorithm>
-
 #include <lua5.2/lua.hpp>
 
 namespace Framework
@@ -157,33 +155,21 @@ namespace Framework
     }
   }
 
-  bool GameObject::AddComponent(GameComponent *component)
+  void GameObject::AddComponent(GameComponent *component)
   {
     if (!component)
-      return false;
+      return;
     int type = static_cast<int>(component->m_componentType);
     if (!ValidType(type))
     {
       AssertPrint("type < countComponents", s_source, __LINE__, "Invalid component type %d", type);
-      return false;
-    }
-    if (type == LUA_COMPONENT_TYPE)
-    {
-      component->m_owner = m_self;
-      if (std::find(m_luaComponents.begin(), m_luaComponents.end(), component->m_self) == m_luaComponents.end())
-        m_luaComponents.push_back(component->m_self);
-      return true;
-    }
-    const Handle held = m_components[type];
-    if (held != component->m_self && m_space && m_space->GetHandles().Get(held))
-    {
-      AssertPrint("!HasComponentOfType(type)", s_source, __LINE__,
-                  "Object \"%s\" already has a component of type %d; another is not attached", m_name.c_str(), type);
-      return false;
+      return;
     }
     component->m_owner = m_self;
-    m_components[type] = component->m_self;
-    return true;
+    if (type == LUA_COMPONENT_TYPE)
+      m_luaComponents.push_back(component->m_self);
+    else
+      m_components[type] = component->m_self;
   }
 
   GameComponent *GameObject::GetComponentOfType(int type) const

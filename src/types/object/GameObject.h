@@ -40,12 +40,7 @@ namespace Framework
 
     void Initialize() override;
 
-    // Attaches the component: its owner becomes this object, and its handle
-    // goes into the slot of its type (a Lua component joins the list). A slot
-    // holds one component: while it holds a live one, another is refused
-    // (false, logged) and stays its maker's to destroy, so the first never
-    // lingers in the pool owned by nothing.
-    bool AddComponent(GameComponent *component);
+    void AddComponent(GameComponent *component);
     GameComponent *GetComponentOfType(EComponent type) const;
     GameComponent *GetComponentOfType(int type) const;
     Handle GetComponentHandle(EComponent type) const;

@@ -180,45 +180,5 @@ namespace Framework::Testing
         EXPECT_LT(Count(log, "\n"), 20);
       }
     }
-
-    // Whoever attaches a component of a type the object already holds is
-    // refused and keeps it; the one in the slot stays, owned and reachable.
-    TEST_F(SpaceTest, ASecondComponentOfATypeIsRefusedAndStaysItsMakers)
-    {
-      GameObject *object = m_space->CreateEmptyObject();
-      const Handle self = object->m_self;
-      auto *first = Attach<NamedComponent>(object, EComponent::Sprite);
-      const Handle kept = first->m_self;
-      GameComponent *second = m_space->CreateComponent(EComponent::Sprite);
-      ASSERT_NE(second, nullptr);
-      const Handle refused = second->m_self;
-      testing::internal::CaptureStderr();
-      EXPECT_FALSE(m_space->GetObject(self)->AddComponent(second));
-      std::string log = testing::internal::GetCapturedStderr();
-      EXPECT_NE(log.find("already has a component of type"), std::string::npos) << log;
-      object = m_space->GetObject(self);
-      EXPECT_EQ(object->GetComponentHandle(EComponent::Sprite), kept);
-      EXPECT_EQ(m_space->GetComponentByHandle(refused)->m_owner, Handle::null);
-      m_space->DestroyComponent(m_space->GetComponentByHandle(refused));
-      EXPECT_EQ(m_space->GetComponentPool(EComponent::Sprite)->Count(), 1u);
-
-      // The one it holds, again: nothing changes.
-      EXPECT_TRUE(object->AddComponent(m_space->GetComponentByHandle(kept)));
-      EXPECT_EQ(object->GetComponentHandle(EComponent::Sprite), kept);
-
-      // A slot whose component is gone takes a new one.
-      m_space->DestroyComponent(m_space->GetComponentByHandle(kept));
-      GameComponent *fresh = m_space->CreateComponent(EComponent::Sprite);
-      const Handle freshHandle = fresh->m_self;
-      EXPECT_TRUE(m_space->GetObject(self)->AddComponent(fresh));
-      EXPECT_EQ(m_space->GetObject(self)->GetComponentHandle(EComponent::Sprite), freshHandle);
-
-      // Lua components are many, but each is listed once.
-      GameComponent *lua = m_space->CreateComponent(EComponent::LuaComponent);
-      const Handle luaHandle = lua->m_self;
-      EXPECT_TRUE(m_space->GetObject(self)->AddComponent(lua));
-      EXPECT_TRUE(m_space->GetObject(self)->AddComponent(m_space->GetComponentByHandle(luaHandle)));
-      EXPECT_EQ(m_space->GetObject(self)->m_luaComponents.size(), 1u);
-    }
   }
 }
