@@ -144,18 +144,32 @@ namespace Framework::Testing
                                              DuplicateCase{"spaceBeyondTheHandles", true, 20000}),
                              [](const testing::TestParamInfo<DuplicateCase> &info) { return std::string(info.param.label); });
 
-    // Blocks of a type this program cannot make (no creator here) are
-    // skipped with a line naming the file the first few times, then counted.
+    // Blocks of a type this program cannot make (no creator here) or of no
+    // component type are skipped with a line naming the file the first few
+    // times, then counted.
     TEST_F(DuplicateFiles, BlocksThatCannotBeMadeAreCountedAfterAFew)
     {
-      for (const int blocks : {1, 20000})
+      struct Case
       {
-        SCOPED_TRACE(blocks);
+        const char *word;
+        const char *line;
+        const char *kind;
+        int blocks;
+      };
+      const Case cases[] = {
+        {"PointLight", "Component \"PointLight\" cannot be made here", "components that cannot be made", 1},
+        {"PointLight", "Component \"PointLight\" cannot be made here", "components that cannot be made", 20000},
+        {"Bogus", "Unknown component type \"Bogus\"", "blocks of no component type", 20000},
+      };
+      for (const Case &c : cases)
+      {
+        const int blocks = c.blocks;
+        SCOPED_TRACE(std::string(c.word) + " x" + std::to_string(blocks));
         std::string inside;
         for (int i = 0; i < blocks; ++i)
-          inside += "  PointLight\r\n  {\r\n    m_value int 1\r\n  }\r\n";
+          inside += "  " + std::string(c.word) + "\r\n  {\r\n    m_value int 1\r\n  }\r\n";
         inside += Sprite(3);
-        const fs::path path = m_folder / ("unmade" + std::to_string(blocks) + ".arche");
+        const fs::path path = m_folder / (c.word + std::to_string(blocks) + ".arche");
         {
           std::ofstream out(path, std::ios::binary);
           out << Object("Lamp", inside);
@@ -168,11 +182,11 @@ namespace Framework::Testing
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->m_value, 3);
         const int shown = std::min(blocks, RepeatReport::s_defaultShown);
-        EXPECT_EQ(Count(log, path.string() + ": Component \"PointLight\" cannot be made here"), shown)
+        EXPECT_EQ(Count(log, path.string() + ": " + c.line), shown)
           << log.substr(0, 2000);
         if (blocks > shown)
         {
-          EXPECT_NE(log.find(path.string() + ": components that cannot be made: " + std::to_string(blocks - shown) +
+          EXPECT_NE(log.find(path.string() + ": " + c.kind + ": " + std::to_string(blocks - shown) +
                              " more of these were not logged"),
                     std::string::npos)
             << log.substr(0, 2000);
