@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TestReport.h"
 #include "engine/debug/ContentFile.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "platform/gpu/Screenshot.h"
 #include "platform/pad/Pad.h"
@@ -110,7 +111,11 @@ namespace Framework
   }
 
   TestScript::TestScript() = default;
-  TestScript::~TestScript() = default;
+
+  TestScript::~TestScript()
+  {
+    m_runFailures.Summarize(TRACE_ERROR, "Script " + m_source + ": commands that could not run");
+  }
 
   bool TestScript::Load(const std::string &path)
   {
@@ -136,6 +141,7 @@ namespace Framework
     std::string line;
     int number = 0;
     int taken = 0;
+    RepeatReport badLines;
     while (std::getline(lines, line))
     {
       ++number;
@@ -168,8 +174,9 @@ namespace Framework
       }
       if (!good)
       {
-        Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N) in \"%s\"",
-              source.c_str(), number, line.c_str());
+        if (badLines.Take())
+          Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N) in %s",
+                source.c_str(), number, LogQuote(line).c_str());
         continue;
       }
       rule.command.assign(tokens.begin() + static_cast<std::ptrdiff_t>(command), tokens.end());
@@ -177,13 +184,16 @@ namespace Framework
       if (std::none_of(std::begin(COMMANDS), std::end(COMMANDS),
                        [&](const char *name) { return rule.command[0] == name; }))
       {
-        Trace(TRACE_ERROR, "Script %s(%d): unknown command \"%s\"", source.c_str(), number, rule.command[0].c_str());
+        if (badLines.Take())
+          Trace(TRACE_ERROR, "Script %s(%d): unknown command %s", source.c_str(), number,
+                LogQuote(rule.command[0]).c_str());
         continue;
       }
       if (rule.command[0] == "screenshot" && (rule.command.size() != 2 || !PlainFileName(rule.command[1])))
       {
-        Trace(TRACE_ERROR, "Script %s(%d): a screenshot takes one plain file name (no folder), not \"%s\"",
-              source.c_str(), number, Join(rule.command, 1).c_str());
+        if (badLines.Take())
+          Trace(TRACE_ERROR, "Script %s(%d): a screenshot takes one plain file name (no folder), not %s",
+                source.c_str(), number, LogQuote(Join(rule.command, 1)).c_str());
         continue;
       }
       if (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First)
@@ -196,38 +206,41 @@ namespace Framework
       else
         m_rules.push_back(std::move(rule));
     }
+    badLines.Summarize(TRACE_ERROR, "Script " + source + ": lines left out");
     return taken;
   }
 
-  void TestScript::Schedule(const Rule &rule, int from)
-  {
-    m_pending.push_back({from + rule.delay, rule.command, rule.line});
-  }
+  void TestScript::Schedule(const Rule &rule, int from) { Wait(from + rule.delay, {rule.command, rule.line}); }
 
   void TestScript::Later(int steps, std::vector<std::string> command, int line)
   {
-    m_pending.push_back({m_step + steps, std::move(command), line});
+    Wait(m_step + steps, {std::move(command), line});
+  }
+
+  void TestScript::Wait(int step, Pending pending)
+  {
+    // A step already gone is due at the next BeforeStep, behind what is
+    // due there already, as it would be in a list in scheduling order.
+    m_pending.emplace(std::max(step, m_step), std::move(pending));
   }
 
   bool TestScript::WantsDraw() const { return Platform::ScreenshotPending(); }
 
   void TestScript::BeforeStep()
   {
-    // Commands may schedule more; those due now run in this step too, in
-    // order. The due ones are taken out in one pass (not erased one by one
-    // from the middle), so a script of a million commands at one step runs
-    // in linear time.
-    for (;;)
+    // Commands may schedule more; those due now run in this step too, after
+    // the ones due before them. Only the front of the queue is looked at, so
+    // a step costs what is due in it, not what waits for later.
+    m_lookedAt = 0;
+    while (!m_pending.empty())
     {
-      std::vector<Pending> due;
-      std::vector<Pending> later;
-      for (Pending &pending : m_pending)
-        (pending.step <= m_step ? due : later).push_back(std::move(pending));
-      m_pending.swap(later);
-      if (due.empty())
+      ++m_lookedAt;
+      auto first = m_pending.begin();
+      if (first->first > m_step)
         break;
-      for (const Pending &pending : due)
-        Run(pending);
+      Pending pending = std::move(first->second);
+      m_pending.erase(first);
+      Run(pending);
     }
   }
 
@@ -244,8 +257,11 @@ namespace Framework
       // One picture is read back per drawn frame: a second request before it
       // would silently take the first one's place.
       if (Platform::ScreenshotPending())
-        Trace(TRACE_ERROR, "Script %s(%d): step %d: screenshot %s refused: %s still waits for its picture",
-              m_source.c_str(), pending.line, m_step, c[1].c_str(), m_screenshotName.c_str());
+      {
+        if (m_runFailures.Take())
+          Trace(TRACE_ERROR, "Script %s(%d): step %d: screenshot %s refused: %s still waits for its picture",
+                m_source.c_str(), pending.line, m_step, c[1].c_str(), m_screenshotName.c_str());
+      }
       else
       {
         m_screenshotName = c[1];
@@ -271,8 +287,8 @@ namespace Framework
     }
     else
       good = false;
-    if (!good)
-      Trace(TRACE_ERROR, "Script %s(%d): cannot run \"%s\"", m_source.c_str(), pending.line, Join(c, 0).c_str());
+    if (!good && m_runFailures.Take())
+      Trace(TRACE_ERROR, "Script %s(%d): cannot run %s", m_source.c_str(), pending.line, LogQuote(Join(c, 0)).c_str());
   }
 
   bool TestScript::RunKey(const std::vector<std::string> &c)
@@ -303,7 +319,8 @@ namespace Framework
         m_pad = std::make_unique<Platform::VirtualPad>();
       if (!m_pad->Attach())
       {
-        Trace(TRACE_ERROR, "Script: step %d: the virtual pad cannot be attached", m_step);
+        if (m_runFailures.Take())
+          Trace(TRACE_ERROR, "Script: step %d: the virtual pad cannot be attached", m_step);
         return true;
       }
       Trace(TRACE_DEBUG, "Script: step %d: virtual pad attached", m_step);
@@ -317,7 +334,8 @@ namespace Framework
     }
     if (!m_pad || !m_pad->IsAttached())
     {
-      Trace(TRACE_ERROR, "Script: step %d: no virtual pad is attached", m_step);
+      if (m_runFailures.Take())
+        Trace(TRACE_ERROR, "Script: step %d: no virtual pad is attached", m_step);
       return true;
     }
     if ((c[1] == "press" || c[1] == "release" || c[1] == "tap") && c.size() == 3)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/debug/RepeatReport.h"
 
 namespace Platform
 {
@@ -54,6 +57,9 @@ namespace Framework
     // what the step changed (levels entered, watched objects, screenshots).
     void BeforeStep();
     void AfterStep();
+    // How many waiting commands the last BeforeStep looked at: those due and
+    // the first one that was not, however many wait for later steps.
+    std::size_t LookedAt() const { return m_lookedAt; }
 
     // A screenshot waits for the next drawn picture.
     bool WantsDraw() const;
@@ -77,7 +83,6 @@ namespace Framework
     };
     struct Pending
     {
-      int step = 0;
       std::vector<std::string> command;
       int line = 0;
     };
@@ -87,11 +92,17 @@ namespace Framework
     bool RunKey(const std::vector<std::string> &command);
     bool RunPad(const std::vector<std::string> &command);
     void Later(int steps, std::vector<std::string> command, int line);
+    void Wait(int step, Pending pending);
     void ScanWatched();
 
     std::string m_source;
     std::vector<Rule> m_rules;
-    std::vector<Pending> m_pending;
+    // Waiting commands by the step they are due at; a step takes only its
+    // own. Those of one step keep the order they were scheduled in.
+    std::multimap<int, Pending> m_pending;
+    std::size_t m_lookedAt = 0;
+    // Commands that cannot run are logged in full the first few times.
+    RepeatReport m_runFailures;
     std::map<std::string, int> m_watched;  // archetype -> objects seen at the last step
     std::map<std::string, int> m_appearances;
     std::string m_screenshotFolder = "screenshots";

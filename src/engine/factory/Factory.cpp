@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/debug/ContentFile.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/debug/Assert.h"
@@ -491,7 +492,7 @@ namespace Framework
         archetype.ApplyToObject(*object);
   }
 
-  GameComponent *Factory::ReadComponent(File *file, GameSpace *space, int level, bool *ended)
+  GameComponent *Factory::ReadComponent(File *file, GameSpace *space, int level, bool *ended, const GameObject *into)
   {
     if (ended)
       *ended = false;
@@ -504,17 +505,29 @@ namespace Framework
     }
     if (!ComponentEnum().HasLiteral(name))
     {
-      Trace(TRACE_WARNING, "Unknown component type \"%s\"; its block is skipped", name.c_str());
+      g_Serializer.Repeated(TRACE_WARNING, "blocks of no component type",
+                            "Unknown component type %s; its block is skipped", LogQuote(name).c_str());
       g_Serializer.Malformed("\"%.40s\" is no component type", name.c_str());
       g_Serializer.SkipBlock(file);
       return nullptr;
     }
     int slot = ComponentEnum().GetValue(name);
+    // Another one would take the slot and leave the first in the pool,
+    // holding a handle, owned by nothing.
+    if (into && slot != LUA_COMPONENT_TYPE && into->HasComponentOfType(slot))
+    {
+      g_Serializer.Repeated(TRACE_WARNING, "second components of one type",
+                            "object %s already has a %s; the second block is skipped", LogQuote(into->m_name).c_str(),
+                            name.c_str());
+      g_Serializer.SkipBlock(file);
+      return nullptr;
+    }
     const TypeInfo *type = GetComponentType(static_cast<EComponent>(slot));
     GameComponent *component = type && space ? space->CreateComponent(static_cast<EComponent>(slot)) : nullptr;
     if (!component)
     {
-      Trace(TRACE_WARNING, "Component \"%s\" cannot be made here; its block is skipped", name.c_str());
+      g_Serializer.Repeated(TRACE_WARNING, "components that cannot be made",
+                            "Component \"%s\" cannot be made here; its block is skipped", name.c_str());
       g_Serializer.SkipBlock(file);
       return nullptr;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/debug/RepeatReport.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/meta/Handle.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Framework
 {
@@ -38,6 +40,7 @@ namespace Framework
     };
 
     HandleManager() { Reset(); }
+    ~HandleManager() { SummarizeRefusals(); }
 
     HandleManager(const HandleManager &) = delete;
     HandleManager &operator=(const HandleManager &) = delete;
@@ -45,6 +48,7 @@ namespace Framework
     // Builds the free list 0 -> 1 -> ... -> 16383 with every generation 0.
     void Reset()
     {
+      SummarizeRefusals();
       for (int i = 0; i < MaxEntries - 1; ++i)
       {
         m_entries[i].m_nextFreeIndex = static_cast<std::uint16_t>(i + 1);
@@ -66,7 +70,10 @@ namespace Framework
     {
       if (m_freeCount <= 0)
       {
-        Trace(TRACE_ERROR, "HandleManager: all %d handles are in use; no handle for %p", MaxEntries, object);
+        // A full table is asked again for every object and component a
+        // file or a script goes on making.
+        if (m_refusals.Take())
+          Trace(TRACE_ERROR, "HandleManager: all %d handles are in use; no handle for %p", MaxEntries, object);
         return Handle::null;
       }
       int index = m_firstFreeIndex;
@@ -131,6 +138,12 @@ namespace Framework
     const Entry &GetEntry(int index) const { return m_entries[index]; }
 
   private:
+    void SummarizeRefusals()
+    {
+      m_refusals.Summarize(TRACE_ERROR, "HandleManager: requests that found all " + std::to_string(MaxEntries) +
+                                          " handles in use");
+    }
+
     Entry *Live(Handle handle)
     {
       return const_cast<Entry *>(static_cast<const HandleManager *>(this)->Live(handle));
@@ -146,6 +159,7 @@ namespace Framework
       return &entry;
     }
 
+    RepeatReport m_refusals{3};
     int m_freeCount = MaxEntries;
     int m_firstFreeIndex = 0;
     Entry m_entries[MaxEntries];

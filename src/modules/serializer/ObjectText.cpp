@@ -188,7 +188,7 @@ namespace Framework
     while (space && file->Validate())
     {
       bool ended = false;
-      GameComponent *component = g_Factory ? g_Factory->ReadComponent(file, space, depth, &ended) : nullptr;
+      GameComponent *component = g_Factory ? g_Factory->ReadComponent(file, space, depth, &ended, object) : nullptr;
       if (ended)
         break;
       object = space->GetObject(self);

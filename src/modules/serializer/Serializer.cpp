@@ -62,12 +62,39 @@ namespace Framework
           m_reading.back().m_kind, m_reading.back().m_path.c_str(), what);
   }
 
-  Serializer::ReadingFile::ReadingFile(const std::string &path, const char *kind)
+  void Serializer::Repeated(int level, const char *kind, const char *format, ...)
   {
-    g_Serializer.m_reading.push_back(FileRead{path, kind, false});
+    FileRead *read = m_reading.empty() ? nullptr : &m_reading.back();
+    if (read)
+    {
+      Repeats &repeats = read->m_repeats[kind];
+      repeats.m_level = level;
+      if (!repeats.m_report.Take())
+        return;
+    }
+    char what[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof(what), format, args);
+    va_end(args);
+    if (read)
+      Trace(level, "The %s file %s: %s", read->m_kind, read->m_path.c_str(), what);
+    else
+      Trace(level, "%s", what);
   }
 
-  Serializer::ReadingFile::~ReadingFile() { g_Serializer.m_reading.pop_back(); }
+  Serializer::ReadingFile::ReadingFile(const std::string &path, const char *kind)
+  {
+    g_Serializer.m_reading.push_back(FileRead{path, kind, false, {}});
+  }
+
+  Serializer::ReadingFile::~ReadingFile()
+  {
+    FileRead &read = g_Serializer.m_reading.back();
+    for (auto &[kind, repeats] : read.m_repeats)
+      repeats.m_report.Summarize(repeats.m_level, "The " + std::string(read.m_kind) + " file " + read.m_path + ": " + kind);
+    g_Serializer.m_reading.pop_back();
+  }
 
   void Serializer::Indent(File *file, int n)
   {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/debug/RepeatReport.h"
 #include "modules/meta/TypeInfo.h"
 #include "modules/serializer/file/File.h"
 
@@ -52,6 +54,12 @@ namespace Framework
     // (the innermost, when reading one file reads another) and the first
     // thing wrong in it. Nothing is reported outside a file read.
     void Malformed(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // What a file can repeat for every block it holds (a component that
+    // cannot be made, a second one of a type) is logged in full the first
+    // few times of each kind in one file read, naming the file; when the
+    // read ends one line gives the count of the rest. Outside a file read
+    // every line is written.
+    void Repeated(int level, const char *kind, const char *format, ...) __attribute__((format(printf, 4, 5)));
 
     // Marks a file read from construction to destruction.
     class ReadingFile
@@ -64,11 +72,17 @@ namespace Framework
     };
 
   private:
+    struct Repeats
+    {
+      int m_level = 0;
+      RepeatReport m_report;
+    };
     struct FileRead
     {
       std::string m_path;
       const char *m_kind;
       bool m_reported;
+      std::map<std::string, Repeats> m_repeats;
     };
     std::vector<FileRead> m_reading;
   };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +130,133 @@ TEST(TestScript, AMillionCommandsDueAtOnceRunInOneStep)
   EXPECT_NE(log.find("Script: step 0: last"), std::string::npos);
   script.AfterStep();
   EXPECT_EQ(script.Step(), 1);
+}
+
+// A step looks only at the commands due in it, however many wait for later
+// steps (it used to move every waiting command at every step, so a script of
+// a million far-off commands made each step cost all of them). Commands due
+// at one step still run in the order they were scheduled in.
+TEST(TestScript, AStepLooksOnlyAtWhatIsDue)
+{
+  const int kWaiting = 200000;
+  std::string text = "at 3 log one\n";
+  text.reserve(static_cast<size_t>(kWaiting) * 20);
+  for (int i = 0; i < kWaiting; ++i)
+  {
+    text += "at 999999 log x\n";
+    if (i == kWaiting / 2)
+      text += "at 3 log two\nat 0 log zero\n";
+  }
+  text += "at 3 log three\n";
+  TestScript script;
+  ASSERT_EQ(script.Parse(text, "far"), kWaiting + 4);
+  std::size_t looked = 0;
+  testing::internal::CaptureStdout();
+  for (int step = 0; step < 6; ++step)
+  {
+    script.BeforeStep();
+    looked += script.LookedAt();
+    script.AfterStep();
+  }
+  std::string log = testing::internal::GetCapturedStdout();
+  // Four ran, and each step saw at most one command that was not due.
+  EXPECT_LE(looked, 4u + 6u);
+  const size_t zero = log.find("step 0: zero");
+  const size_t one = log.find("step 3: one");
+  const size_t two = log.find("step 3: two");
+  const size_t three = log.find("step 3: three");
+  ASSERT_NE(zero, std::string::npos) << log;
+  ASSERT_NE(three, std::string::npos) << log;
+  EXPECT_LT(zero, one);
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  EXPECT_EQ(log.find("step 3: x"), std::string::npos);
+}
+
+// Bad lines are logged in full the first few times, each with a short quote
+// of plain text whatever the line held; the rest are counted in one line.
+TEST(TestScript, BadLinesAreReportedAFewTimesThenCounted)
+{
+  struct Case
+  {
+    const char *label;
+    std::string text;
+    int bad;
+  };
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i)
+    bytes += static_cast<char>((i * 131 + 7) % 256);
+  const Case cases[] = {
+    {"manyShortLines", [] {
+       std::string t;
+       for (int i = 0; i < 20000; ++i)
+         t += "x\n";
+       return t;
+     }(), 20000},
+    {"oneHugeLine", std::string(1 << 20, 'y'), 1},
+    {"rawBytes", bytes, -1},
+    {"hugeCommand", "at 1 " + std::string(1 << 20, 'z') + "\n", 1},
+    {"hugeScreenshotName", "at 1 screenshot a/" + std::string(1 << 20, 'w') + "\n", 1},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    TestScript script;
+    testing::internal::CaptureStdout();
+    script.Parse(c.text, "bad");
+    std::string log = testing::internal::GetCapturedStdout();
+    int lines = 0;
+    size_t longest = 0;
+    for (size_t begin = 0, end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1)
+    {
+      ++lines;
+      longest = std::max(longest, end - begin);
+    }
+    const int shown = c.bad < 0 ? RepeatReport::s_defaultShown : std::min(c.bad, RepeatReport::s_defaultShown);
+    EXPECT_LE(lines, shown + 1) << log;
+    EXPECT_LT(longest, 400u) << log;
+    for (char ch : log)
+    {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(ch == '\n' || (byte >= 0x20 && byte < 0x7f)) << "byte " << int(byte) << " in\n" << log;
+    }
+    if (c.bad > shown)
+    {
+      EXPECT_NE(log.find("Script bad: lines left out: " + std::to_string(c.bad - shown) + " more of these were not logged"),
+                std::string::npos)
+        << log;
+    }
+    if (c.bad == 1)
+    {
+      EXPECT_NE(log.find("...\" (10485"), std::string::npos) << log;
+    }
+  }
+}
+
+// A command that is well formed but cannot run is logged in full the first
+// few times; the count of the rest comes when the script ends.
+TEST(TestScript, CommandsThatCannotRunAreReportedAFewTimesThenCounted)
+{
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "at 0 key Q sideways\n";
+  testing::internal::CaptureStdout();
+  {
+    TestScript script;
+    ASSERT_EQ(script.Parse(text, "stuck"), 3000);
+    script.BeforeStep();
+    script.AfterStep();
+  }
+  std::string log = testing::internal::GetCapturedStdout();
+  int cannot = 0;
+  for (size_t at = log.find("cannot run \"key Q sideways\""); at != std::string::npos;
+       at = log.find("cannot run \"key Q sideways\"", at + 1))
+    ++cannot;
+  EXPECT_EQ(cannot, RepeatReport::s_defaultShown);
+  EXPECT_NE(log.find("Script stuck: commands that could not run: " + std::to_string(3000 - RepeatReport::s_defaultShown) +
+                     " more of these were not logged"),
+            std::string::npos)
+    << log.substr(0, 2000);
 }
 
 // A script is read like every content file: a folder, a device or a file

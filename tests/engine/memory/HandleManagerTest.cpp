@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Framework
@@ -136,5 +137,47 @@ namespace Framework
 
     table->Remove(handles[100]);
     EXPECT_EQ(table->Insert(&a), Handle(100, 1));
+  }
+}
+
+namespace Framework
+{
+  namespace
+  {
+    int Count(const std::string &text, const std::string &needle)
+    {
+      int count = 0;
+      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+      return count;
+    }
+  }
+
+  // A full table is asked again for everything a file or a script goes on
+  // making: the first few refusals are logged in full, the rest counted in
+  // one line when the table is reset or goes.
+  TEST_F(HandleManagerTest, RefusalsOfAFullTableAreCountedNotEachLogged)
+  {
+    for (int i = 0; i < HandleManager::MaxEntries; ++i)
+      table->Insert(&a);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i)
+      EXPECT_EQ(table->Insert(&b), Handle::null);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Count(log, "HandleManager: all 16384 handles are in use"), 3) << log.substr(0, 1000);
+    EXPECT_EQ(Count(log, "\n"), 3);
+
+    testing::internal::CaptureStdout();
+    table->Reset();
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("HandleManager: requests that found all 16384 handles in use: 997 more of these were not logged"),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(Count(log, "\n"), 1);
+
+    // A table that refused nothing says nothing when it goes.
+    testing::internal::CaptureStdout();
+    table.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   }
 }
