@@ -165,12 +165,19 @@ TEST_F(Objects, TheHandleTableIsNeverOverfilled)
   int made = 0;
   while (m_space->CreateEmptyObject())
     ++made;
+  // A caller that keeps asking is refused every time, in a few lines only.
+  for (int i = 0; i < 1000; ++i)
+    EXPECT_EQ(m_space->CreateEmptyObject(), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(made, HandleManager::MaxEntries);
   EXPECT_EQ(m_space->ObjectCount(), HandleManager::MaxEntries);
   EXPECT_EQ(m_space->CreateComponent(EComponent::Sprite), nullptr);
   EXPECT_NE(err.find("is full"), std::string::npos);
+  std::size_t lines = 0;
+  for (std::size_t at = err.find("is full"); at != std::string::npos; at = err.find("is full", at + 1))
+    ++lines;
+  EXPECT_LE(lines, static_cast<std::size_t>(RepeatReport::s_defaultShown)) << "one line per refusal";
   // Every object still resolves to itself.
   for (std::uint32_t i = 0; i < m_space->GetObjectPool().Count(); i += 997)
   {

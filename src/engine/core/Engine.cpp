@@ -145,7 +145,7 @@ namespace Framework
   void Engine::ApplyLevelChange()
   {
     if (!m_spaces.empty())
-      RemoveEverySpace();
+      RemoveEverySpace("at a level change");
     if (ISystem *audio = FindSystem("VantorAudio"))
       audio->Update(0.0f);
     // The request is taken before the load: one that the load's scripts make
@@ -240,16 +240,16 @@ namespace Framework
       RemoveSpace(space);
   }
 
-  void Engine::RemoveEverySpace()
+  void Engine::RemoveEverySpace(const char *when)
   {
     // Scripts hearing of a removal may make new spaces, which the next pass
     // takes; a script that makes one in every removal cannot keep the
-    // level from changing.
+    // level from changing, nor the editor from coming back.
     for (int pass = 0; !m_spaces.empty(); ++pass)
     {
       if (pass == s_spaceRemovalPasses)
       {
-        RemoveSpacesWithoutScripts("at a level change");
+        RemoveSpacesWithoutScripts(when);
         return;
       }
       ClearSpaces();

@@ -67,7 +67,7 @@ namespace Framework
     void RemoveSpace(GameSpace *space);
     void RemoveQueuedSpaces();
     // Every space goes, in bounded passes (see s_spaceRemovalPasses).
-    void RemoveEverySpace();
+    void RemoveEverySpace(const char *when);
 
     void SystemMessage(Message *message);
     void MakeWindow(void *instance, int show, bool fullscreen);

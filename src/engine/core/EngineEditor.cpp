@@ -115,8 +115,9 @@ namespace Framework
 
   void Engine::ReloadEditor()
   {
-    if (!m_spaces.empty())
-      return;
+    // Play's spaces were queued for removal when it stopped and are gone by
+    // now; any left were made by scripts during that removal.
+    RemoveEverySpace("as play in the editor stops");
     Trace(TRACE_DEBUG, "Reloading the editor.");
     m_reloadEditor = false;
     CreateEditorBar();

@@ -56,6 +56,7 @@ namespace Framework
 
   GameSpace::~GameSpace()
   {
+    m_fullRefusals.Summarize(TRACE_ERROR, "Space " + m_name + " is full: objects not created");
     CloseSpaceTweakBar(*this);
     LiveSpaces().erase(m_serial);
     // Components that were never attached (or were replaced in their slot)
@@ -87,7 +88,8 @@ namespace Framework
     Handle self = m_handles->Insert(object);
     if (self == Handle::null)
     {
-      AssertPrint("self != Handle::null", s_source, __LINE__, "Space %s is full: no object created", m_name.c_str());
+      if (m_fullRefusals.Take())
+        AssertPrint("self != Handle::null", s_source, __LINE__, "Space %s is full: no object created", m_name.c_str());
       object->~GameObject();
       m_objects.Free(slot);
       if (m_objects.Moved())

@@ -100,6 +100,9 @@ namespace Framework
     std::unique_ptr<HandleManager> m_handles;
     std::string m_name;
     int m_objectCounter = 0;
+    // Creations refused because the space is full; a script or file that
+    // keeps asking must not write a line for each.
+    RepeatReport m_fullRefusals;
     int m_spaceNumber = 0;
     bool m_clearing = false;
     bool m_paused = false;

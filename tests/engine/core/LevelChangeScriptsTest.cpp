@@ -98,6 +98,28 @@ namespace Framework
     EXPECT_EQ(m_engine->m_currentLevel, "Next");
   }
 
+  TEST_F(LevelChangeScripts, TheEditorComesBackWhileRemovalHandlersKeepMakingSpaces)
+  {
+    m_engine->CreateSpace("Edited");
+    Logged([this] {
+      Engine::SetPIE(true);
+      Frame();
+      Frame();
+    });
+    ASSERT_TRUE(Engine::InPIE());
+    ASSERT_NE(m_engine->GetSpace("Edited"), nullptr);
+    Run(s_breeder);
+    std::string log = Logged([this] {
+      Engine::SetPIE(false);
+      Frame();
+      Frame();
+    });
+    EXPECT_FALSE(Engine::InPIE());
+    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log;
+    EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "Edited");
+    EXPECT_EQ(Count(log, "removed without them"), 1u) << log;
+  }
+
   // A handler of a new space that asks for another level while one loads:
   // the level that loaded is the one entered, and the request comes after.
   TEST_F(LevelChangeScripts, ALevelChangeAskedForWhileALevelLoadsComesAfterIt)
