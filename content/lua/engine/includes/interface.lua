@@ -266,5 +266,23 @@ function RemoveComponentFromGameObject(space, owner, self)
 end
 
 function SetupCMetatables() end
-function LuaLoaded() hook.Call("LuaLoaded") end
+-- The editor's object bar offers the script components the loaded scripts
+-- registered, by name in sorted order.
+function components.SendList()
+  local names = {}
+  for name in pairs(components.types) do
+    if type(name) == "string" then
+      names[#names + 1] = name
+    end
+  end
+  table.sort(names)
+  if type(engine) == "table" and type(engine.SendComponentList) == "function" then
+    engine.SendComponentList(#names, names)
+  end
+end
+
+function LuaLoaded()
+  components.SendList()
+  hook.Call("LuaLoaded")
+end
 function PostInit() hook.Call("PostInit") end

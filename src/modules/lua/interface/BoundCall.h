@@ -126,6 +126,31 @@ namespace Framework
           hook(L, index, &out);
       }
 
+      // Whether the type's reader turns a userdata into an address (an
+      // object, a component or a space found again by its handle). Such a
+      // reader runs no script; every other one may.
+      inline bool ResolvesAddress(const TypeInfo *type)
+      {
+        FromLuaHook hook = type->GetFromLuaHook();
+        if (!hook)
+          hook = g_defaults.m_fromLua;
+        return hook == &UserdataFromLua || hook == &LuaTransfer::ObjectFromLua || hook == &LuaTransfer::SpaceFromLua;
+      }
+
+      // Argument at the stack index; past the given arguments a reader sees
+      // nil: 0, false or "".
+      inline void ReadArgumentAt(lua_State *L, int index, int top, Variable &arg)
+      {
+        if (index > top) [[unlikely]]
+        {
+          lua_pushnil(L);
+          ReadArgument(L, -1, arg);
+          lua_pop(L, 1);
+        }
+        else
+          ReadArgument(L, index, arg);
+      }
+
       // No thunk known when the closure was made.
       struct AnyThunk
       {
@@ -195,6 +220,27 @@ namespace Framework
             BuildSlot(ret, resultSlot.bytes);
         }
 
+        // Building a slot has no effect a reader could see: every slot is
+        // built before any value is read.
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+          new (&args[i]) Variable(types[i], argSlots[i].bytes);
+          if (!plain)
+            BuildSlot(types[i], argSlots[i].bytes);
+        }
+        // Reading a value can run any script (a table's __index behind a
+        // vector): it may grow the pools and move every object. So the values
+        // are read first and the addresses last, the self and the object
+        // arguments resolved from their handles only when no script can run
+        // before the call.
+        std::uint32_t late = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+          if (ResolvesAddress(types[i]))
+            late |= 1u << i;
+          else
+            ReadArgumentAt(L, first + static_cast<int>(i), top, args[i]);
+        }
         bool callable = true;
         // The object a method runs on is the call's own: it is handed to the
         // thunk directly and never stored in the shared Function, which a
@@ -211,24 +257,11 @@ namespace Framework
           }
           object = self.GetData();
         }
-        // Each slot is built and read in one pass: building has no effect a
-        // reader could see.
         for (std::uint32_t i = 0; i < count; ++i)
         {
-          Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
-          if (!plain)
-            BuildSlot(types[i], argSlots[i].bytes);
-          int index = first + static_cast<int>(i);
-          // Past the given arguments a reader sees nil: 0, false or "".
-          if (index > top) [[unlikely]]
-          {
-            lua_pushnil(L);
-            ReadArgument(L, -1, arg);
-            lua_pop(L, 1);
-          }
-          else
-            ReadArgument(L, index, arg);
-          if (!arg.GetData()) [[unlikely]]
+          if (late & (1u << i))
+            ReadArgumentAt(L, first + static_cast<int>(i), top, args[i]);
+          if (!args[i].GetData()) [[unlikely]]
             callable = false;
         }
         if (callable)
