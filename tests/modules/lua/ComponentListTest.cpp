@@ -54,29 +54,60 @@ namespace Framework
     };
   }
 
-  TEST(ComponentListTest, StartUpSendsEveryRegisteredScriptComponent)
+  class ComponentListTest : public ::testing::Test
   {
-    ScriptFolder folder;
+  protected:
+    // Starts an engine on the folder's scripts; the list it holds then.
+    std::vector<std::string> StartUp()
+    {
+      g_WindowActive = true;
+      m_engine = new Engine();
+      m_engine->AddSystem(new VantorPhysics());
+      m_engine->AddSystem(new GameLogic());
+      ::testing::internal::CaptureStdout();
+      m_engine->Initialize();
+      m_log = ::testing::internal::GetCapturedStdout();
+      L = m_engine->GetLuaState();
+      return m_engine->GetComponentList();
+    }
+
+    void TearDown() override
+    {
+      if (m_engine)
+      {
+        m_engine->Shutdown();
+        delete m_engine;
+      }
+    }
+
+    ScriptFolder m_folder;
+    Engine *m_engine = nullptr;
+    lua_State *L = nullptr;
+    std::string m_log;
+  };
+
+  TEST_F(ComponentListTest, StartUpSendsEveryRegisteredScriptComponent)
+  {
     Write("content/lua/match/Hud.lua", "components.Register('Hud', {})\n"
                                        "components.Register('Banner', { Attach = function() end })\n");
     Write("content/lua/intro/Music.lua", "components.Register('Music', {})\n");
     // A script that registers nothing, and one that hears the end of loading.
     Write("content/lua/intro/Title.lua", "hook.Add('LuaLoaded', 'title', function() titleLoaded = true end)\n");
 
-    g_WindowActive = true;
-    Engine *engine = new Engine();
-    engine->AddSystem(new VantorPhysics());
-    engine->AddSystem(new GameLogic());
-    ::testing::internal::CaptureStdout();
-    engine->Initialize();
-    std::string log = ::testing::internal::GetCapturedStdout();
-    lua_State *L = engine->GetLuaState();
-    ASSERT_NE(L, nullptr) << log;
-
-    EXPECT_EQ(engine->GetComponentList(), (std::vector<std::string>{"Banner", "Hud", "Music"})) << log;
+    EXPECT_EQ(StartUp(), (std::vector<std::string>{"Banner", "Hud", "Music"})) << m_log;
+    ASSERT_NE(L, nullptr);
     EXPECT_EQ(Testing::LuaEval(L, "titleLoaded"), "true");
+  }
 
-    engine->Shutdown();
-    delete engine;
+  // Scripts that spoil the registry leave the list empty; the others still
+  // hear that loading is done.
+  TEST_F(ComponentListTest, ASpoiledRegistryStillEndsTheLoading)
+  {
+    Write("content/lua/a/Spoil.lua", "components.Register('Hud', {}) components.types = 5\n");
+    Write("content/lua/b/Title.lua", "hook.Add('LuaLoaded', 'title', function() titleLoaded = true end)\n");
+
+    EXPECT_TRUE(StartUp().empty()) << m_log;
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(Testing::LuaEval(L, "titleLoaded"), "true");
   }
 }

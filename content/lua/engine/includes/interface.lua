@@ -270,7 +270,7 @@ function SetupCMetatables() end
 -- registered, by name in sorted order.
 function components.SendList()
   local names = {}
-  for name in pairs(components.types) do
+  for name in pairs(type(components.types) == "table" and components.types or {}) do
     if type(name) == "string" then
       names[#names + 1] = name
     end
@@ -281,8 +281,13 @@ function components.SendList()
   end
 end
 
+-- A failing list is reported and never keeps the scripts from hearing that
+-- loading is done.
 function LuaLoaded()
-  components.SendList()
+  local ok, err = pcall(components.SendList)
+  if not ok then
+    print("components.SendList: " .. tostring(err))
+  end
   hook.Call("LuaLoaded")
 end
 function PostInit() hook.Call("PostInit") end
