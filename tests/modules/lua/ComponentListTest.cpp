@@ -1,12 +1,7 @@
 // The engine's list of script component names, which the editor's object
 // bar offers, comes from the scripts the engine loads at start-up: every
 // name they register, sorted, and nothing else.
-#include "engine/core/Engine.h"
-#include "systems/gamelogic/GameLogic.h"
-#include "systems/physics/VantorPhysics.h"
-#include "support/LuaEval.h"
-
-#include <gtest/gtest.h>
+#include "LuaEngineFixture.h"
 
 #include <unistd.h>
 
@@ -54,36 +49,25 @@ namespace Framework
     };
   }
 
-  class ComponentListTest : public ::testing::Test
+  // The engine starts in each test, once its scripts are written.
+  class ComponentListTest : public LuaEngineTest
   {
   protected:
-    // Starts an engine on the folder's scripts; the list it holds then.
-    std::vector<std::string> StartUp()
-    {
-      g_WindowActive = true;
-      m_engine = new Engine();
-      m_engine->AddSystem(new VantorPhysics());
-      m_engine->AddSystem(new GameLogic());
-      ::testing::internal::CaptureStdout();
-      m_engine->Initialize();
-      m_log = ::testing::internal::GetCapturedStdout();
-      L = m_engine->GetLuaState();
-      return m_engine->GetComponentList();
-    }
-
+    void SetUp() override {}
     void TearDown() override
     {
       if (m_engine)
-      {
-        m_engine->Shutdown();
-        delete m_engine;
-      }
+        LuaEngineTest::TearDown();
+    }
+
+    // The list the engine holds once started on the folder's scripts.
+    std::vector<std::string> StartUp()
+    {
+      LuaEngineTest::SetUp();
+      return m_engine->GetComponentList();
     }
 
     ScriptFolder m_folder;
-    Engine *m_engine = nullptr;
-    lua_State *L = nullptr;
-    std::string m_log;
   };
 
   TEST_F(ComponentListTest, StartUpSendsEveryRegisteredScriptComponent)
@@ -94,9 +78,9 @@ namespace Framework
     // A script that registers nothing, and one that hears the end of loading.
     Write("content/lua/intro/Title.lua", "hook.Add('LuaLoaded', 'title', function() titleLoaded = true end)\n");
 
-    EXPECT_EQ(StartUp(), (std::vector<std::string>{"Banner", "Hud", "Music"})) << m_log;
+    EXPECT_EQ(StartUp(), (std::vector<std::string>{"Banner", "Hud", "Music"}));
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ(Testing::LuaEval(L, "titleLoaded"), "true");
+    EXPECT_EQ(Eval("titleLoaded"), "true");
   }
 
   // Scripts that spoil the registry leave the list empty; the others still
@@ -106,8 +90,8 @@ namespace Framework
     Write("content/lua/a/Spoil.lua", "components.Register('Hud', {}) components.types = 5\n");
     Write("content/lua/b/Title.lua", "hook.Add('LuaLoaded', 'title', function() titleLoaded = true end)\n");
 
-    EXPECT_TRUE(StartUp().empty()) << m_log;
+    EXPECT_TRUE(StartUp().empty());
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ(Testing::LuaEval(L, "titleLoaded"), "true");
+    EXPECT_EQ(Eval("titleLoaded"), "true");
   }
 }
