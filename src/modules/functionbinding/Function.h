@@ -33,6 +33,7 @@ namespace Framework
       m_sig = other.m_sig;
       m_thunk = other.m_thunk;
       m_optional = other.m_optional;
+      m_readOrder = ReadOrder::Unknown;
       return *this;
     }
 
@@ -41,12 +42,26 @@ namespace Framework
     void SetOptionalCount(std::uint32_t count) { m_optional = count < m_sig.ArgCount() ? count : m_sig.ArgCount(); }
     std::uint32_t OptionalCount() const { return m_optional; }
 
+    // Kept for the Lua dispatcher, which works it out at the first call:
+    // whether reading some argument from Lua may run a script. The readers
+    // are installed before any call and stay, and the signature is fixed
+    // until Clear or an assignment, which forget it.
+    enum class ReadOrder : std::uint8_t
+    {
+      Unknown,
+      Plain,
+      Scripted,
+    };
+    ReadOrder GetReadOrder() const { return m_readOrder; }
+    void SetReadOrder(ReadOrder order) const { m_readOrder = order; }
+
     void Clear()
     {
       m_thunk = nullptr;
       m_sig = FunctionSignature();
       m_context = Variable();
       m_optional = 0;
+      m_readOrder = ReadOrder::Unknown;
     }
 
     Variable &Context() { return m_context; }
@@ -112,6 +127,7 @@ namespace Framework
     Variable m_context;
     CallThunk m_thunk = nullptr;
     std::uint32_t m_optional = 0;
+    mutable ReadOrder m_readOrder = ReadOrder::Unknown;
   };
 
   namespace Detail

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "components/lua/LuaComponent.h"
 #include "engine/core/Engine.h"
@@ -69,6 +71,33 @@ namespace Framework
       if (g_Engine)
         for (const std::string &name : g_Engine->GetComponentList())
           state.m_luaButtons.push_back(MakeRecord(object, LUA_COMPONENT_TYPE, name));
+    }
+
+    // The names of the object's script components in its order, each once.
+    std::vector<std::string> LuaComponentNames(const GameObject &object)
+    {
+      std::vector<std::string> names;
+      if (!object.m_space)
+        return names;
+      for (Handle handle : object.m_luaComponents)
+      {
+        auto *lua = dynamic_cast<LuaComponent *>(object.m_space->GetHandles().GetAs<GameComponent>(handle));
+        if (lua && std::find(names.begin(), names.end(), lua->m_name) == names.end())
+          names.push_back(lua->m_name);
+      }
+      return names;
+    }
+
+    // The record of a script component's button, made when the engine's list
+    // did not name it; it lives with the object's other records.
+    ObjectButtonRecord *LuaButtonRecord(GameObject &object, const std::string &name)
+    {
+      ObjectEditorState &state = StateOf(object);
+      for (auto &lua : state.m_luaButtons)
+        if (lua->m_name == name)
+          return lua.get();
+      state.m_luaButtons.push_back(MakeRecord(object, LUA_COMPONENT_TYPE, name));
+      return state.m_luaButtons.back().get();
     }
 
     GameObject *Resolve(void *clientData)
@@ -373,11 +402,11 @@ namespace Framework
           }
         }
         bar->AddSeparator("Lua Components");
-        for (auto &lua : state.m_luaButtons)
-          if (object->GetLuaComponentIndex(lua->m_name) < 0)
+        for (const std::string &name : luaNames)
+          if (object->GetLuaComponentIndex(name) < 0)
           {
-            bar->SetNextLabel(lua->m_name);
-            bar->AddButton("Add" + lua->m_name, &ObjectAddComponentTypeButton, lua.get());
+            bar->SetNextLabel(name);
+            bar->AddButton("Add" + name, &ObjectAddComponentTypeButton, LuaButtonRecord(*object, name));
           }
       }
       else
@@ -393,12 +422,13 @@ namespace Framework
           bar->AddButton("Remove" + literal, &ObjectRemoveComponentTypeButton, state.m_componentButtons[i].get());
         }
         bar->AddSeparator("Lua Components");
-        for (auto &lua : state.m_luaButtons)
-          if (object->GetLuaComponentIndex(lua->m_name) >= 0)
-          {
-            bar->SetNextLabel(lua->m_name);
-            bar->AddButton("Remove" + lua->m_name, &ObjectRemoveComponentTypeButton, lua.get());
-          }
+        // Every script component the object holds, listed by the engine or not
+        // (one from a file or another script's).
+        for (const std::string &name : LuaComponentNames(*object))
+        {
+          bar->SetNextLabel(name);
+          bar->AddButton("Remove" + name, &ObjectRemoveComponentTypeButton, LuaButtonRecord(*object, name));
+        }
       }
       bar->AddSeparator("NewComponentSeperator");
     }

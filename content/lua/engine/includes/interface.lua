@@ -266,5 +266,28 @@ function RemoveComponentFromGameObject(space, owner, self)
 end
 
 function SetupCMetatables() end
-function LuaLoaded() hook.Call("LuaLoaded") end
+-- The editor's object bar offers the script components the loaded scripts
+-- registered, by name in sorted order.
+function components.SendList()
+  local names = {}
+  for name in pairs(type(components.types) == "table" and components.types or {}) do
+    if type(name) == "string" then
+      names[#names + 1] = name
+    end
+  end
+  table.sort(names)
+  if type(engine) == "table" and type(engine.SendComponentList) == "function" then
+    engine.SendComponentList(#names, names)
+  end
+end
+
+-- A failing list is reported and never keeps the scripts from hearing that
+-- loading is done.
+function LuaLoaded()
+  local ok, err = pcall(components.SendList)
+  if not ok then
+    print("components.SendList: " .. tostring(err))
+  end
+  hook.Call("LuaLoaded")
+end
 function PostInit() hook.Call("PostInit") end

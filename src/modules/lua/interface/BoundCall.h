@@ -97,16 +97,27 @@ namespace Framework
         ReadUserdataSlow(record, out);
       }
 
-      // The type's reader (or the installed default) called directly, as
-      // TypeInfo::FromLua would, without its two hops. The engine userdata
-      // reader and a number read by the float reader are done on the spot;
-      // anything else (a value that is no number among them) goes to the
-      // reader itself, which reports it.
-      inline void ReadArgument(lua_State *L, int index, Variable &out)
+      // The type's reader, or the installed default.
+      inline FromLuaHook ReaderOf(const TypeInfo *type)
       {
-        FromLuaHook hook = out.GetTypeInfo()->GetFromLuaHook();
-        if (!hook)
-          hook = g_defaults.m_fromLua;
+        FromLuaHook hook = type->GetFromLuaHook();
+        return hook ? hook : g_defaults.m_fromLua;
+      }
+
+      // Whether the reader turns a userdata into an address (an object, a
+      // component or a space found again by its handle). Such a reader runs
+      // no script; every other one may.
+      inline bool ResolvesAddress(FromLuaHook hook)
+      {
+        return hook == &UserdataFromLua || hook == &LuaTransfer::ObjectFromLua || hook == &LuaTransfer::SpaceFromLua;
+      }
+
+      // The reader called directly, as TypeInfo::FromLua would, without its
+      // two hops. The engine userdata reader and a number read by the float
+      // reader are done on the spot; anything else (a value that is no number
+      // among them) goes to the reader itself, which reports it.
+      inline void ReadWith(FromLuaHook hook, lua_State *L, int index, Variable &out)
+      {
         if (hook == &UserdataFromLua)
         {
           ReadUserdata(L, index, out);
@@ -126,6 +137,34 @@ namespace Framework
           hook(L, index, &out);
       }
 
+      inline void ReadArgument(lua_State *L, int index, Variable &out)
+      {
+        ReadWith(ReaderOf(out.GetTypeInfo()), L, index, out);
+      }
+
+      // Whether the reader may run a script: any but the address readers and
+      // those of plain numbers, flags and texts, which read raw values.
+      inline bool MayRunScript(FromLuaHook hook)
+      {
+        return !ResolvesAddress(hook) && hook != &LuaTransfer::FloatFromLua && hook != &LuaTransfer::IntFromLua &&
+               hook != &LuaTransfer::BoolFromLua && hook != &LuaTransfer::StringFromLua &&
+               hook != &LuaTransfer::CStringFromLua;
+      }
+
+      // Argument at the stack index; past the given arguments a reader sees
+      // nil: 0, false or "".
+      inline void ReadArgumentAt(FromLuaHook hook, lua_State *L, int index, int top, Variable &arg)
+      {
+        if (index > top) [[unlikely]]
+        {
+          lua_pushnil(L);
+          ReadWith(hook, L, -1, arg);
+          lua_pop(L, 1);
+        }
+        else
+          ReadWith(hook, L, index, arg);
+      }
+
       // No thunk known when the closure was made.
       struct AnyThunk
       {
@@ -135,6 +174,11 @@ namespace Framework
       // unrolled) or, with Fixed < 0, of any count. Direct, unless AnyThunk,
       // is the wrapper the closure was made for: called by name it is inlined.
       template <int Fixed, typename Direct>
+      int DispatchValuesFirst(lua_State *L, Function *fn);
+
+      // ValuesFirst is the order for a call one of whose readers may run a
+      // script; the common call takes the other, out of that order's way.
+      template <int Fixed, typename Direct, bool ValuesFirst = false>
       [[gnu::always_inline]] inline int Dispatch(lua_State *L, Function *fn)
       {
         const FunctionSignature &sig = *fn->Signature();
@@ -171,6 +215,20 @@ namespace Framework
           }
           plain = plain && type->IsPOD();
         }
+        if constexpr (!ValuesFirst)
+        {
+          Function::ReadOrder order = fn->GetReadOrder();
+          if (order == Function::ReadOrder::Unknown) [[unlikely]]
+          {
+            order = Function::ReadOrder::Plain;
+            for (std::uint32_t i = 0; i < count; ++i)
+              if (MayRunScript(ReaderOf(types[i])))
+                order = Function::ReadOrder::Scripted;
+            fn->SetReadOrder(order);
+          }
+          if (order == Function::ReadOrder::Scripted) [[unlikely]]
+            return DispatchValuesFirst<Fixed, Direct>(L, fn);
+        }
         if (ret)
         {
           if (ret->Size() > kSlotSize) [[unlikely]]
@@ -195,7 +253,29 @@ namespace Framework
             BuildSlot(ret, resultSlot.bytes);
         }
 
+        // Reading a value can run any script (a table's __index behind a
+        // vector): it may grow the pools and move every object. So when any
+        // reader may run one, the values are read first and the addresses
+        // last, the self and the object arguments resolved from their handles
+        // only when no script can run before the call. Building a slot has no
+        // effect a reader could see.
+        std::uint32_t late = 0;
         bool callable = true;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+          Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
+          if (!plain)
+            BuildSlot(types[i], argSlots[i].bytes);
+          FromLuaHook hook = ReaderOf(types[i]);
+          if (ValuesFirst && ResolvesAddress(hook))
+            late |= 1u << i;
+          else
+          {
+            ReadArgumentAt(hook, L, first + static_cast<int>(i), top, arg);
+            if (!arg.GetData()) [[unlikely]]
+              callable = false;
+          }
+        }
         // The object a method runs on is the call's own: it is handed to the
         // thunk directly and never stored in the shared Function, which a
         // nested call of the same method would overwrite.
@@ -211,26 +291,14 @@ namespace Framework
           }
           object = self.GetData();
         }
-        // Each slot is built and read in one pass: building has no effect a
-        // reader could see.
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-          Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
-          if (!plain)
-            BuildSlot(types[i], argSlots[i].bytes);
-          int index = first + static_cast<int>(i);
-          // Past the given arguments a reader sees nil: 0, false or "".
-          if (index > top) [[unlikely]]
-          {
-            lua_pushnil(L);
-            ReadArgument(L, -1, arg);
-            lua_pop(L, 1);
-          }
-          else
-            ReadArgument(L, index, arg);
-          if (!arg.GetData()) [[unlikely]]
-            callable = false;
-        }
+        if (ValuesFirst && late)
+          for (std::uint32_t i = 0; i < count; ++i)
+            if (late & (1u << i))
+            {
+              ReadArgumentAt(ReaderOf(types[i]), L, first + static_cast<int>(i), top, args[i]);
+              if (!args[i].GetData()) [[unlikely]]
+                callable = false;
+            }
         if (callable)
         {
           CallThunk thunk = fn->Thunk();
@@ -268,6 +336,12 @@ namespace Framework
         if (lua_gettop(L) == 0) [[unlikely]]
           lua_pushnil(L);
         return 1;
+      }
+
+      template <int Fixed, typename Direct>
+      [[gnu::noinline]] int DispatchValuesFirst(lua_State *L, Function *fn)
+      {
+        return Dispatch<Fixed, Direct, true>(L, fn);
       }
 
       template <typename T>

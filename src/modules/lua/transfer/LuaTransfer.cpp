@@ -28,11 +28,35 @@ namespace Framework
     {
       const char *const kSource = "modules\\lua\\transfer\\LuaTransfer";
 
+      int VectorError(lua_State *L);
+
+      int LookUpField(lua_State *L)
+      {
+        lua_gettable(L, 1);
+        return 1;
+      }
+
+      // A vector's own fields are read as they are. One it lacks comes from
+      // its metatable's __index, which is a script: it may raise, and an error
+      // must not unwind through the engine's frames, so it runs protected and
+      // a failure reads as 0.
       lua_Number NumberAt(lua_State *L, int index, const char *field)
       {
-        lua_getfield(L, index, field);
+        const int top = lua_gettop(L);
+        lua_pushstring(L, field);
+        lua_rawget(L, index);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, index))
+        {
+          lua_settop(L, top);
+          lua_pushcfunction(L, &VectorError);
+          lua_pushcfunction(L, &LookUpField);
+          lua_pushvalue(L, index);
+          lua_pushstring(L, field);
+          if (lua_pcall(L, 2, 1, top + 1) != LUA_OK)
+            lua_pushnil(L);
+        }
         lua_Number value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
-        lua_pop(L, 1);
+        lua_settop(L, top);
         return value;
       }
 
