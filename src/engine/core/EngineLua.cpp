@@ -144,16 +144,18 @@ namespace Framework
     void SetVariable(Generic *, Member *member, int)
     {
       lua_State *L = LuaInterface::CallingState();
-      void *target = L ? MemberAddress(L, member) : nullptr;
-      const TypeInfo *type = target ? member->m_type : nullptr;
+      const TypeInfo *type = L && member ? member->m_type : nullptr;
       if (!type || !type->PlacementNew || !type->Copy || !type->PlacementDelete || type->Size() > 256)
         return;
       alignas(16) unsigned char storage[256];
       Variable value(type, storage);
       value.PlacementNew();
       value.FromLua(L, 3);
+      // Reading the value can run a script (a vector's __index) that moves
+      // the object's pool: its address is only taken once the value is read.
+      void *target = MemberAddress(L, member);
       // A text reader re-points the Variable at Lua's characters.
-      if (value.GetData())
+      if (target && value.GetData())
         type->Copy(target, value.GetData());
       value.SetData(storage);
       value.PlacementDelete();

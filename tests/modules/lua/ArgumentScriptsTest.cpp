@@ -73,14 +73,16 @@ namespace Framework
   };
 
   // The self of a method and an object argument of a published and of a run
-  // time binding, each read while the vector's script moves the space's pools
-  // from under them. The first case is a script's frame hook as a game has it.
+  // time binding and the object of a member written from a script, each read
+  // while the vector's script moves the space's pools from under them. The
+  // first case is a script's frame hook as a game has it.
   TEST_F(ArgumentScriptsTest, ObjectsAreFoundAfterEveryArgumentIsRead)
   {
     const char *const calls[] = {
         "c:SetTranslation(v)",
         "probe.Place(c, v)",
         "probe.Bound(c, v)",
+        "engine.SetVariable(c, _R.Transform.__members.m_translation, v)",
     };
     int n = 0;
     for (const char *call : calls)
