@@ -203,6 +203,24 @@ namespace Framework::Testing
       ASSERT_GE(StepUntil([&] { return !Logic()->slotRequested; }, 2000), 0);
     }
 
+    // The player who is the juggernaut now, or -1.
+    int Juggernaut()
+    {
+      for (int i = 0; i < 4; ++i)
+        if (Logic()->juggernaut[i])
+          return i;
+      return -1;
+    }
+
+    // A death-tag round run until its first juggernaut is chosen; who it is.
+    int StartDeathTagRound()
+    {
+      StartRound(GameMode::DeathTag);
+      StepSeconds(3.1f);
+      Step(2);
+      return Juggernaut();
+    }
+
     void Died(int player, int killer) { m_space->GetHooks().Call(Events::PlayerDied, player, killer); }
 
     GameSpace *m_scratch = nullptr;

@@ -164,10 +164,7 @@ TEST_F(MatchTest, EveryJuggernautsTimeReachesTheMatchTotal)
 {
   StartRound(GameMode::DeathTag);
   StepSeconds(4.0f);
-  int first = -1;
-  for (int i = 0; i < 4; ++i)
-    if (Logic()->juggernaut[i])
-      first = i;
+  int first = Juggernaut();
   ASSERT_GE(first, 0);
   StepSeconds(2.0f);
   float firstTime = Chips()->m_roundItTime[first];

@@ -79,13 +79,7 @@ TEST_F(MatchTest, PickupsFallEveryThreeSecondsWithTheirCoins)
 
 TEST_F(MatchTest, DeathTagPaysTheJuggernautAndTheRolePassesToItsKiller)
 {
-  StartRound(GameMode::DeathTag);
-  StepSeconds(3.1f);
-  Step(2);
-  int jugg = -1;
-  for (int i = 0; i < 4; ++i)
-    if (Logic()->juggernaut[i])
-      jugg = i;
+  int jugg = StartDeathTagRound();
   ASSERT_GE(jugg, 0);
   // The juggernaut has a damage boost and 50 more hit points and shields than the others.
   ASSERT_NE(PlayerOf(jugg), nullptr);
@@ -117,13 +111,7 @@ TEST_F(MatchTest, DeathTagPaysTheJuggernautAndTheRolePassesToItsKiller)
 
 TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
 {
-  StartRound(GameMode::DeathTag);
-  StepSeconds(3.1f);
-  Step(2);
-  int jugg = -1;
-  for (int i = 0; i < 4; ++i)
-    if (Logic()->juggernaut[i])
-      jugg = i;
+  int jugg = StartDeathTagRound();
   ASSERT_GE(jugg, 0);
   int coins = Logic()->coins[jugg];
   Died(jugg, jugg);
@@ -132,10 +120,7 @@ TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
   EXPECT_EQ(Chips()->m_roundKills[jugg], 1);
   // Someone still living takes the role in the next update.
   Step(1);
-  int next = -1;
-  for (int i = 0; i < 4; ++i)
-    if (Logic()->juggernaut[i])
-      next = i;
+  int next = Juggernaut();
   EXPECT_GE(next, 0);
   EXPECT_NE(next, jugg);
 }
@@ -144,13 +129,7 @@ TEST_F(MatchTest, AJuggernautsSelfKillPaysNothingAndKeepsNoRole)
 // fades out once the player's object is gone.
 TEST_F(MatchTest, TheJuggernautsAuraFollowsItsPlayerAndGoesWithIt)
 {
-  StartRound(GameMode::DeathTag);
-  StepSeconds(3.1f);
-  Step(2);
-  int jugg = -1;
-  for (int i = 0; i < 4; ++i)
-    if (Logic()->juggernaut[i])
-      jugg = i;
+  int jugg = StartDeathTagRound();
   ASSERT_GE(jugg, 0);
   std::vector<Handle> auras = ObjectsOf("jugg_effect", m_space);
   ASSERT_EQ(auras.size(), 1u);
