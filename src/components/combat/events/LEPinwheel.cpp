@@ -3,7 +3,6 @@
 #include "components/combat/CombatAccess.h"
 #include "components/combat/hazards/Pinwheel.h"
 #include "engine/math/Random.h"
-#include "systems/graphics/VantorGraphics.h"
 
 namespace Framework
 {
@@ -19,10 +18,11 @@ namespace Framework
       Trace(TRACE_WARNING, "Cannot create an object from the archetype \"Pinwheel\"");
       return;
     }
-    // Half the graphics window's width; without a window (no graphics
-    // system, or one not sized yet) the picture's own width stands in.
-    int width = GRAPHICS ? GRAPHICS->m_windowWidth : 0;
-    float edge = (width > 0 ? static_cast<float>(width) : Combat::WORLD_WIDTH) / 2.0f;
+    // The screen's edge in world units. The 1920-unit picture is scaled into
+    // whatever window the game has, so the window's pixel width is not that
+    // edge: half of 1366 starts the wheel inside the arena, half of 2560
+    // beyond the bound where it is removed at once.
+    float edge = Combat::WORLD_WIDTH / 2.0f;
     float x = -edge;
     if (RandomInt(0, 1) != 1)
     {

@@ -20,7 +20,9 @@ namespace
     {
       CombatTest::SetUp();
       // Plain objects: the events only make and place them.
-      DefineMarkers({"Asteroid", "Pinwheel"});
+      DefineMarkers({"Asteroid"});
+      // The wheel itself, which removes itself once outside the arena.
+      Define("Pinwheel", {Block("Pinwheel")});
       Define("KillBoxBig", {Block("GiantKillBox")});
       m_level = MakeObject({EComponent::Transform});
     }
@@ -106,7 +108,11 @@ TEST_F(LevelEvents, GrinderEventWarnsAheadAndSendsABoxEverySevenSeconds)
 // The pinwheel starts half the graphics window's width out, on either side;
 // without a window width (none yet, or no graphics system) the picture's
 // 1920 stands in.
-TEST_F(LevelEvents, PinwheelStartsHalfTheWindowsWidthOut)
+// The wheel starts at the picture's edge whatever the window's size: the
+// picture is scaled into the window, so a start at half the window's pixel
+// width would be inside the arena on a small screen and removed at once on
+// a wide one.
+TEST_F(LevelEvents, PinwheelStartsAtThePicturesEdgeInEveryWindow)
 {
   ASSERT_EQ(GRAPHICS, nullptr) << "this fixture runs without graphics";
   // Only its window width is read: a system that is never started.
@@ -115,10 +121,8 @@ TEST_F(LevelEvents, PinwheelStartsHalfTheWindowsWidthOut)
   {
     int width;
     bool graphics;
-    float x;
   };
-  const Case cases[] = {{1920, true, 960.0f}, {1280, true, 640.0f}, {1600, true, 800.0f},
-                        {0, true, 960.0f},    {0, false, 960.0f}};
+  const Case cases[] = {{1920, true}, {1366, true}, {1600, true}, {2560, true}, {0, true}, {0, false}};
   for (const Case &c : cases)
   {
     if (!c.graphics)
@@ -133,9 +137,11 @@ TEST_F(LevelEvents, PinwheelStartsHalfTheWindowsWidthOut)
       std::vector<Handle> wheels = ObjectsOf("Pinwheel");
       ASSERT_EQ(wheels.size(), 1u);
       Vec3 p = Position(wheels[0]);
-      EXPECT_NEAR(std::fabs(p.x), c.x, 1e-3f) << "window width " << c.width << (c.graphics ? "" : ", no graphics");
+      EXPECT_NEAR(std::fabs(p.x), 960.0f, 1e-3f) << "window width " << c.width << (c.graphics ? "" : ", no graphics");
       EXPECT_NEAR(p.z, 1.0f, 1e-6f);
       left += p.x < 0.0f;
+      Step();
+      ASSERT_EQ(ObjectsOf("Pinwheel").size(), 1u) << "removed on its first step, window width " << c.width;
       Object(wheels[0])->Destroy();
       Step();
     }
