@@ -72,6 +72,10 @@ run_tests normal
 # Mesa's shader cache writes from a thread of its own that ends at exit too,
 # and the same stop crashed on it in every run of one test: the sanitized
 # programs compile their shaders without that cache.
-LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests sanitize --repeat until-pass:2
+# Even so, with the machine loaded by the other tests, that stop has crashed
+# ("Tracer caught signal 11" after "[  PASSED  ]") twice in a row on a test
+# that had passed, and never when the test ran alone; a test gets up to three
+# runs, so any leak or report that comes back in every run still fails.
+LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests sanitize --repeat until-pass:3
 run_fuzz
 echo "All tests passed."
