@@ -244,7 +244,7 @@ namespace Framework
   {
     // Scripts hearing of a removal may make new spaces, which the next pass
     // takes; a script that makes one in every removal cannot keep the
-    // level from changing, nor the editor from coming back.
+    // level from changing, the editor from coming back or a quit from ending.
     for (int pass = 0; !m_spaces.empty(); ++pass)
     {
       if (pass == s_spaceRemovalPasses)
@@ -273,24 +273,7 @@ namespace Framework
 
   void Engine::Shutdown()
   {
-    // Removal runs scripts, which may make spaces: a pass takes the spaces
-    // listed when it starts, in list order, each off the list before it goes;
-    // those made meanwhile are left for the next pass. Past the last pass the
-    // rest go without scripts, so a quit always ends.
-    for (int pass = 0; !m_spaces.empty(); ++pass)
-    {
-      if (pass == s_spaceRemovalPasses)
-      {
-        RemoveSpacesWithoutScripts("at quit");
-        break;
-      }
-      for (size_t left = m_spaces.size(); left > 0 && !m_spaces.empty(); --left)
-      {
-        GameSpace *space = m_spaces.front();
-        m_spaces.erase(m_spaces.begin());
-        DeleteSpace(space, true);
-      }
-    }
+    RemoveEverySpace("at quit");
     m_spacesToRemove.clear();
     for (ISystem *system : m_systems)
       system->Shutdown();

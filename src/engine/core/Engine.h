@@ -24,9 +24,9 @@ namespace Framework
   class Engine
   {
   public:
-    // Passes that the removal of every space (at a level change and at
-    // quit) makes over spaces its scripts keep making; what is left then
-    // goes without calling scripts.
+    // Passes that the removal of every space (at a level change, at quit
+    // and when play in the editor stops) makes over spaces its scripts keep
+    // making; what is left then goes without calling scripts.
     static constexpr int s_spaceRemovalPasses = 16;
 
     Engine();
