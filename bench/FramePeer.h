@@ -307,18 +307,7 @@ namespace BenchPeer
           continue;
         float outline[4][2];
         Outline(s, outline);
-        bool inside[2] = {true, true};
-        for (int e = 0; e < 4; ++e)
-        {
-          const float *p = outline[e], *q = outline[(e + 1) % 4];
-          for (const auto &corner : corners)
-          {
-            const float cross = (q[0] - p[0]) * (corner[1] - p[1]) - (q[1] - p[1]) * (corner[0] - p[0]);
-            inside[0] = inside[0] && cross > 0.0f;
-            inside[1] = inside[1] && cross < 0.0f;
-          }
-        }
-        if (inside[0] || inside[1])
+        if (Platform::SpriteBatch::QuadHoldsPoints(outline, corners))
           return true;
       }
       return false;

@@ -577,23 +577,29 @@ void main()
       }
       if (!known)
         continue;
-      // The quad is convex: the rectangle is inside when each of its corners
-      // is on the inner side of every edge, whichever way the outline turns.
-      bool inside[2] = {true, true};
-      for (int e = 0; e < 4; ++e)
-      {
-        const float *a = outline[e], *b = outline[(e + 1) % 4];
-        for (const auto &corner : corners)
-        {
-          const float cross = (b[0] - a[0]) * (corner[1] - a[1]) - (b[1] - a[1]) * (corner[0] - a[0]);
-          inside[0] = inside[0] && cross > 0.0f;
-          inside[1] = inside[1] && cross < 0.0f;
-        }
-      }
-      if (inside[0] || inside[1])
+      if (QuadHoldsPoints(outline, corners))
         return true;
     }
     return false;
+  }
+
+  bool SpriteBatch::QuadHoldsPoints(const float outline[4][2], const float points[4][2])
+  {
+    // The quad is convex: a point is inside when it is on the inner side of
+    // every edge, whichever way the outline turns.
+    bool inside[2] = {true, true};
+    for (int e = 0; e < 4; ++e)
+    {
+      const float *a = outline[e], *b = outline[(e + 1) % 4];
+      for (int c = 0; c < 4; ++c)
+      {
+        const float *point = points[c];
+        const float cross = (b[0] - a[0]) * (point[1] - a[1]) - (b[1] - a[1]) * (point[0] - a[0]);
+        inside[0] = inside[0] && cross > 0.0f;
+        inside[1] = inside[1] && cross < 0.0f;
+      }
+    }
+    return inside[0] || inside[1];
   }
 
   bool SpriteBatch::MakeOpaqueShader()

@@ -80,6 +80,9 @@ namespace Platform
     // True when one queued sprite that `accept` takes (its colour and texture
     // are given) covers every pixel of the viewport.
     bool QueuedSpriteCovers(const Viewport &viewport, bool (*accept)(const QueuedSprite &));
+    // Whether a convex quad (its corners in order around its outline, turning
+    // either way) holds each of the four points strictly inside.
+    static bool QuadHoldsPoints(const float outline[4][2], const float points[4][2]);
 
     void SetRotation(SpriteRotation rotation) { m_rotation = rotation; }
     SpriteRotation GetRotation() const { return m_rotation; }
