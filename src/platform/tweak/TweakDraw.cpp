@@ -387,7 +387,10 @@ namespace Platform::Tweak
       ImGui::TextUnformatted(label.c_str());
       if (!item.m_help.empty() && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", item.m_help.c_str());
-      ImGui::SameLine(std::max(width - values, 8.0f));
+      // A label wider than its column pushes the value to its right rather
+      // than being drawn under it.
+      const float labelEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+      ImGui::SameLine(std::max({width - values, 8.0f, labelEnd}));
       ImGui::SetNextItemWidth(-1.0f);
       Action action;
       bool changed = false;

@@ -126,8 +126,9 @@ namespace Framework
     s_levelHintShown = NoLevelOpen();
     if (s_levelHintShown)
     {
-      bar->SetNextLabel("No level is open: Load Level opens one");
-      bar->SetNextHelp("Load Level opens a level file; -level NAME opens one at start");
+      // Short enough for the bar's width; the help says the rest.
+      bar->SetNextLabel("Load Level opens a level");
+      bar->SetNextHelp("No level is open. Load Level opens a level file; -level NAME opens one at start");
       bar->AddButton("LevelHint", nullptr, nullptr);
     }
   }
