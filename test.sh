@@ -27,7 +27,13 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Thread-local storage is not scanned: the stop's scan of it has crashed on the
+# loader's entries for Mesa's libraries ("Tracer caught signal 11" in
+# ScanRangeForPointers at an address below one page, after "[  PASSED  ]"),
+# in every run of a test once it started. What only thread-local storage
+# holds is then reported, never hidden; the system libraries' blocks of that
+# kind are in the suppressions.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run_tests() {
