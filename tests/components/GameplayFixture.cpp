@@ -13,42 +13,22 @@
 #include "modules/meta/TypeInfo.h"
 #include "platform/window/Window.h"
 #include "support/LuaEval.h"
-#include "systems/audio/VantorAudio.h"
-#include "systems/gamelogic/GameLogic.h"
-#include "systems/graphics/VantorGraphics.h"
 #include "systems/input/InputManager.h"
-#include "systems/input/Skynet.h"
-#include "systems/physics/VantorPhysics.h"
 
 namespace Framework::Testing
 {
   void GameplayTest::SetUp()
   {
-    const GameplayOptions options = Options();
-    g_WindowActive = true;
-    m_engine = new Engine();
+    GameplayOptions options = Options();
     // The engine's log owns the file from here and closes it with the engine.
     m_logFile = std::tmpfile();
-    m_engine->m_traceLog.m_file = m_logFile;
-    m_engine->m_traceLog.m_verbosity = TRACE_INFO;
-
-    // The program's order: input, pad bot, game logic, physics, audio, graphics.
-    m_input = new InputManager();
-    m_engine->AddSystem(m_input);
-    if (options.m_padBot)
-    {
-      m_padBot = new Skynet(0);
-      m_engine->AddSystem(m_padBot);
-    }
-    m_engine->AddSystem(new GameLogic());
-    m_engine->AddSystem(new VantorPhysics());
-    if (options.m_audio)
-      m_engine->AddSystem(new VantorAudio());
-    if (options.m_graphics)
-      m_engine->AddSystem(new VantorGraphics(nullptr));
-    m_engine->MakeWindow(nullptr, 1, false);
+    options.m_logFile = m_logFile;
+    m_headless = std::make_unique<TestSupport::HeadlessEngine>(options);
+    m_engine = m_headless->m_engine;
+    m_input = m_headless->m_input;
+    m_padBot = m_headless->m_padBot;
     ::testing::internal::CaptureStdout();
-    m_engine->Initialize();
+    m_headless->Initialize();
     ::testing::internal::GetCapturedStdout();
     ASSERT_NE(m_engine->GetLuaState(), nullptr);
     m_space = m_engine->CreateSpace("test");
@@ -61,12 +41,8 @@ namespace Framework::Testing
 
   void GameplayTest::TearDown()
   {
-    if (m_engine)
-    {
-      m_engine->Shutdown();
-      delete m_engine;
-      m_engine = nullptr;
-    }
+    m_headless.reset();
+    m_engine = nullptr;
     m_logFile = nullptr;
     m_pads.clear();
     boost::system::error_code ignored;

@@ -15,34 +15,16 @@
 #include "modules/meta/Handle.h"
 #include "modules/meta/TypeInfo.h"
 #include "platform/pad/Pad.h"
+#include "support/HeadlessEngine.h"
 #include "types/object/GameComponent.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
-namespace Framework
-{
-  class InputManager;
-  class Skynet;
-}
-
 namespace Framework::Testing
 {
-  // Which systems a gameplay test runs besides input, game logic and physics.
-  struct GameplayOptions
-  {
-    bool m_audio = true;      // sound emitters play through SDL's dummy driver
-    bool m_graphics = false;  // the renderer and the drawing components' creators
-    bool m_padBot = false;    // the pad bot, off until F8 switches it on
-
-    // Drawn through the real renderer, with no sound to wait on.
-    static GameplayOptions DrawnSilent()
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      options.m_graphics = true;
-      return options;
-    }
-  };
+  // Which systems a gameplay test runs besides input, game logic and physics
+  // (the presets DrawnSilent and Silent among them).
+  using GameplayOptions = TestSupport::HeadlessOptions;
 
   // One pad's record as a test sets it: the XInput button mask, thumbs
   // -32768..32767 with y up, triggers 0..255.
@@ -168,6 +150,7 @@ namespace Framework::Testing
     Skynet *m_padBot = nullptr;
 
   private:
+    std::unique_ptr<TestSupport::HeadlessEngine> m_headless;
     std::vector<std::unique_ptr<Platform::VirtualPad>> m_pads;
     std::vector<unsigned> m_tapped;
     std::string m_tempFolder;

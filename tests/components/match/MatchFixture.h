@@ -31,12 +31,7 @@ namespace Framework::Testing
   class MatchTest : public GameplayTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      return options;
-    }
+    GameplayOptions Options() const override { return GameplayOptions::Silent(); }
 
     void SetUp() override
     {

@@ -10,8 +10,7 @@
 #include "components/match/lights/Level1_Lighting.h"
 #include "components/match/lights/LightPatternController.h"
 #include "components/transform/Transform.h"
-#include "engine/factory/ComponentCreator.h"
-#include "modules/lua/LuaEngineFixture.h"
+#include "components/match/lights/LightsFixture.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -21,19 +20,10 @@ namespace
 {
   // The shipped levels as the game loads them, with the light components'
   // creators the graphics system would add.
-  class ArenaLightContent : public LuaEngineTest
+  class ArenaLightContent : public LightsTest
   {
   protected:
-    void SetUp() override
-    {
-      LuaEngineTest::SetUp();
-      if (HasFatalFailure())
-        return;
-      static ComponentCreatorType<SpriteLight> spriteLightCreator(EComponent::SpriteLight);
-      m_engine->m_factory.AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
-      static ComponentCreatorType<PointLight> pointLightCreator(EComponent::PointLight);
-      m_engine->m_factory.AddComponentCreator(&pointLightCreator, GET_TYPE(PointLight));
-    }
+    ArenaLightContent() : LightsTest(nullptr, true) {}
 
     std::vector<GameObject *> Alive(GameSpace *space)
     {

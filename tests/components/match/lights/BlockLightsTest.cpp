@@ -6,9 +6,8 @@
 #include "components/debug/Tester.h"
 #include "components/graphics/SpriteLight.h"
 #include "components/match/lights/BlockLights.h"
-#include "engine/factory/ComponentCreator.h"
 #include "engine/hooks/Events.h"
-#include "modules/lua/LuaEngineFixture.h"
+#include "components/match/lights/LightsFixture.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -20,19 +19,10 @@ namespace
 
   // Arena lights (a sprite light with a light-group component) in a space of
   // the engine, stepped by sending the space's per-frame event.
-  class BlockLightsTest : public LuaEngineTest
+  class BlockLightsTest : public LightsTest
   {
   protected:
-    void SetUp() override
-    {
-      LuaEngineTest::SetUp();
-      if (HasFatalFailure())
-        return;
-      // The graphics system owns this creator; there is none in this engine.
-      static ComponentCreatorType<SpriteLight> spriteLightCreator(EComponent::SpriteLight);
-      m_engine->m_factory.AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
-      m_space = m_engine->CreateSpace("lights");
-    }
+    BlockLightsTest() : LightsTest("lights", false) {}
 
     Handle MakeLight(int group, bool withLight = true)
     {
@@ -74,8 +64,6 @@ namespace
       return args;
     }
     float Red(Handle object) { return Light(object)->m_brightness.r; }
-
-    GameSpace *m_space = nullptr;
   };
 }
 

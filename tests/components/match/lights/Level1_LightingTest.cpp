@@ -9,9 +9,8 @@
 #include "components/match/lights/BlockLights.h"
 #include "components/match/lights/Level1_Lighting.h"
 #include "components/transform/Transform.h"
-#include "engine/factory/ComponentCreator.h"
 #include "engine/hooks/Events.h"
-#include "modules/lua/LuaEngineFixture.h"
+#include "components/match/lights/LightsFixture.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -24,20 +23,10 @@ namespace
   // The arena's lighting component on a level object with a sound emitter,
   // two group lights (even and odd bit) and a "SpawnLight" archetype made
   // of a transform and a point light, stepped by the space's per-frame event.
-  class Level1LightingTest : public LuaEngineTest
+  class Level1LightingTest : public LightsTest
   {
   protected:
-    void SetUp() override
-    {
-      LuaEngineTest::SetUp();
-      if (HasFatalFailure())
-        return;
-      static ComponentCreatorType<SpriteLight> spriteLightCreator(EComponent::SpriteLight);
-      m_engine->m_factory.AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
-      static ComponentCreatorType<PointLight> pointLightCreator(EComponent::PointLight);
-      m_engine->m_factory.AddComponentCreator(&pointLightCreator, GET_TYPE(PointLight));
-      m_space = m_engine->CreateSpace("arena");
-    }
+    Level1LightingTest() : LightsTest("arena", true) {}
 
     void DefineSpawnLight(bool withPointLight = true)
     {
@@ -99,7 +88,6 @@ namespace
         Frame();
     }
 
-    GameSpace *m_space = nullptr;
     Handle m_level = Handle::null;
   };
 }

@@ -12,9 +12,8 @@
 #include "components/match/lights/Level1_Lighting.h"
 #include "components/match/lights/LightPatternController.h"
 #include "components/match/round/RoundController.h"
-#include "engine/factory/ComponentCreator.h"
 #include "engine/hooks/Events.h"
-#include "modules/lua/LuaEngineFixture.h"
+#include "components/match/lights/LightsFixture.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -35,18 +34,16 @@ namespace
   // The match object carries the chip and round controllers the patterns
   // read; only the pattern controller is initialized and it is stepped by
   // hand, so nothing else of the match runs.
-  class LightPatternTest : public LuaEngineTest
+  class LightPatternTest : public LightsTest
   {
   protected:
+    LightPatternTest() : LightsTest("arena", false) {}
+
     void SetUp() override
     {
-      LuaEngineTest::SetUp();
+      LightsTest::SetUp();
       if (HasFatalFailure())
         return;
-      // The graphics system owns these creators; there is none in this engine.
-      static ComponentCreatorType<SpriteLight> spriteLightCreator(EComponent::SpriteLight);
-      m_engine->m_factory.AddComponentCreator(&spriteLightCreator, GET_TYPE(SpriteLight));
-      m_space = m_engine->CreateSpace("arena");
       for (int bit = 0; bit < 32; ++bit)
       {
         GameObject *object = MakeObject(m_space);
@@ -101,7 +98,6 @@ namespace
         Pattern()->LogicUpdate(kStep);
     }
 
-    GameSpace *m_space = nullptr;
     Handle m_match = Handle::null;
     std::vector<Handle> m_lights;
   };

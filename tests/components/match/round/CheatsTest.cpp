@@ -1,7 +1,6 @@
-#include "components/GameplayFixture.h"
 #include "components/combat/players/PlayerController.h"
 #include "components/match/round/Cheats.h"
-#include "components/match/EventProbe.h"
+#include "components/match/ProbeFixture.h"
 
 #include <string>
 #include <vector>
@@ -30,21 +29,14 @@ namespace
     return bits[button];
   }
 
-  class CheatsTest : public GameplayTest
+  class CheatsTest : public ProbeTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      return options;
-    }
+    CheatsTest() : ProbeTest("cheats") {}
+
     void SetUp() override
     {
-      GameplayTest::SetUp();
-      EventProbe::Register(m_engine->m_factory);
-      m_space = m_engine->CreateSpace("cheats");
-      m_probe = MakeObject({EComponent::Camera});
+      ProbeTest::SetUp();
       Step();
     }
 
@@ -87,7 +79,6 @@ namespace
       }
     }
 
-    Handle m_probe;
   };
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "components/GameplayFixture.h"
-#include "components/match/EventProbe.h"
+#include "components/match/ProbeFixture.h"
 #include "components/match/slots/SlotMachine.h"
 
 #include <initializer_list>
@@ -12,22 +11,14 @@ namespace Framework::Testing
   // The personal and jackpot slot machines and the coin ball in the headless
   // fixture: a space with an event probe, and the archetypes the components
   // create, built here from model objects so no shipped content is read.
-  class SlotsTest : public GameplayTest
+  class SlotsTest : public ProbeTest
   {
   protected:
-    GameplayOptions Options() const override
-    {
-      GameplayOptions options;
-      options.m_audio = false;
-      return options;
-    }
+    SlotsTest() : ProbeTest("slots") {}
 
     void SetUp() override
     {
-      GameplayTest::SetUp();
-      EventProbe::Register(m_engine->m_factory);
-      m_space = m_engine->CreateSpace("slots");
-      m_probe = MakeObject({EComponent::Camera});
+      ProbeTest::SetUp();
       Define("playerSlotMachine", {EComponent::SoundEmitter, EComponent::SlotMachine,
                                    EComponent::PersonalSlotController},
              5);
@@ -56,7 +47,5 @@ namespace Framework::Testing
           found.push_back(record);
       return found;
     }
-
-    Handle m_probe;
   };
 }
