@@ -142,6 +142,52 @@ TEST_F(MatchTest, TheStatisticsCountTheDeathsTheMatchCounts)
   }
 }
 
+// The statistics file's "Kills:" counts the kills the match counts (the
+// game-over screen's "Total Kills"): one kill record for each kill of a round
+// in play, none for a kill in the intro, none for a kill made after
+// "ROUND OVER" (whose death is not counted either).
+TEST_F(MatchTest, TheStatisticsCountTheKillsTheMatchCounts)
+{
+  std::vector<MetricsData> records;
+  m_engine->AddSystem(new MetricsProbe(records));
+  auto recordedKills = [&](int player) {
+    int n = 0;
+    for (const MetricsData &record : records)
+      n += record.kind == MetricsData::KIND_KILL && record.player == player;
+    return n;
+  };
+  Died(1, 0);  // the intro
+  EXPECT_EQ(recordedKills(0), 0) << "a kill in the intro";
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Step(1);
+  Died(1, 0);
+  Died(2, -1);
+  Died(3, 3);  // his own kill
+  ASSERT_NE(PlayerOf(0), nullptr);
+  PlayerOf(0)->m_combat.Kill(2);
+  Step(3);
+  const int inRound[4] = {1, 0, 1, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(recordedKills(i), inRound[i]) << "player " << i;
+  for (const MetricsData &record : records)
+    if (record.kind == MetricsData::KIND_KILL)
+    {
+      EXPECT_EQ(record.a, 15);
+    }
+
+  // After "ROUND OVER" a robot still standing kills another one.
+  ASSERT_GE(StepUntil([&] { return PlayerOf(0) != nullptr && PlayerOf(1) != nullptr; }, 600), 0);
+  Round()->m_state = RoundController::STATE_ROUND_OVER;
+  PlayerOf(0)->m_combat.Kill(1);
+  Step(2);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(recordedKills(i), inRound[i]) << "player " << i;
+    EXPECT_EQ(recordedKills(i), Chips()->m_totalKills[i]) << "player " << i;
+  }
+}
+
 TEST_F(MatchTest, AFreeForAllRoundPaysItsTopKillerAtRoundOver)
 {
   StartRound(GameMode::FreeForAll);
