@@ -125,6 +125,27 @@ TEST_F(CombatTest, ShieldsAboveTheMaximumAreNotARechargeThatEnds)
   EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
 }
 
+// A recharge step that lands exactly on the maximum ends the recharge: left
+// damaged at a full shield, no later step would ever end it.
+TEST_F(CombatTest, ARechargeLandingExactlyOnTheMaximumEnds)
+{
+  Handle player = MakePlayer(1, Vec3(0, 0, 0));
+  Step();
+  ClearSpawn(player);
+  CombatController &combat = Combat(player);
+  const float step = combat.m_rechargeRate * Dt();
+  const float landing = combat.m_maxShields - step;
+  ASSERT_EQ(landing + step, combat.m_maxShields) << "one step lands exactly on the maximum";
+  combat.m_shieldDamaged = true;
+  combat.m_rechargeTimer = -1.0f;
+  combat.m_shields = landing;
+  combat.m_glowTimer = 0.0f;
+  Step();
+  EXPECT_EQ(Combat(player).m_shields, Combat(player).m_maxShields);
+  EXPECT_FALSE(Combat(player).m_shieldDamaged) << "the recharge ended";
+  EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
+}
+
 TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
 {
   Handle player = MakePlayer(2, Vec3(0, 0, 0));
