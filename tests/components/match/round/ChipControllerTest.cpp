@@ -6,6 +6,15 @@ using namespace Framework::Testing;
 
 namespace
 {
+  // The statistics records of the kind for the player.
+  int Recorded(const std::vector<MetricsData> &records, int kind, int player)
+  {
+    int n = 0;
+    for (const MetricsData &record : records)
+      n += record.kind == kind && record.player == player;
+    return n;
+  }
+
   struct AwardCase
   {
     int kills[4];
@@ -103,12 +112,7 @@ TEST_F(MatchTest, TheStatisticsCountTheDeathsTheMatchCounts)
 {
   std::vector<MetricsData> records;
   m_engine->AddSystem(new MetricsProbe(records));
-  auto recordedDeaths = [&](int player) {
-    int n = 0;
-    for (const MetricsData &record : records)
-      n += record.kind == MetricsData::KIND_DEATH && record.player == player;
-    return n;
-  };
+  auto recordedDeaths = [&](int player) { return Recorded(records, MetricsData::KIND_DEATH, player); };
   Died(1, 0);  // the intro
   StartRound(GameMode::FreeForAll);
   StepSeconds(3.1f);
@@ -150,12 +154,7 @@ TEST_F(MatchTest, TheStatisticsCountTheKillsTheMatchCounts)
 {
   std::vector<MetricsData> records;
   m_engine->AddSystem(new MetricsProbe(records));
-  auto recordedKills = [&](int player) {
-    int n = 0;
-    for (const MetricsData &record : records)
-      n += record.kind == MetricsData::KIND_KILL && record.player == player;
-    return n;
-  };
+  auto recordedKills = [&](int player) { return Recorded(records, MetricsData::KIND_KILL, player); };
   Died(1, 0);  // the intro
   EXPECT_EQ(recordedKills(0), 0) << "a kill in the intro";
   StartRound(GameMode::FreeForAll);
