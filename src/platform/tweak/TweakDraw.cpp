@@ -31,6 +31,27 @@ namespace Platform::Tweak
     // A text field was being edited when the last frame ended: keys and text are its.
     bool s_editingText = false;
 
+    // The variable being typed into. Its widget edits this copy, not the live
+    // value, so a setter that changes what it is given (a direction it
+    // normalises) never rewrites the text under the designer's fingers; the
+    // copy is applied once, when the field is left (Enter, a click
+    // elsewhere), and not at all when it is left with Escape. Dragging and
+    // clicking apply as they go.
+    struct Typing
+    {
+      bool m_live = false;
+      // Drawn in this frame's pass; a field that is not (its group closed,
+      // its bar folded or rebuilt) has been left.
+      bool m_seen = false;
+      bool m_edited = false;
+      std::uint64_t m_barId = 0;
+      std::uint64_t m_generation = 0;
+      std::size_t m_item = 0;
+      alignas(16) unsigned char m_value[16] = {};
+      std::string m_text;
+    };
+    Typing s_typing;
+
     // The cost of the picture being made, and of the last one presented.
     FrameCost s_cost;
     FrameCost s_lastCost;
@@ -38,6 +59,12 @@ namespace Platform::Tweak
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    bool TypingText()
+    {
+      ImGuiContext *context = ImGui::GetCurrentContext();
+      return context && context->ActiveId != 0 && context->InputTextState.ID == context->ActiveId;
     }
 
     void Overlay(int width, int height)
@@ -273,6 +300,7 @@ namespace Platform::Tweak
     s_events.clear();
     s_frameReady = false;
     s_editingText = false;
+    s_typing = Typing();
     s_cost = s_lastCost = FrameCost();
   }
 
@@ -340,7 +368,12 @@ namespace Platform::Tweak
     Dialog::DrawInFrame();
     ImGui::Render();
     ImGuiContext *context = ImGui::GetCurrentContext();
-    s_editingText = context->ActiveId != 0 && context->InputTextState.ID == context->ActiveId;
+    // ImGui keeps the id of the last text field after it is left. Forgetting
+    // it keeps "the active widget owns the text state" meaning "text is being
+    // typed", also for a drag that was typed into once and is dragged now.
+    if (context->InputTextState.ID != context->ActiveId)
+      context->InputTextState.ID = 0;
+    s_editingText = TypingText();
     s_frameReady = true;
     ++state.m_frames;
 
@@ -376,9 +409,80 @@ namespace Platform::Tweak
       item.m_rect[3] = max.y;
     }
 
+    bool IsTyping(const Bar &bar, std::size_t index)
+    {
+      return s_typing.m_live && s_typing.m_barId == bar.m_id && s_typing.m_generation == bar.m_itemGeneration &&
+             s_typing.m_item == index;
+    }
+
+    // Applies what was typed, once; Escape takes it back.
+    void EndTyping(bool pressedEscape)
+    {
+      if (s_typing.m_edited && !pressedEscape)
+      {
+        Action action;
+        action.m_barId = s_typing.m_barId;
+        action.m_generation = s_typing.m_generation;
+        action.m_item = s_typing.m_item;
+        Bar *bar = BarById(s_typing.m_barId);
+        if (bar && bar->m_itemGeneration == s_typing.m_generation && s_typing.m_item < bar->m_items.size())
+        {
+          const Item &item = bar->m_items[s_typing.m_item];
+          if (item.m_type == TYPE_STDSTRING)
+            action.m_text = s_typing.m_text;
+          else
+            action.m_value.assign(s_typing.m_value, s_typing.m_value + ValueSize(item.m_type));
+          GetState().m_actions.push_back(std::move(action));
+        }
+      }
+      s_typing = Typing();
+    }
+
+    bool PressedEscape() { return ImGui::IsKeyPressed(VK_ESCAPE, false); }
+
+    void KeepTyped(const void *value, std::size_t size, const std::string *text, bool changed)
+    {
+      s_typing.m_edited = s_typing.m_edited || changed;
+      if (value && size <= sizeof(s_typing.m_value))
+        std::memcpy(s_typing.m_value, value, size);
+      if (text)
+        s_typing.m_text = *text;
+    }
+
+    // After the variable's widget: while its text is typed the widget's value
+    // goes to the typing copy only; when the typing ends it is applied.
+    // Whether a change made without typing (a drag, a click) is to be
+    // applied now.
+    bool FollowTyping(Bar &bar, std::size_t index, const void *value, std::size_t size, const std::string *text,
+                      bool changed)
+    {
+      bool mine = IsTyping(bar, index);
+      if (ImGui::IsItemActive() && TypingText())
+      {
+        if (!mine)
+        {
+          s_typing = Typing();
+          s_typing.m_live = true;
+          s_typing.m_barId = bar.m_id;
+          s_typing.m_generation = bar.m_itemGeneration;
+          s_typing.m_item = index;
+        }
+        s_typing.m_seen = true;
+        KeepTyped(value, size, text, changed);
+        return false;
+      }
+      if (!mine)
+        return changed;
+      // Left in this frame; the click that left it may have changed the value too (an int's step button).
+      KeepTyped(value, size, text, changed);
+      EndTyping(PressedEscape());
+      return false;
+    }
+
     void DrawVariable(Bar &bar, std::size_t index)
     {
       Item &item = bar.m_items[index];
+      const bool typing = IsTyping(bar, index);
       const std::string &label = item.m_label.empty() ? item.m_name : item.m_label;
       float width = ImGui::GetContentRegionAvail().x;
       float values = bar.m_valuesWidth > 0 ? static_cast<float>(bar.m_valuesWidth) : width * 0.4f;
@@ -397,12 +501,14 @@ namespace Platform::Tweak
       if (item.m_type == TYPE_STDSTRING)
       {
         std::string text;
-        if (item.m_get)
+        if (typing)
+          text = s_typing.m_text;
+        else if (item.m_get)
           item.m_get(&text, item.m_client);
         else if (item.m_var)
           text = *static_cast<std::string *>(item.m_var);
-        // Applied on Enter, so each keystroke is not a rename.
-        changed = ImGui::InputText("##value", &text, ImGuiInputTextFlags_EnterReturnsTrue);
+        changed = ImGui::InputText("##value", &text);
+        changed = FollowTyping(bar, index, nullptr, 0, &text, changed);
         action.m_text = text;
       }
       else if (item.m_type == TYPE_CDSTRING)
@@ -413,7 +519,9 @@ namespace Platform::Tweak
       else if (std::size_t size = ValueSize(item.m_type))
       {
         alignas(16) unsigned char value[16] = {};
-        if (item.m_get)
+        if (typing)
+          std::memcpy(value, s_typing.m_value, size);
+        else if (item.m_get)
           item.m_get(value, item.m_client);
         else if (item.m_var)
           std::memcpy(value, item.m_var, size);
@@ -440,6 +548,7 @@ namespace Platform::Tweak
           default:
             break;
         }
+        changed = FollowTyping(bar, index, value, size, nullptr, changed);
         if (changed)
           action.m_value.assign(value, value + size);
       }
@@ -595,7 +704,10 @@ namespace Platform::Tweak
 
   void DrawBars()
   {
+    s_typing.m_seen = false;
     for (auto &bar : GetState().m_bars)
       DrawBar(*bar);
+    if (s_typing.m_live && !s_typing.m_seen)
+      EndTyping(PressedEscape());
   }
 }

@@ -16,7 +16,6 @@
 #include "engine/debug/TraceLog.h"
 #include "engine/hooks/Events.h"
 #include "engine/math/Random.h"
-#include "systems/metrics/MetricsData.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
@@ -295,15 +294,10 @@ namespace Framework
     int player = m_playerNumber;
     int killer = m_killer;
     owner->GetHooks().Call(Events::PlayerKilled, killer);
+    // The death and kill records are the match's chip controller's to send:
+    // it counts only the deaths and kills of a round in play.
     if (space)
       space->GetHooks().Call(Events::PlayerDied, player, killer);
-    MetricsData data;
-    data.player = killer;
-    data.kind = MetricsData::KIND_KILL;
-    data.a = 15;
-    // The death itself is recorded by the match's chip controller, which
-    // counts only the deaths of a round in play.
-    SendMetric(data);
   }
 
   void CombatController::UpdateShieldLight(GameObject *owner, float dt)

@@ -91,10 +91,17 @@ namespace Framework
     death.d = static_cast<int>(at.y);
     SendMetric(death);
     // A self-kill counts as a kill of one's own: the figures show what happened.
+    // The kill record goes with the count, so "Kills:" in the statistics file
+    // is the game-over screen's "Total Kills".
     if (IsPlayerNumber(killer))
     {
       ++m_totalKills[killer];
       ++m_roundKills[killer];
+      MetricsData kill;
+      kill.player = killer;
+      kill.kind = MetricsData::KIND_KILL;
+      kill.a = 15;
+      SendMetric(kill);
     }
   }
 

@@ -5,6 +5,7 @@
 #include "components/combat/weapons/Weapon.h"
 #include "components/combat/weapons/WeaponTable.h"
 #include "components/combat/weapons/Bullet_Default.h"
+#include "components/match/round/RoundController.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "systems/metrics/MetricsData.h"
@@ -124,6 +125,27 @@ TEST_F(CombatTest, ShieldsAboveTheMaximumAreNotARechargeThatEnds)
   EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
 }
 
+// A recharge step that lands exactly on the maximum ends the recharge: left
+// damaged at a full shield, no later step would ever end it.
+TEST_F(CombatTest, ARechargeLandingExactlyOnTheMaximumEnds)
+{
+  Handle player = MakePlayer(1, Vec3(0, 0, 0));
+  Step();
+  ClearSpawn(player);
+  CombatController &combat = Combat(player);
+  const float step = combat.m_rechargeRate * Dt();
+  const float landing = combat.m_maxShields - step;
+  ASSERT_EQ(landing + step, combat.m_maxShields) << "one step lands exactly on the maximum";
+  combat.m_shieldDamaged = true;
+  combat.m_rechargeTimer = -1.0f;
+  combat.m_shields = landing;
+  combat.m_glowTimer = 0.0f;
+  Step();
+  EXPECT_EQ(Combat(player).m_shields, Combat(player).m_maxShields);
+  EXPECT_FALSE(Combat(player).m_shieldDamaged) << "the recharge ended";
+  EXPECT_GT(Combat(player).m_glowTimer, 5.0f) << "the full glow after a recharge";
+}
+
 TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
 {
   Handle player = MakePlayer(2, Vec3(0, 0, 0));
@@ -138,34 +160,44 @@ TEST_F(CombatTest, DeathSendsItsEventsOnceAndRemovesThePlayer)
   EXPECT_EQ(Object(player), nullptr) << "destroyed in answer to PlayerKilled";
 }
 
-// A death sends one kill record for its killer (-1 for none). The death
-// record is the match's to send (it counts only deaths in a round in play),
-// so a player dying outside a match sends none.
+// A dead player announces its death on every update until its object is
+// gone; the match counts it once, and its kill record goes with that count:
+// one for a killer, none without one, none outside a round in play.
 TEST_F(CombatTest, DeathSendsTheKillRecordOnce)
 {
   std::vector<MetricsData> records;
   m_engine->AddSystem(new MetricsProbe(records));
-  for (int killer : {3, -1})
+  Handle match = MakeObject({EComponent::ChipController, EComponent::RoundController});
+  struct Case
   {
+    int killer;
+    bool inRound;
+    int kills;
+  };
+  const Case cases[] = {{3, true, 1}, {-1, true, 0}, {3, false, 0}};
+  for (const Case &c : cases)
+  {
+    auto *round = Component<RoundController>(match, EComponent::RoundController);
+    ASSERT_NE(round, nullptr);
+    if (c.inRound)
+      m_space->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+    else
+      round->m_state = RoundController::STATE_ROUND_OVER;
     records.clear();
     Handle player = MakePlayer(2, Vec3(120.5f, -40.0f, 0.0f));
     Step();
     ClearSpawn(player);
-    Combat(player).Kill(killer);
+    Combat(player).Kill(c.killer);
     Step(3);
-    int deaths = 0, kills = 0;
+    int kills = 0;
     for (const MetricsData &record : records)
-    {
-      deaths += record.kind == MetricsData::KIND_DEATH;
       if (record.kind == MetricsData::KIND_KILL)
       {
         ++kills;
-        EXPECT_EQ(record.player, killer);
+        EXPECT_EQ(record.player, c.killer);
         EXPECT_EQ(record.a, 15);
       }
-    }
-    EXPECT_EQ(kills, 1) << "killer " << killer;
-    EXPECT_EQ(deaths, 0) << "killer " << killer;
+    EXPECT_EQ(kills, c.kills) << "killer " << c.killer << (c.inRound ? " in a round" : " after the round");
   }
 }
 

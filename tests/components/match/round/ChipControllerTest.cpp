@@ -6,6 +6,15 @@ using namespace Framework::Testing;
 
 namespace
 {
+  // The statistics records of the kind for the player.
+  int Recorded(const std::vector<MetricsData> &records, int kind, int player)
+  {
+    int n = 0;
+    for (const MetricsData &record : records)
+      n += record.kind == kind && record.player == player;
+    return n;
+  }
+
   struct AwardCase
   {
     int kills[4];
@@ -103,12 +112,7 @@ TEST_F(MatchTest, TheStatisticsCountTheDeathsTheMatchCounts)
 {
   std::vector<MetricsData> records;
   m_engine->AddSystem(new MetricsProbe(records));
-  auto recordedDeaths = [&](int player) {
-    int n = 0;
-    for (const MetricsData &record : records)
-      n += record.kind == MetricsData::KIND_DEATH && record.player == player;
-    return n;
-  };
+  auto recordedDeaths = [&](int player) { return Recorded(records, MetricsData::KIND_DEATH, player); };
   Died(1, 0);  // the intro
   StartRound(GameMode::FreeForAll);
   StepSeconds(3.1f);
@@ -139,6 +143,47 @@ TEST_F(MatchTest, TheStatisticsCountTheDeathsTheMatchCounts)
   {
     EXPECT_EQ(recordedDeaths(i), 1) << "player " << i;
     EXPECT_EQ(recordedDeaths(i), Chips()->m_totalDeaths[i]) << "player " << i;
+  }
+}
+
+// The statistics file's "Kills:" counts the kills the match counts (the
+// game-over screen's "Total Kills"): one kill record for each kill of a round
+// in play, none for a kill in the intro, none for a kill made after
+// "ROUND OVER" (whose death is not counted either).
+TEST_F(MatchTest, TheStatisticsCountTheKillsTheMatchCounts)
+{
+  std::vector<MetricsData> records;
+  m_engine->AddSystem(new MetricsProbe(records));
+  auto recordedKills = [&](int player) { return Recorded(records, MetricsData::KIND_KILL, player); };
+  Died(1, 0);  // the intro
+  EXPECT_EQ(recordedKills(0), 0) << "a kill in the intro";
+  StartRound(GameMode::FreeForAll);
+  StepSeconds(3.1f);
+  Step(1);
+  Died(1, 0);
+  Died(2, -1);
+  Died(3, 3);  // his own kill
+  ASSERT_NE(PlayerOf(0), nullptr);
+  PlayerOf(0)->m_combat.Kill(2);
+  Step(3);
+  const int inRound[4] = {1, 0, 1, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(recordedKills(i), inRound[i]) << "player " << i;
+  for (const MetricsData &record : records)
+    if (record.kind == MetricsData::KIND_KILL)
+    {
+      EXPECT_EQ(record.a, 15);
+    }
+
+  // After "ROUND OVER" a robot still standing kills another one.
+  ASSERT_GE(StepUntil([&] { return PlayerOf(0) != nullptr && PlayerOf(1) != nullptr; }, 600), 0);
+  Round()->m_state = RoundController::STATE_ROUND_OVER;
+  PlayerOf(0)->m_combat.Kill(1);
+  Step(2);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(recordedKills(i), inRound[i]) << "player " << i;
+    EXPECT_EQ(recordedKills(i), Chips()->m_totalKills[i]) << "player " << i;
   }
 }
 
