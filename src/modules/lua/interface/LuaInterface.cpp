@@ -1,4 +1,5 @@
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
 #include "engine/debug/TraceLog.h"
@@ -111,6 +112,8 @@ namespace Framework
         // before package.path is replaced.
         static const char *const kLoad = "local ok, lib = pcall(require, 'lfs')\n"
                                          "if ok then lfs = lib else error(lib, 0) end";
+        if (ScriptsStopped())
+          return;
         if (luaL_loadstring(L, kLoad) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
         {
           Trace(0, "Lua error: %s", ErrorText(L, -1));
@@ -126,6 +129,8 @@ namespace Framework
 
       void RunInterfaceScript(lua_State *L)
       {
+        if (ScriptsStopped())
+          return;
         int top = lua_gettop(L);
         if (luaL_loadfilex(L, kInterfaceScript, nullptr) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
           AssertPrint("interface script", kSource, __LINE__, "Error loading file:\n%s", ErrorText(L, -1));
@@ -149,6 +154,7 @@ namespace Framework
         Trace(0, "Lua error: %s", "cannot create the Lua state");
         return nullptr;
       }
+      InstallStopHook(L);
       LuaTransfer::PrepareReadErrors(L);
       LuaTransfer::InstallBasicHooks();
       LuaTransfer::InstallObjectHooks();
@@ -268,7 +274,10 @@ namespace Framework
 
     int ErrorHandler(lua_State *L)
     {
-      Trace(0, "Lua error: %s", ErrorText(L, -1));
+      // Once the program is ending every script is ended by an error: it
+      // says nothing about the scripts.
+      if (!ScriptsStopped())
+        Trace(0, "Lua error: %s", ErrorText(L, -1));
       lua_pop(L, 1);
       return 0;
     }
@@ -324,7 +333,7 @@ namespace Framework
 
     void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount)
     {
-      if (!L || !name)
+      if (!L || !name || ScriptsStopped())
         return;
       int top = lua_gettop(L);
       std::string whole = name;
@@ -346,7 +355,8 @@ namespace Framework
       lua_pushlightuserdata(L, &call);
       int status = lua_pcallk(L, 1, 0, handler, 0, nullptr);
       // A failing finalizer and a failed allocation skip the error handler.
-      if (status == LUA_ERRGCMM || status == LUA_ERRMEM)
+      // The end of a script stopped for the program's end is a memory error.
+      if ((status == LUA_ERRGCMM || status == LUA_ERRMEM) && !ScriptsStopped())
         Trace(0, "Lua error: %s", ErrorText(L, -1));
       lua_settop(L, top);
     }

@@ -1,4 +1,5 @@
 #include "modules/lua/transfer/LuaTransfer.h"
+#include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
 #include "engine/factory/Factory.h"
@@ -52,6 +53,12 @@ namespace Framework
         if (lua_isnil(L, -1) && lua_getmetatable(L, index))
         {
           lua_settop(L, top);
+          if (LuaInterface::ScriptsStopped())
+          {
+            lua_pushliteral(L, "the program is ending");
+            KeepReadError(L);
+            return false;
+          }
           lua_pushcfunction(L, &LookUpField);
           lua_pushvalue(L, index);
           lua_pushstring(L, field);
@@ -90,7 +97,8 @@ namespace Framework
         int top = lua_gettop(L);
         lua_pushcfunction(L, &VectorError);
         lua_getglobal(L, "_R");
-        if (lua_istable(L, -1))
+        // Once the program is ending no constructor runs.
+        if (lua_istable(L, -1) && !LuaInterface::ScriptsStopped())
         {
           lua_getfield(L, -1, meta);
           if (lua_istable(L, -1))
