@@ -70,6 +70,21 @@ namespace Framework
       Transform *transform = object ? object->GetComponent<Transform>(EComponent::Transform) : nullptr;
       return transform ? transform->GetTranslation() : Vec3(-99, -99, -99);
     }
+
+    // The first object's translation, set to what a failed call must leave.
+    void PlaceFirst(GameSpace *space)
+    {
+      GameObject *object = space->GetObjectPool().GetAs<GameObject>(0);
+      PlaceTransform(object->GetComponent<Transform>(EComponent::Transform), Vec3(5, 6, 7));
+    }
+
+    void ExpectFirstUnchanged(GameSpace *space, const char *call)
+    {
+      Vec3 placed = TranslationAt(space, 0);
+      EXPECT_EQ(placed.x, 5.0f) << call;
+      EXPECT_EQ(placed.y, 6.0f) << call;
+      EXPECT_EQ(placed.z, 7.0f) << call;
+    }
   };
 
   // The self of a method and an object argument of a published and of a run
@@ -139,8 +154,7 @@ namespace Framework
     SetHandle("h", MakeObject(space)->m_self);
     for (const char *call : s_vectorCalls)
     {
-      PlaceTransform(space->GetObjectPool().GetAs<GameObject>(0)->GetComponent<Transform>(EComponent::Transform),
-                     Vec3(5, 6, 7));
+      PlaceFirst(space);
       std::string log = Run(std::string(R"(
         local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
         local v = setmetatable({ y = 2 }, { __index = function(_, key) error('boom at ' .. key) end })
@@ -151,10 +165,7 @@ namespace Framework
       EXPECT_TRUE(Contains(Eval("err"), "boom at x")) << call << ": " << Eval("err");
       EXPECT_EQ(Eval("after"), "true") << call;
       EXPECT_FALSE(Contains(log, "Lua error")) << call << "\n" << log;
-      Vec3 placed = TranslationAt(space, 0);
-      EXPECT_EQ(placed.x, 5.0f) << call;
-      EXPECT_EQ(placed.y, 6.0f) << call;
-      EXPECT_EQ(placed.z, 7.0f) << call;
+      ExpectFirstUnchanged(space, call);
     }
   }
 
@@ -193,8 +204,7 @@ namespace Framework
     SetHandle("h", MakeObject(space)->m_self);
     for (const char *call : s_vectorCalls)
     {
-      PlaceTransform(space->GetObjectPool().GetAs<GameObject>(0)->GetComponent<Transform>(EComponent::Transform),
-                     Vec3(5, 6, 7));
+      PlaceFirst(space);
       std::string log = Run(std::string(R"(
         reads = 0
         local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
@@ -211,10 +221,7 @@ namespace Framework
       EXPECT_TRUE(Contains(Eval("err"), "stack overflow")) << call << ": " << Eval("err");
       EXPECT_LT(Testing::LuaNumber(L, "reads"), 1000.0) << call;
       EXPECT_LT(LineCount(log), 10) << call << "\n" << log.substr(0, 2000);
-      Vec3 placed = TranslationAt(space, 0);
-      EXPECT_EQ(placed.x, 5.0f) << call;
-      EXPECT_EQ(placed.y, 6.0f) << call;
-      EXPECT_EQ(placed.z, 7.0f) << call;
+      ExpectFirstUnchanged(space, call);
     }
   }
 }
