@@ -151,6 +151,14 @@ namespace Framework
       Variable value(type, storage);
       value.PlacementNew();
       value.FromLua(L, 3);
+      // A value whose script raised changes nothing; the bound call ends
+      // with that error.
+      if (LuaTransfer::ReadFailed())
+      {
+        value.SetData(storage);
+        value.PlacementDelete();
+        return;
+      }
       // Reading the value can run a script (a vector's __index) that moves
       // the object's pool: its address is only taken once the value is read.
       void *target = MemberAddress(L, member);

@@ -7,6 +7,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
+#include "platform/signal/Termination.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
 #include "systems/audio/VantorAudio.h"
@@ -125,6 +126,9 @@ namespace Framework
     // The log goes to standard output; when its reader goes away (a pipe
     // into `head`) a write must fail quietly instead of ending the game.
     std::signal(SIGPIPE, SIG_IGN);
+    // A termination request ends the program through the same shutdown as a
+    // closed window, even while a script never returns.
+    Platform::CatchTermination();
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
     if (StartTestRun())
@@ -137,6 +141,8 @@ namespace Framework
       while (g_Engine->IsRunning())
         g_Engine->MainLoop();
     g_Engine->Shutdown();
+    // A run that was asked to end tells it got through its shutdown.
+    Trace(TRACE_DEBUG, "Shut down%s", Platform::TerminationRequested() ? " at the termination request" : "");
     delete engine;
     Platform::ShutdownVideo();
     return 0;

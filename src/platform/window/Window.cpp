@@ -1,4 +1,5 @@
 #include "platform/window/Window.h"
+#include "platform/signal/Termination.h"
 
 #include <SDL.h>
 
@@ -11,6 +12,9 @@ namespace Platform
     SDL_Window *Native(void *window) { return static_cast<SDL_Window *>(window); }
 
     bool s_videoStarted = false;
+    // A termination request reaches the pump once, as the quit event SDL
+    // itself would have queued for the signal.
+    bool s_terminationQueued = false;
 
     int MouseButton(uint8_t sdlButton)
     {
@@ -233,6 +237,11 @@ namespace Platform
 
   void PumpEvents(const EventHandler *handlers, int count)
   {
+    if (TerminationRequested() && !s_terminationQueued)
+    {
+      s_terminationQueued = true;
+      PushQuitEvent();
+    }
     SDL_Event sdlEvent;
     while (SDL_PollEvent(&sdlEvent))
     {
@@ -291,6 +300,8 @@ namespace Platform
 
   bool QuitRequested()
   {
+    if (TerminationRequested())
+      return true;
     if (!SDL_WasInit(SDL_INIT_EVENTS))
       return false;
     SDL_PumpEvents();

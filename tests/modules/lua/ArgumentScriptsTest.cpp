@@ -70,6 +70,21 @@ namespace Framework
       Transform *transform = object ? object->GetComponent<Transform>(EComponent::Transform) : nullptr;
       return transform ? transform->GetTranslation() : Vec3(-99, -99, -99);
     }
+
+    // The first object's translation, set to what a failed call must leave.
+    void PlaceFirst(GameSpace *space)
+    {
+      GameObject *object = space->GetObjectPool().GetAs<GameObject>(0);
+      PlaceTransform(object->GetComponent<Transform>(EComponent::Transform), Vec3(5, 6, 7));
+    }
+
+    void ExpectFirstUnchanged(GameSpace *space, const char *call)
+    {
+      Vec3 placed = TranslationAt(space, 0);
+      EXPECT_EQ(placed.x, 5.0f) << call;
+      EXPECT_EQ(placed.y, 6.0f) << call;
+      EXPECT_EQ(placed.z, 7.0f) << call;
+    }
   };
 
   // The self of a method and an object argument of a published and of a run
@@ -112,24 +127,101 @@ namespace Framework
     }
   }
 
-  // A vector whose __index raises: the error is logged, the field reads as
-  // 0, and the script that made the call goes on.
-  TEST_F(ArgumentScriptsTest, AnErrorWhileReadingAnArgumentStaysInTheScript)
+  // The calls of a vector argument, each with `v` as the vector and `c` as
+  // the transform: a method, a published and a run time binding, and a
+  // member written from a script.
+  const char *const s_vectorCalls[] = {
+      "c:SetTranslation(v)",
+      "probe.Place(c, v)",
+      "probe.Bound(c, v)",
+      "engine.SetVariable(c, _R.Transform.__members.m_translation, v)",
+  };
+
+  int LineCount(const std::string &log)
+  {
+    int lines = 0;
+    for (char each : log)
+      lines += each == '\n';
+    return lines;
+  }
+
+  // A vector whose __index raises: the call ends as a Lua error of the
+  // calling script, which its pcall catches, and the transform keeps what it
+  // had. The script goes on after the pcall.
+  TEST_F(ArgumentScriptsTest, AFieldThatRaisesEndsTheCallAsAnErrorOfTheScript)
   {
     GameSpace *space = m_engine->CreateSpace("world");
     SetHandle("h", MakeObject(space)->m_self);
-    std::string log = Run(R"(
-      local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
-      local bad = setmetatable({ y = 2 }, { __index = function(_, key) error('no field ' .. key) end })
-      ok = pcall(function() c:SetTranslation(bad) end)
-      after = true
+    for (const char *call : s_vectorCalls)
+    {
+      PlaceFirst(space);
+      std::string log = Run(std::string(R"(
+        local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
+        local v = setmetatable({ y = 2 }, { __index = function(_, key) error('boom at ' .. key) end })
+        ok, err = pcall(function() )") + call + R"( end)
+        after = true
+      )");
+      EXPECT_EQ(Eval("ok"), "false") << call << "\n" << log;
+      EXPECT_TRUE(Contains(Eval("err"), "boom at x")) << call << ": " << Eval("err");
+      EXPECT_EQ(Eval("after"), "true") << call;
+      EXPECT_FALSE(Contains(log, "Lua error")) << call << "\n" << log;
+      ExpectFirstUnchanged(space, call);
+    }
+  }
+
+  // Uncaught, the error ends the script that made the call (a frame hook
+  // here), which is reported once, on a line of its own.
+  TEST_F(ArgumentScriptsTest, AnUncaughtFieldErrorIsLoggedOnce)
+  {
+    GameSpace *space = m_engine->CreateSpace("world");
+    SetHandle("h", MakeObject(space)->m_self);
+    Run(R"(
+      hook.Add('LogicUpdate', 'probe', function()
+        hook.Remove('LogicUpdate', 'probe')
+        local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
+        c:SetTranslation(setmetatable({}, { __index = function() error('boom') end }))
+        reached = true
+      end)
     )");
-    EXPECT_EQ(Eval("ok"), "true");
-    EXPECT_EQ(Eval("after"), "true");
-    EXPECT_TRUE(Contains(log, "Lua error:") && Contains(log, "no field x")) << log;
-    Vec3 placed = TranslationAt(space, 0);
-    EXPECT_EQ(placed.x, 0.0f);
-    EXPECT_EQ(placed.y, 2.0f);
-    EXPECT_EQ(placed.z, 0.0f);
+    ::testing::internal::CaptureStdout();
+    Frame();
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Eval("reached"), "nil");
+    std::size_t first = log.find("boom");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("boom", first + 1), std::string::npos) << log;
+    EXPECT_EQ(LineCount(log), 1) << log;
+  }
+
+  // A vector whose __index makes the same call with the same vector: the
+  // recursion ends at Lua's C stack limit, and that error ends every call
+  // on the way back, once each. The script counts the reads and gives up
+  // after many more than the recursion is deep, so a reader that went on to
+  // the next field after an error (about 3^100 reads) still ends.
+  TEST_F(ArgumentScriptsTest, AVectorThatMakesTheSameCallEndsAtTheStackLimit)
+  {
+    GameSpace *space = m_engine->CreateSpace("world");
+    SetHandle("h", MakeObject(space)->m_self);
+    for (const char *call : s_vectorCalls)
+    {
+      PlaceFirst(space);
+      std::string log = Run(std::string(R"(
+        reads = 0
+        local c = engine.GetSpace('world'):GetObject(h):GetComponent(ComponentDB.Transform)
+        local v
+        v = setmetatable({}, { __index = function()
+          reads = reads + 1
+          if reads > 10000 then error('too many reads') end
+          )") + call + R"(
+          return 2
+        end })
+        ok, err = pcall(function() )" + call + R"( end)
+      )");
+      EXPECT_EQ(Eval("ok"), "false") << call << "\n" << log.substr(0, 2000);
+      EXPECT_TRUE(Contains(Eval("err"), "stack overflow")) << call << ": " << Eval("err");
+      EXPECT_LT(Testing::LuaNumber(L, "reads"), 1000.0) << call;
+      EXPECT_LT(LineCount(log), 10) << call << "\n" << log.substr(0, 2000);
+      ExpectFirstUnchanged(space, call);
+    }
   }
 }

@@ -88,6 +88,8 @@ namespace Framework
     }
     std::string log = Captured([&] { LuaInterface::CallFunction(L, "Fail"); });
     EXPECT_NE(log.find("failed on purpose"), std::string::npos) << log;
+    // One line: the log ends it.
+    EXPECT_EQ(log.find("\n\n"), std::string::npos) << log;
   }
 
   TEST_F(LuaCallTest, ArgumentsArriveInOrderWithTheirLuaForms)

@@ -382,7 +382,7 @@ namespace Framework
     EXPECT_EQ(back.z, 3.0f);
     lua_settop(L, 0);
 
-    // A failing constructor is logged and gives nil.
+    // A failing constructor is logged, on one line, and gives nil.
     Run("_R.__Vector2_MT.new = function() error('no vectors today') end");
     Vec2 w(1, 2);
     ::testing::internal::CaptureStdout();
@@ -390,6 +390,7 @@ namespace Framework
     Variable(w).ToLua(L);
     std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Lua error: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n\n"), std::string::npos) << log;
     EXPECT_EQ(lua_gettop(L), 1);
     EXPECT_TRUE(lua_isnil(L, 1));
     lua_settop(L, 0);

@@ -46,6 +46,12 @@ namespace Framework
         lua_State *m_outer;
       };
 
+      // What a dispatch answers when a reader's script raised: its entry
+      // point raises the kept error once the call's objects are gone.
+      constexpr int kReadFailed = -1;
+      // Raises the error a reader kept, as a Lua error of the calling script.
+      int RaiseReadError(lua_State *L);
+
       // The installed fallbacks, looked up once (bound calls run only after
       // start-up): every argument without a reader of its own goes to them.
       inline const TypeDefaults &g_defaults = TypeInfo::Defaults();
@@ -183,6 +189,7 @@ namespace Framework
       {
         const FunctionSignature &sig = *fn->Signature();
         const int top = lua_gettop(L);
+        LuaTransfer::ClearReadError();
         const std::uint32_t count = Fixed >= 0 ? static_cast<std::uint32_t>(Fixed) : sig.ArgCount();
         const TypeInfo *context = sig.GetContext();
         // A method's self sits below its arguments.
@@ -259,8 +266,11 @@ namespace Framework
         // last, the self and the object arguments resolved from their handles
         // only when no script can run before the call. Building a slot has no
         // effect a reader could see.
+        // A reader whose script raised ends the call: nothing more is read
+        // and nothing called, so the engine is left as it was.
         std::uint32_t late = 0;
         bool callable = true;
+        bool failed = false;
         for (std::uint32_t i = 0; i < count; ++i)
         {
           Variable &arg = *new (&args[i]) Variable(types[i], argSlots[i].bytes);
@@ -269,18 +279,20 @@ namespace Framework
           FromLuaHook hook = ReaderOf(types[i]);
           if (ValuesFirst && ResolvesAddress(hook))
             late |= 1u << i;
-          else
+          else if (!failed)
           {
             ReadArgumentAt(hook, L, first + static_cast<int>(i), top, arg);
             if (!arg.GetData()) [[unlikely]]
               callable = false;
+            if (ValuesFirst && LuaTransfer::ReadFailed()) [[unlikely]]
+              failed = true;
           }
         }
         // The object a method runs on is the call's own: it is handed to the
         // thunk directly and never stored in the shared Function, which a
         // nested call of the same method would overwrite.
         void *object = fn->Context().GetData();
-        if (context)
+        if (context && !failed)
         {
           Variable self(context, nullptr);
           ReadArgument(L, 1, self);
@@ -291,7 +303,7 @@ namespace Framework
           }
           object = self.GetData();
         }
-        if (ValuesFirst && late)
+        if (ValuesFirst && late && !failed)
           for (std::uint32_t i = 0; i < count; ++i)
             if (late & (1u << i))
             {
@@ -299,7 +311,7 @@ namespace Framework
               if (!args[i].GetData()) [[unlikely]]
                 callable = false;
             }
-        if (callable)
+        if (callable && !failed)
         {
           CallThunk thunk = fn->Thunk();
           if constexpr (!std::is_same_v<Direct, AnyThunk>)
@@ -311,12 +323,22 @@ namespace Framework
           }
           else if (thunk)
             thunk(ret ? &result : nullptr, object, args, count);
+          // A function that reads a value itself (engine.SetVariable) ends
+          // the same way when that read's script raised.
+          if (LuaTransfer::ReadFailed()) [[unlikely]]
+            failed = true;
         }
         // A reader may re-type a Variable (a userdata of a related class, a
         // refused one): the slots are destroyed as the types they were built as.
         if (!plain)
           for (std::uint32_t i = 0; i < count; ++i)
             DestroySlot(types[i], argSlots[i].bytes);
+        if (failed) [[unlikely]]
+        {
+          if (ret && !plain)
+            DestroySlot(ret, resultSlot.bytes);
+          return kReadFailed;
+        }
         if (ret)
         {
           if (callable && result.GetData())
@@ -371,12 +393,12 @@ namespace Framework
         return s_function;
       }
 
-      // The closure function of a published F: its Function, count and thunk
-      // are known here, so the dispatch is made for them (the closure's
-      // upvalue names the same Function, for whoever reads it). A Function
-      // given another signature since takes the general form.
+      // The dispatch of a published F: its Function, count and thunk are
+      // known here, so the dispatch is made for them (the closure's upvalue
+      // names the same Function, for whoever reads it). A Function given
+      // another signature since takes the general form.
       template <auto F>
-      int CallPublished(lua_State *L)
+      int DispatchPublished(lua_State *L)
       {
         CallingScope scope(L);
         Function *fn = &Published<F>();
@@ -385,6 +407,17 @@ namespace Framework
             static_cast<std::uint32_t>(count) > kMaxArgs)
           return DispatchAny(L, fn);
         return Dispatch<count, Detail::Wrapper<F>>(L, fn);
+      }
+
+      // The closure function of a published F. A failed read is raised here,
+      // after the dispatch's frame and its scope are gone.
+      template <auto F>
+      int CallPublished(lua_State *L)
+      {
+        const int results = DispatchPublished<F>(L);
+        if (results == kReadFailed) [[unlikely]]
+          return RaiseReadError(L);
+        return results;
       }
     }
   }

@@ -1,4 +1,5 @@
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
 #include "engine/debug/TraceLog.h"
@@ -111,9 +112,11 @@ namespace Framework
         // before package.path is replaced.
         static const char *const kLoad = "local ok, lib = pcall(require, 'lfs')\n"
                                          "if ok then lfs = lib else error(lib, 0) end";
+        if (ScriptsStopped())
+          return;
         if (luaL_loadstring(L, kLoad) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
         {
-          Trace(0, "Lua error: %s\n", ErrorText(L, -1));
+          Trace(0, "Lua error: %s", ErrorText(L, -1));
           lua_pop(L, 1);
         }
       }
@@ -126,6 +129,8 @@ namespace Framework
 
       void RunInterfaceScript(lua_State *L)
       {
+        if (ScriptsStopped())
+          return;
         int top = lua_gettop(L);
         if (luaL_loadfilex(L, kInterfaceScript, nullptr) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
           AssertPrint("interface script", kSource, __LINE__, "Error loading file:\n%s", ErrorText(L, -1));
@@ -146,9 +151,11 @@ namespace Framework
       lua_State *L = luaL_newstate();
       if (!L)
       {
-        Trace(0, "Lua error: %s\n", "cannot create the Lua state");
+        Trace(0, "Lua error: %s", "cannot create the Lua state");
         return nullptr;
       }
+      InstallStopHook(L);
+      LuaTransfer::PrepareReadErrors(L);
       LuaTransfer::InstallBasicHooks();
       LuaTransfer::InstallObjectHooks();
       TypeDefaults &defaults = TypeInfo::Defaults();
@@ -267,7 +274,10 @@ namespace Framework
 
     int ErrorHandler(lua_State *L)
     {
-      Trace(0, "Lua error: %s\n", ErrorText(L, -1));
+      // Once the program is ending every script is ended by an error: it
+      // says nothing about the scripts.
+      if (!ScriptsStopped())
+        Trace(0, "Lua error: %s", ErrorText(L, -1));
       lua_pop(L, 1);
       return 0;
     }
@@ -323,7 +333,7 @@ namespace Framework
 
     void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount)
     {
-      if (!L || !name)
+      if (!L || !name || ScriptsStopped())
         return;
       int top = lua_gettop(L);
       std::string whole = name;
@@ -333,7 +343,7 @@ namespace Framework
       bool dotted = !table.empty() && table != field;
       if (!lua_checkstack(L, 4))
       {
-        Trace(0, "Lua error: %s\n", "stack overflow");
+        Trace(0, "Lua error: %s", "stack overflow");
         return;
       }
       NamedCall call{dotted ? table.c_str() : nullptr, field.c_str(), whole.c_str(), args, argCount};
@@ -345,8 +355,9 @@ namespace Framework
       lua_pushlightuserdata(L, &call);
       int status = lua_pcallk(L, 1, 0, handler, 0, nullptr);
       // A failing finalizer and a failed allocation skip the error handler.
-      if (status == LUA_ERRGCMM || status == LUA_ERRMEM)
-        Trace(0, "Lua error: %s\n", ErrorText(L, -1));
+      // The end of a script stopped for the program's end is a memory error.
+      if ((status == LUA_ERRGCMM || status == LUA_ERRMEM) && !ScriptsStopped())
+        Trace(0, "Lua error: %s", ErrorText(L, -1));
       lua_settop(L, top);
     }
 
@@ -498,14 +509,20 @@ namespace Framework
       {
         return Dispatch<-1, AnyThunk>(L, fn);
       }
+
+      int RaiseReadError(lua_State *L)
+      {
+        LuaTransfer::PushReadError(L);
+        return lua_error(L);
+      }
     }
 
     namespace
     {
-      // The closure function of a Function bound at run time, made for its
-      // argument count; a signature changed since takes the general form.
+      // The dispatch of a Function bound at run time, made for its argument
+      // count; a signature changed since takes the general form.
       template <int N>
-      int CallFixed(lua_State *L)
+      int DispatchFixed(lua_State *L)
       {
         BoundCall::CallingScope scope(L);
         Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -514,6 +531,26 @@ namespace Framework
         if (fn->Signature()->ArgCount() != static_cast<std::uint32_t>(N))
           return BoundCall::DispatchAny(L, fn);
         return BoundCall::Dispatch<N, BoundCall::AnyThunk>(L, fn);
+      }
+
+      // Its closure function: a failed read is raised once the dispatch's
+      // frame and its scope are gone.
+      template <int N>
+      int CallFixed(lua_State *L)
+      {
+        const int results = DispatchFixed<N>(L);
+        if (results == BoundCall::kReadFailed) [[unlikely]]
+          return BoundCall::RaiseReadError(L);
+        return results;
+      }
+
+      int DispatchGeneral(lua_State *L)
+      {
+        BoundCall::CallingScope scope(L);
+        Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (!fn)
+          return 0;
+        return BoundCall::DispatchAny(L, fn);
       }
 
       lua_CFunction EntryFor(const Function *fn)
@@ -536,11 +573,10 @@ namespace Framework
 
     int CallBoundFunction(lua_State *L)
     {
-      BoundCall::CallingScope scope(L);
-      Function *fn = static_cast<Function *>(lua_touserdata(L, lua_upvalueindex(1)));
-      if (!fn)
-        return 0;
-      return BoundCall::DispatchAny(L, fn);
+      const int results = DispatchGeneral(L);
+      if (results == BoundCall::kReadFailed) [[unlikely]]
+        return BoundCall::RaiseReadError(L);
+      return results;
     }
 
     void UserdataToLua(lua_State *L, Variable *variable)

@@ -1,4 +1,5 @@
 #include "modules/lua/transfer/LuaTransfer.h"
+#include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
 #include "engine/factory/Factory.h"
@@ -30,6 +31,9 @@ namespace Framework
 
       int VectorError(lua_State *L);
 
+      // The registry slot of the error a reader keeps for its bound call.
+      const char s_readErrorSlot = 0;
+
       int LookUpField(lua_State *L)
       {
         lua_gettable(L, 1);
@@ -37,10 +41,11 @@ namespace Framework
       }
 
       // A vector's own fields are read as they are. One it lacks comes from
-      // its metatable's __index, which is a script: it may raise, and an error
-      // must not unwind through the engine's frames, so it runs protected and
-      // a failure reads as 0.
-      lua_Number NumberAt(lua_State *L, int index, const char *field)
+      // its metatable's __index, which is a script: it runs protected (an
+      // error must not unwind through the engine's frames), and when it
+      // raises, the error is kept for the bound call, which ends with it.
+      // False then, and the field is left as it was.
+      bool NumberAt(lua_State *L, int index, const char *field, float &out)
       {
         const int top = lua_gettop(L);
         lua_pushstring(L, field);
@@ -48,16 +53,25 @@ namespace Framework
         if (lua_isnil(L, -1) && lua_getmetatable(L, index))
         {
           lua_settop(L, top);
-          lua_pushcfunction(L, &VectorError);
+          if (LuaInterface::ScriptsStopped())
+          {
+            lua_pushliteral(L, "the program is ending");
+            KeepReadError(L);
+            return false;
+          }
           lua_pushcfunction(L, &LookUpField);
           lua_pushvalue(L, index);
           lua_pushstring(L, field);
-          if (lua_pcall(L, 2, 1, top + 1) != LUA_OK)
-            lua_pushnil(L);
+          if (lua_pcall(L, 2, 1, 0) != LUA_OK)
+          {
+            KeepReadError(L);
+            lua_settop(L, top);
+            return false;
+          }
         }
-        lua_Number value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
+        out = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
         lua_settop(L, top);
-        return value;
+        return true;
       }
 
       void PushField(lua_State *L, const char *field, float value)
@@ -69,7 +83,7 @@ namespace Framework
       int VectorError(lua_State *L)
       {
         const char *text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1));
-        Trace(0, "Lua error: %s\n", text);
+        Trace(0, "Lua error: %s", text);
         lua_pop(L, 1);
         return 0;
       }
@@ -83,7 +97,8 @@ namespace Framework
         int top = lua_gettop(L);
         lua_pushcfunction(L, &VectorError);
         lua_getglobal(L, "_R");
-        if (lua_istable(L, -1))
+        // Once the program is ending no constructor runs.
+        if (lua_istable(L, -1) && !LuaInterface::ScriptsStopped())
         {
           lua_getfield(L, -1, meta);
           if (lua_istable(L, -1))
@@ -107,6 +122,33 @@ namespace Framework
         for (float value : values)
           PushField(L, kFields[i++], value);
       }
+    }
+
+    void PrepareReadErrors(lua_State *L)
+    {
+      lua_pushboolean(L, 0);
+      lua_rawsetp(L, LUA_REGISTRYINDEX, &s_readErrorSlot);
+    }
+
+    void KeepReadError(lua_State *L)
+    {
+      lua_rawsetp(L, LUA_REGISTRYINDEX, &s_readErrorSlot);
+      g_readFailed = true;
+    }
+
+    void PushReadError(lua_State *L)
+    {
+      lua_rawgetp(L, LUA_REGISTRYINDEX, &s_readErrorSlot);
+      if (!lua_toboolean(L, -1))
+      {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "an argument could not be read");
+      }
+      // Emptied with false, not nil, so the slot stays and keeping the
+      // next error never allocates.
+      lua_pushboolean(L, 0);
+      lua_rawsetp(L, LUA_REGISTRYINDEX, &s_readErrorSlot);
+      g_readFailed = false;
     }
 
     void IntToLua(lua_State *L, Variable *var)
@@ -199,8 +241,8 @@ namespace Framework
         return;
       }
       index = lua_absindex(L, index);
-      v.x = static_cast<float>(NumberAt(L, index, "x"));
-      v.y = static_cast<float>(NumberAt(L, index, "y"));
+      if (NumberAt(L, index, "x", v.x))
+        NumberAt(L, index, "y", v.y);
     }
 
     void Vec3ToLua(lua_State *L, Variable *var)
@@ -218,9 +260,8 @@ namespace Framework
         return;
       }
       index = lua_absindex(L, index);
-      v.x = static_cast<float>(NumberAt(L, index, "x"));
-      v.y = static_cast<float>(NumberAt(L, index, "y"));
-      v.z = static_cast<float>(NumberAt(L, index, "z"));
+      if (NumberAt(L, index, "x", v.x) && NumberAt(L, index, "y", v.y))
+        NumberAt(L, index, "z", v.z);
     }
 
     void PushUserdata(lua_State *L, const LuaUserdata &record)

@@ -50,11 +50,27 @@ namespace Framework
     void CStringFromLua(lua_State *L, int index, Variable *var);
     void StringToLua(lua_State *L, Variable *var);
     void StringFromLua(lua_State *L, int index, Variable *var);
-    // Vectors are tables with the fields x, y (and z).
+    // Vectors are tables with the fields x, y (and z). A field the table
+    // lacks is asked of its metatable, which runs a script; when that raises
+    // the reader keeps the error (below) and stops.
     void Vec2ToLua(lua_State *L, Variable *var);
     void Vec2FromLua(lua_State *L, int index, Variable *var);
     void Vec3ToLua(lua_State *L, Variable *var);
     void Vec3FromLua(lua_State *L, int index, Variable *var);
+
+    // The error of a reader whose script raised, kept for the bound call
+    // that asked for the value: that call then ends without calling its
+    // function and raises the error in the calling script, from its entry
+    // point, where no object of the call is left to unwind.
+    inline bool g_readFailed = false;
+    inline bool ReadFailed() { return g_readFailed; }
+    inline void ClearReadError() { g_readFailed = false; }
+    // Pops the error value on top and keeps it.
+    void KeepReadError(lua_State *L);
+    // Pushes the kept error (a plain text when none was kept) and forgets it.
+    void PushReadError(lua_State *L);
+    // Makes the state's slot for a kept error, so keeping one never allocates.
+    void PrepareReadErrors(lua_State *L);
 
     // Pushes a userdata of the record with the metatable of the variable's
     // type; reports "META TABLE DOES NOT EXIST!" when that type has none.

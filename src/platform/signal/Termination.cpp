@@ -1,0 +1,32 @@
+#include "platform/signal/Termination.h"
+
+#include <SDL.h>
+
+#include <csignal>
+
+#include <signal.h>
+
+namespace Platform
+{
+  namespace
+  {
+    volatile std::sig_atomic_t s_requested = 0;
+
+    void OnTerminate(int) { s_requested = 1; }
+  }
+
+  void CatchTermination()
+  {
+    // SDL would turn the signals into a quit event only at the next pump,
+    // which a script that never returns never reaches.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+  }
+
+  bool TerminationRequested() { return s_requested != 0; }
+}

@@ -1,0 +1,157 @@
+// A termination request (SIGTERM, SIGINT) ends the program whatever its
+// scripts are doing: a script that never returns is ended by the scripts'
+// hook, and from then on no script runs, the shutdown's included.
+#include "engine/core/ContentCopy.h"
+#include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptStop.h"
+#include "platform/signal/Termination.h"
+
+#include <gtest/gtest.h>
+#include <lua5.2/lua.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace Framework
+{
+  namespace
+  {
+    struct StuckScript
+    {
+      const char *name;
+      const char *loop;
+    };
+
+    void PrintTo(const StuckScript &c, std::ostream *out) { *out << c.name; }
+
+    // Each loop never ends by itself; a pcall or an xpcall catches the
+    // error that ends its inner loop, and an xpcall's handler loops itself.
+    const StuckScript kLoops[] = {
+        {"PlainLoop", "while true do end"},
+        {"LoopAroundAProtectedLoop", "while true do pcall(function() while true do end end) end"},
+        {"XpcallHandlerLoops", "xpcall(function() while true do end end, function() while true do end end)"},
+        {"CoroutinesMadeInALoop",
+         "coroutine.wrap(function()\n"
+         "  while true do coroutine.resume(coroutine.create(function() while true do end end)) end\n"
+         "end)()"},
+    };
+
+    int RequestEnd(lua_State *)
+    {
+      std::raise(SIGTERM);
+      return 0;
+    }
+
+    // A bare state with the hook, as the engine makes it.
+    lua_State *NewState()
+    {
+      Platform::CatchTermination();
+      lua_State *L = luaL_newstate();
+      luaL_openlibs(L);
+      LuaInterface::InstallStopHook(L);
+      lua_register(L, "RequestEnd", &RequestEnd);
+      luaL_dostring(L, "function Later() ranLater = true end");
+      return L;
+    }
+
+    // In a child process (the request cannot be taken back): the chunk asks
+    // for the end and then loops. The child exits 0 when the chunk ended with
+    // an error. A stop that never comes is ended after minutes by the alarm.
+    void RunStopped(const std::string &chunk)
+    {
+      alarm(240);
+      lua_State *L = NewState();
+      int status = luaL_loadstring(L, chunk.c_str());
+      if (status == LUA_OK)
+        status = lua_pcall(L, 0, 0, 0);
+      lua_close(L);
+      std::exit(status != LUA_OK && LuaInterface::ScriptsStopped() ? 0 : 1);
+    }
+
+    // The end asked for while no script runs: the engine's next call into
+    // Lua runs nothing (the shutdown's calls are such calls).
+    void CallAfterTheRequest()
+    {
+      lua_State *L = NewState();
+      std::raise(SIGTERM);
+      LuaInterface::CallFunction(L, "Later");
+      lua_getglobal(L, "ranLater");
+      bool ranLater = lua_toboolean(L, -1);
+      lua_close(L);
+      std::exit(ranLater ? 1 : 0);
+    }
+
+    TEST(ScriptStopEntry, NoScriptRunsOnceTheEndIsRequested)
+    {
+      EXPECT_EXIT(CallAfterTheRequest(), testing::ExitedWithCode(0), "");
+    }
+
+    class ScriptStopTest : public testing::TestWithParam<StuckScript>
+    {
+    };
+
+    TEST_P(ScriptStopTest, TheHookEndsTheScript)
+    {
+      const StuckScript &c = GetParam();
+      EXPECT_EXIT(RunStopped(std::string("RequestEnd()\n") + c.loop), testing::ExitedWithCode(0), "");
+    }
+
+    // The coroutine that loops was made before the request, by a coroutine
+    // that goes on making them.
+    TEST(ScriptStopNested, ACoroutineMakingCoroutinesEnds)
+    {
+      EXPECT_EXIT(RunStopped("coroutine.wrap(function()\n"
+                             "  RequestEnd()\n"
+                             "  while true do coroutine.resume(coroutine.create(function() while true do end end)) end\n"
+                             "end)()"),
+                  testing::ExitedWithCode(0), "");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Loops, ScriptStopTest, testing::ValuesIn(kLoops),
+                             [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
+
+    // The real program, its script stuck in a frame, gets SIGTERM: it ends
+    // as after a closed window, through its whole shutdown.
+    class StuckProgramTest : public testing::TestWithParam<StuckScript>
+    {
+    };
+
+    TEST_P(StuckProgramTest, EndsCleanlyOnSigterm)
+    {
+      const StuckScript &c = GetParam();
+      Testing::ContentCopy content(std::string("stuck-") + c.name, {"lua"});
+      content.Write("content/lua/zz_stuck.lua", std::string(R"(
+        local frames = 0
+        function gui.Update()
+          frames = frames + 1
+          if frames == 20 then
+            print("stuck script: frame 20")
+            )") + c.loop + R"(
+          end
+        end
+      )");
+      Testing::ProgramResult run = Testing::RunProgramIn(content.Root(), std::chrono::milliseconds(0),
+                                                         Testing::PROGRAM_EXIT_LIMIT, "stuck script: frame 20");
+      ASSERT_TRUE(run.exitedInTime) << "status " << run.status << "\n" << run.output;
+      EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+      EXPECT_NE(run.output.find("Termination requested: the scripts stop"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("Shut down at the termination request"), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("Lua error"), std::string::npos) << run.output;
+    }
+
+    // The shutdown's own call into the scripts would loop: once the program
+    // is asked to end it runs none.
+    const StuckScript kProgramLoops[] = {
+        kLoops[0],
+        kLoops[1],
+        kLoops[2],
+        {"ShutdownScriptLoops", "function gamespace.RemoveGameSpace() while true do end end"},
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Loops, StuckProgramTest, testing::ValuesIn(kProgramLoops),
+                             [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
+  }
+}
