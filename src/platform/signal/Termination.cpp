@@ -12,7 +12,20 @@ namespace Platform
   {
     volatile std::sig_atomic_t s_requested = 0;
 
-    void OnTerminate(int) { s_requested = 1; }
+    // A second request while the first is still being honoured ends the
+    // program at once: whatever keeps it from ending cleanly (a finalizer
+    // that loops, a script that took its hook away) cannot outlast someone
+    // who asks twice.
+    void OnTerminate(int signal)
+    {
+      if (s_requested)
+      {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+      }
+      s_requested = 1;
+    }
   }
 
   void CatchTermination()

@@ -89,6 +89,23 @@ namespace Framework
       EXPECT_EXIT(CallAfterTheRequest(), testing::ExitedWithCode(0), "");
     }
 
+    // Whatever keeps the first request from ending the program, a second one
+    // ends it at once, by the signal itself.
+    void RequestTwice()
+    {
+      Platform::CatchTermination();
+      std::raise(SIGTERM);
+      if (!Platform::TerminationRequested())
+        std::exit(1);
+      std::raise(SIGTERM);
+      std::exit(2);
+    }
+
+    TEST(ScriptStopEntry, ASecondRequestEndsTheProgramAtOnce)
+    {
+      EXPECT_EXIT(RequestTwice(), testing::KilledBySignal(SIGTERM), "");
+    }
+
     class ScriptStopTest : public testing::TestWithParam<StuckScript>
     {
     };
