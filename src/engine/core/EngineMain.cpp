@@ -7,6 +7,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
+#include "engine/memory/KeepFreedMemory.h"
 #include "platform/signal/Termination.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
@@ -129,6 +130,7 @@ namespace Framework
     // A termination request ends the program through the same shutdown as a
     // closed window, even while a script never returns.
     Platform::CatchTermination();
+    LogFreedMemorySettings();
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
     if (StartTestRun())
