@@ -226,5 +226,36 @@ namespace Framework
         << out.substr(0, 2000);
       EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 30u) << out.substr(0, 2000);
     }
+
+    // Names and words a file holds reach the log quoted, escape bytes and
+    // line breaks written out, so a file cannot paint the terminal or forge
+    // a line of the log.
+    TEST_F(RepeatedLines, TextFromTheFilesIsQuoted)
+    {
+      const std::string forged = "\x1b[2J\x1b[31mX\n12:00:00 [ERROR]    forged";
+      Write("content/data/archetypes/Base.arche", Good("Base"));
+      Write("content/data/spaces/Painted.space", "Painted\r\nach_Base\r\n  name std::string \"" + forged +
+                                                   "\"\r\n  Transform:" + forged + " float 1.000000\r\nach_" +
+                                                   forged + "\r\n" + Good("Last"));
+      Write("content/data/levels/Painted.level", "Painted\r\n" + forged + "\r\n");
+
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      GameSpace *space = nullptr;
+      m_engine->m_factory.LoadLevelFile("content/data/levels/Painted.level", [&](GameSpace *loaded) {
+        if (loaded)
+          space = loaded;
+      });
+      const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      ASSERT_NE(space, nullptr) << log;
+      EXPECT_EQ(space->GetObjectPool().GetAs<GameObject>(0)->m_name, forged);
+      EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+      EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
+      EXPECT_NE(log.find("no member \"Transform:\\x1b[2J\\x1b[31mX\" on object \"\\x1b[2J\\x1b[31mX\\x0a12:00:00"),
+                std::string::npos)
+        << log;
+      EXPECT_NE(log.find("No archetype \"\\x1b[2J"), std::string::npos) << log;
+      EXPECT_NE(log.find("Invalid level: \"content/data/spaces/\\x1b[2J"), std::string::npos) << log;
+    }
   }
 }
