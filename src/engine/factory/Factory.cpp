@@ -274,8 +274,8 @@ namespace Framework
       if (!freeName)
         return nullptr;
       std::string free = g_Engine->FreeSpaceName(name);
-      Trace(TRACE_WARNING, "%s holds the space %s, a name another space has; it is loaded as %s",
-            LogText(path).c_str(), LogQuote(name, 200).c_str(), LogQuote(free, 200).c_str());
+      Trace(TRACE_WARNING, "%s holds the space '%s', a name another space has; it is loaded as '%s'",
+            LogText(path).c_str(), LogText(name).c_str(), LogText(free).c_str());
       name = free;
     }
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
