@@ -562,9 +562,10 @@ namespace Framework
     // A script component is known by its script's name only once its block
     // is read; a second one of a script the object already runs would take
     // a handle for the same script again, block after block.
-    if (into && slot == LUA_COMPONENT_TYPE)
+    const auto *lua = slot == LUA_COMPONENT_TYPE ? dynamic_cast<const LuaComponent *>(component) : nullptr;
+    if (into && lua)
     {
-      const std::string &script = static_cast<const LuaComponent *>(component)->m_name;
+      const std::string &script = lua->m_name;
       if (into->GetLuaComponentIndex(script) >= 0)
       {
         g_Serializer.Repeated(TRACE_WARNING, "second components of one type",
