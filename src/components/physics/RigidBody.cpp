@@ -1,8 +1,10 @@
 #include "components/physics/RigidBody.h"
 
 #include "components/transform/Transform.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/functionbinding/Function.h"
+#include "modules/serializer/Serializer.h"
 #include "physicslib/PhysicsManifold.h"
 #include "physicslib/PhysicsMaterial.h"
 #include "systems/physics/VantorPhysics.h"
@@ -30,8 +32,11 @@ namespace Framework
     m_material = g_Physics->GetMaterial(m_materialName);
     if (!transform)
     {
-      Trace(TRACE_WARNING, "Object \"%s\" has a collider but no Transform; it gets no body",
-            owner->m_name.c_str());
+      // A file can hold any number of such objects: counted with its other
+      // repeated lines while it is read.
+      g_Serializer.Repeated(TRACE_WARNING, "colliders without a Transform",
+                            "Object %s has a collider but no Transform; it gets no body",
+                            LogQuote(owner->m_name).c_str());
       return;
     }
     if (m_shapeKind != SHAPE_BOX && m_shapeKind != SHAPE_CIRCLE)

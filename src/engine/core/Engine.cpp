@@ -7,6 +7,7 @@
 #include "engine/core/ISystem.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "platform/window/Window.h"
 #include "modules/lua/interface/LuaInterface.h"
@@ -133,8 +134,8 @@ namespace Framework
     std::string level = name ? name : "";
     if (!IsPlainFileName(level))
     {
-      Trace(TRACE_ERROR, "Level '%.200s' is not loaded: a level is named by a plain name, without folders",
-            level.c_str());
+      Trace(TRACE_ERROR, "Level '%s' is not loaded: a level is named by a plain name, without folders",
+            LogText(level).c_str());
       return;
     }
     m_levelName = std::move(level);
@@ -160,14 +161,14 @@ namespace Framework
     // level is never entered, so nothing of it runs a frame or starts.
     if (!m_running)
     {
-      Trace(TRACE_DEBUG, "Level %s not entered: the program ends", level.c_str());
+      Trace(TRACE_DEBUG, "Level %s not entered: the program ends", LogText(level).c_str());
       m_levelName.clear();
       m_levelChange = false;
       return;
     }
     m_currentLevel = level;
     ++m_levelsEntered;
-    Trace(TRACE_DEBUG, "Level %s entered", m_currentLevel.c_str());
+    Trace(TRACE_DEBUG, "Level %s entered", LogText(m_currentLevel).c_str());
   }
 
   GameSpace *Engine::CreateSpace(const char *name)

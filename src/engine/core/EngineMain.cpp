@@ -7,6 +7,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/memory/KeepFreedMemory.h"
 #include "platform/signal/Termination.h"
 #include "systems/input/InputManager.h"
@@ -106,8 +107,8 @@ namespace Framework
     const std::string &startLevel = GetTestOptions().m_startLevel;
     const bool plainStart = IsPlainFileName(startLevel);
     if (!startLevel.empty() && !plainStart)
-      Trace(TRACE_ERROR, "-level '%.200s' is ignored: a level is named by a plain name, without folders",
-            startLevel.c_str());
+      Trace(TRACE_ERROR, "-level '%s' is ignored: a level is named by a plain name, without folders",
+            LogText(startLevel).c_str());
     if (plainStart)
       g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
     else if (!g_EditorMode && g_StartInArena)

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/TestScript.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 
 namespace Framework
@@ -61,7 +62,8 @@ namespace Framework
       char *end = nullptr;
       long steps = std::strtol(value, &end, 10);
       if (!end || *end != '\0' || steps < 1 || steps > MAX_FAST_FORWARD)
-        Trace(TRACE_ERROR, "-fastforward takes 1 to %d steps, not \"%s\"; it is left out", MAX_FAST_FORWARD, value);
+        Trace(TRACE_ERROR, "-fastforward takes 1 to %d steps, not %s; it is left out", MAX_FAST_FORWARD,
+              LogQuote(value).c_str());
       else
         s_options.m_fastForward = static_cast<int>(steps);
     }
@@ -84,7 +86,7 @@ namespace Framework
       boost::filesystem::create_directories(s_options.m_screenshots, error);
       if (error || !boost::filesystem::is_directory(s_options.m_screenshots, error))
         Trace(TRACE_ERROR, "Script: the screenshots folder %s cannot be made; screenshots will fail",
-              s_options.m_screenshots.c_str());
+              LogText(s_options.m_screenshots).c_str());
       if (!s_script->Load(s_options.m_inputScript))
         s_script.reset();
     }

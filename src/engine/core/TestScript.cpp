@@ -124,13 +124,13 @@ namespace Framework
     std::vector<std::uint8_t> bytes;
     ContentFileState state = ReadContentFile(path, "input script", bytes);
     if (state == ContentFileState::Missing)
-      Trace(TRACE_ERROR, "Script: %s cannot be read", path.c_str());
+      Trace(TRACE_ERROR, "Script: %s cannot be read", LogText(path).c_str());
     if (state != ContentFileState::Readable)
       return false;
     int taken = Parse(std::string(bytes.begin(), bytes.end()), path);
     if (g_Engine && !g_Engine->IsRunning())
       return false;
-    Trace(TRACE_DEBUG, "Script: %s: %d lines", path.c_str(), taken);
+    Trace(TRACE_DEBUG, "Script: %s: %d lines", LogText(path).c_str(), taken);
     return true;
   }
 
@@ -176,7 +176,7 @@ namespace Framework
       {
         if (badLines.Take())
           Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N) in %s",
-                source.c_str(), number, LogQuote(line).c_str());
+                LogText(source).c_str(), number, LogQuote(line).c_str());
         continue;
       }
       rule.command.assign(tokens.begin() + static_cast<std::ptrdiff_t>(command), tokens.end());
@@ -185,7 +185,7 @@ namespace Framework
                        [&](const char *name) { return rule.command[0] == name; }))
       {
         if (badLines.Take())
-          Trace(TRACE_ERROR, "Script %s(%d): unknown command %s", source.c_str(), number,
+          Trace(TRACE_ERROR, "Script %s(%d): unknown command %s", LogText(source).c_str(), number,
                 LogQuote(rule.command[0]).c_str());
         continue;
       }
@@ -193,7 +193,7 @@ namespace Framework
       {
         if (badLines.Take())
           Trace(TRACE_ERROR, "Script %s(%d): a screenshot takes one plain file name (no folder), not %s",
-                source.c_str(), number, LogQuote(Join(rule.command, 1)).c_str());
+                LogText(source).c_str(), number, LogQuote(Join(rule.command, 1)).c_str());
         continue;
       }
       if (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First)
@@ -260,7 +260,7 @@ namespace Framework
       {
         if (m_runFailures.Take())
           Trace(TRACE_ERROR, "Script %s(%d): step %d: screenshot %s refused: %s still waits for its picture",
-                m_source.c_str(), pending.line, m_step, c[1].c_str(), m_screenshotName.c_str());
+                LogText(m_source).c_str(), pending.line, m_step, LogText(c[1]).c_str(), LogText(m_screenshotName).c_str());
       }
       else
       {
@@ -279,7 +279,11 @@ namespace Framework
       Trace(TRACE_DEBUG, "Script: step %d: report %s", m_step, text.c_str());
     }
     else if (c[0] == "log")
-      Trace(TRACE_DEBUG, "Script: step %d: %s", m_step, Join(c, 1).c_str());
+    {
+      // The script's own words: plain text shows as it is, anything else
+      // quoted and cut, so it stays one line of the log.
+      Trace(TRACE_DEBUG, "Script: step %d: %s", m_step, LogText(Join(c, 1)).c_str());
+    }
     else if (c[0] == "quit" && c.size() == 1)
     {
       Trace(TRACE_DEBUG, "Script: step %d: quit", m_step);
@@ -288,7 +292,7 @@ namespace Framework
     else
       good = false;
     if (!good && m_runFailures.Take())
-      Trace(TRACE_ERROR, "Script %s(%d): cannot run %s", m_source.c_str(), pending.line, LogQuote(Join(c, 0)).c_str());
+      Trace(TRACE_ERROR, "Script %s(%d): cannot run %s", LogText(m_source).c_str(), pending.line, LogQuote(Join(c, 0)).c_str());
   }
 
   bool TestScript::RunKey(const std::vector<std::string> &c)
@@ -379,7 +383,7 @@ namespace Framework
     {
       m_levelsEntered = g_Engine->m_levelsEntered;
       const std::string &level = g_Engine->m_currentLevel;
-      Trace(TRACE_DEBUG, "Script: step %d: level %s entered", m_step, level.c_str());
+      Trace(TRACE_DEBUG, "Script: step %d: level %s entered", m_step, LogText(level).c_str());
       for (auto &watched : m_watched)
         watched.second = 0;
       for (const Rule &rule : m_rules)
@@ -390,8 +394,8 @@ namespace Framework
     if (Platform::ScreenshotsWritten() != m_screenshotsWritten)
     {
       m_screenshotsWritten = Platform::ScreenshotsWritten();
-      Trace(TRACE_DEBUG, "Script: step %d: screenshot %s saved as %s", m_step, m_screenshotName.c_str(),
-            Platform::LastScreenshot().c_str());
+      Trace(TRACE_DEBUG, "Script: step %d: screenshot %s saved as %s", m_step, LogText(m_screenshotName).c_str(),
+            LogText(Platform::LastScreenshot()).c_str());
     }
     ++m_step;
   }
@@ -419,8 +423,8 @@ namespace Framework
       int now = counts.count(watched.first) ? counts[watched.first] : 0;
       if (now > 0 && watched.second == 0)
       {
-        Trace(TRACE_DEBUG, "Script: step %d: %s appeared in %s", m_step, watched.first.c_str(),
-              where[watched.first].c_str());
+        Trace(TRACE_DEBUG, "Script: step %d: %s appeared in %s", m_step, LogText(watched.first).c_str(),
+              LogText(where[watched.first]).c_str());
         bool first = m_appearances[watched.first]++ == 0;
         for (const Rule &rule : m_rules)
           if (rule.subject == watched.first &&
@@ -428,7 +432,7 @@ namespace Framework
             Schedule(rule, m_step + 1);
       }
       else if (now == 0 && watched.second > 0)
-        Trace(TRACE_DEBUG, "Script: step %d: %s gone", m_step, watched.first.c_str());
+        Trace(TRACE_DEBUG, "Script: step %d: %s gone", m_step, LogText(watched.first).c_str());
       watched.second = now;
     }
   }

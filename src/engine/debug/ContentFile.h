@@ -28,8 +28,10 @@ namespace Framework
   // Whether the path names a regular, readable file within the limit. Every
   // answer but Readable and Missing is logged, naming the kind of file; a
   // missing file is left to the caller, whose message it has always been.
+  // With `refusal`, that line is put there instead, for a caller that logs
+  // it under a count of its own.
   ContentFileState CheckContentFile(const std::string &path, const char *kind,
-                                    std::uintmax_t limit = CONTENT_FILE_LIMIT);
+                                    std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
 
   // Reads the whole file after the check; never throws.
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,

@@ -16,6 +16,7 @@
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/ComponentCreator.h"
 #include "engine/debug/Assert.h"
+#include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "modules/serializer/Serializer.h"
 #include "modules/serializer/file/File.h"
@@ -39,6 +40,24 @@ namespace Framework
   namespace
   {
     const char *const s_source = "engine/factory/Factory";
+
+    // Whether a content file can be read. Its refusal, and the "Invalid"
+    // line that follows it, are counted under `repeated` while another file
+    // is read (a level naming spaces, a space naming archetypes): that file
+    // can name one that cannot be read on every line.
+    bool ReadableFile(const std::string &path, const char *kind, const char *repeated, const char *invalid)
+    {
+      std::string refusal;
+      if (CheckContentFile(path, kind, CONTENT_FILE_LIMIT, &refusal) == ContentFileState::Readable)
+        return true;
+      if (g_Serializer.TakeRepeated(TRACE_ERROR, repeated))
+      {
+        if (!refusal.empty())
+          Trace(TRACE_ERROR, "%s", refusal.c_str());
+        AssertPrint("file.Validate()", s_source, __LINE__, "%s%s", invalid, LogText(path).c_str());
+      }
+      return false;
+    }
 
     // Lines may end in "\r\n" as the files are stored, or in "\n".
     bool ReadLine(std::ifstream &in, std::string &line)
@@ -142,7 +161,8 @@ namespace Framework
     std::error_code kind;
     if (std::filesystem::is_directory(path, kind))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file", path.c_str());
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file",
+                  LogText(path).c_str());
       return;
     }
     // A level is a short list of space names; the file's size bounds the
@@ -150,11 +170,13 @@ namespace Framework
     std::ifstream in;
     if (CheckContentFile(path, "level") == ContentFileState::Readable)
       in.open(path, std::ios::binary);
+    const std::string shown = LogText(path);
     if (!in.is_open() || !in)
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", shown.c_str());
       return;
     }
+    Serializer::ReadingFile reading(path, "level");
     std::string line;
     int names = 0;
     bool longNames = false;
@@ -169,13 +191,13 @@ namespace Framework
       {
         if (!longNames)
           Trace(TRACE_ERROR, "Level %s names a space of more than %zu characters; such names are skipped",
-                path.c_str(), s_spaceNameLimit);
+                shown.c_str(), s_spaceNameLimit);
         longNames = true;
         continue;
       }
       if (++names > s_levelSpaceLimit)
       {
-        Trace(TRACE_ERROR, "Level %s names more than %d spaces; the rest are not loaded", path.c_str(),
+        Trace(TRACE_ERROR, "Level %s names more than %d spaces; the rest are not loaded", shown.c_str(),
               s_levelSpaceLimit);
         return;
       }
@@ -186,7 +208,7 @@ namespace Framework
     }
     // A level that names no space loads nothing and the screen stays empty.
     if (!named)
-      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", path.c_str());
+      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", shown.c_str());
   }
 
   GameSpace *Factory::LoadSpace(const char *name)
@@ -228,17 +250,18 @@ namespace Framework
   {
     GameSpace *space = LoadSpaceFileAs(path, nullptr, true);
     if (!space)
-      Trace(TRACE_ERROR, "The snapshot %s gave no space; its space is not restored", path.c_str());
+      Trace(TRACE_ERROR, "The snapshot %s gave no space; its space is not restored", LogText(path).c_str());
     return space;
   }
 
   GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName, bool freeName)
   {
     File file;
-    if (CheckContentFile(path, "space") != ContentFileState::Readable || !file.Open(path, File::ReadMode) ||
-        !file.Validate())
+    if (!ReadableFile(path, "space", "space files that cannot be read", "Invalid level: "))
+      return nullptr;
+    if (!file.Open(path, File::ReadMode) || !file.Validate())
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", path.c_str());
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", LogText(path).c_str());
       return nullptr;
     }
     std::string name = SpaceNameOfLine(file.GetLine('\n'));
@@ -251,8 +274,8 @@ namespace Framework
       if (!freeName)
         return nullptr;
       std::string free = g_Engine->FreeSpaceName(name);
-      Trace(TRACE_WARNING, "%s holds the space '%.200s', a name another space has; it is loaded as '%.200s'",
-            path.c_str(), name.c_str(), free.c_str());
+      Trace(TRACE_WARNING, "%s holds the space '%s', a name another space has; it is loaded as '%s'",
+            LogText(path).c_str(), LogText(name).c_str(), LogText(free).c_str());
       name = free;
     }
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
@@ -413,10 +436,11 @@ namespace Framework
     std::size_t dot = path.rfind('.');
     std::string name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
     File file;
-    if (CheckContentFile(path, "archetype") != ContentFileState::Readable || !file.Open(path, File::ReadMode) ||
-        !file.Validate())
+    if (!ReadableFile(path, "archetype", "archetype files that cannot be read", "Invalid file! "))
+      return nullptr;
+    if (!file.Open(path, File::ReadMode) || !file.Validate())
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", LogText(path).c_str());
       return nullptr;
     }
     GameObject *object = space->CreateEmptyObject();
@@ -429,7 +453,7 @@ namespace Framework
       GET_TYPE(GameObject)->Deserialize(&file, Variable(GET_TYPE(GameObject), object));
       std::string rest;
       if (file.ReadToken(rest))
-        g_Serializer.Malformed("\"%.40s\" follows the object's block", rest.c_str());
+        g_Serializer.Malformed("%s follows the object's block", LogQuote(rest, 40).c_str());
     }
     object = space->GetObject(self);
     if (!object)
@@ -507,7 +531,7 @@ namespace Framework
     {
       g_Serializer.Repeated(TRACE_WARNING, "blocks of no component type",
                             "Unknown component type %s; its block is skipped", LogQuote(name).c_str());
-      g_Serializer.Malformed("\"%.40s\" is no component type", name.c_str());
+      g_Serializer.Malformed("%s is no component type", LogQuote(name, 40).c_str());
       g_Serializer.SkipBlock(file);
       return nullptr;
     }
@@ -527,7 +551,7 @@ namespace Framework
     if (!component)
     {
       g_Serializer.Repeated(TRACE_WARNING, "components that cannot be made",
-                            "Component \"%s\" cannot be made here; its block is skipped", name.c_str());
+                            "Component %s cannot be made here; its block is skipped", LogQuote(name).c_str());
       g_Serializer.SkipBlock(file);
       return nullptr;
     }
@@ -535,6 +559,22 @@ namespace Framework
       type->Deserialize(file, Variable(type, component));
     else
       g_Serializer.ReadMembers(file, type, component);
+    // A script component is known by its script's name only once its block
+    // is read; a second one of a script the object already runs would take
+    // a handle for the same script again, block after block.
+    const auto *lua = slot == LUA_COMPONENT_TYPE ? dynamic_cast<const LuaComponent *>(component) : nullptr;
+    if (into && lua)
+    {
+      const std::string &script = lua->m_name;
+      if (into->GetLuaComponentIndex(script) >= 0)
+      {
+        g_Serializer.Repeated(TRACE_WARNING, "second components of one type",
+                              "object %s already has a LuaComponent %s; the second block is skipped",
+                              LogQuote(into->m_name).c_str(), LogQuote(script).c_str());
+        space->DestroyComponent(component);
+        return nullptr;
+      }
+    }
     return component;
   }
 

@@ -77,8 +77,9 @@ namespace Framework
     // Reads one component block inside an object whose block opened at
     // `level`; `ended` is set when the object's closing brace (or the end
     // of the file) was reached. Null for an unknown type, and for a second
-    // block of a type `into` already has (a slot holds one component): the
-    // block is skipped and nothing is made.
+    // block of a type `into` already has (a slot holds one component), or
+    // of a script component whose script it already runs: the block is
+    // skipped and nothing is kept.
     GameComponent *ReadComponent(File *file, GameSpace *space, int level = 0, bool *ended = nullptr,
                                  const GameObject *into = nullptr);
     // "Component:member:member..." on the object; invalid when it names nothing.

@@ -4,6 +4,7 @@
 #include "components/lua/LuaComponent.h"
 #include "components/transform/Transform.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
 #include "modules/meta/Enums.h"
@@ -170,7 +171,8 @@ namespace Framework
     const TypeInfo *type = s.ReadType(file, depth);
     if (type != GET_TYPE(GameObject))
     {
-      AssertPrint("type == GET_TYPE(GameObject)", s_source, __LINE__, "Invalid type found");
+      if (s.TakeRepeated(TRACE_ERROR, "object blocks of another type"))
+        AssertPrint("type == GET_TYPE(GameObject)", s_source, __LINE__, "Invalid type found");
       s.Malformed("an object block does not start with \"GameObject\"");
     }
     // Only words that name a member are taken as one, so a block without
@@ -262,7 +264,7 @@ namespace Framework
         GameObject *object = space->CreateEmptyObject();
         if (!object)
         {
-          Trace(TRACE_ERROR, "Space \"%s\" has no room for another object", space->GetName().c_str());
+          Trace(TRACE_ERROR, "Space %s has no room for another object", LogQuote(space->GetName()).c_str());
           return;
         }
         Handle self = object->m_self;
@@ -279,7 +281,8 @@ namespace Framework
         GameObject *object = g_Factory->LoadObjectFromArchetype(space, word.substr(4));
         current = object ? object->m_self : Handle::null;
         if (!object)
-          Trace(TRACE_WARNING, "No archetype \"%s\" for space \"%s\"", word.c_str() + 4, space->GetName().c_str());
+          g_Serializer.Repeated(TRACE_WARNING, "archetypes that are missing", "No archetype %s for space %s",
+                                LogQuote(word.substr(4)).c_str(), LogQuote(space->GetName()).c_str());
         continue;
       }
       GameObject *object = current == Handle::null ? nullptr : space->GetObject(current);
@@ -287,7 +290,7 @@ namespace Framework
       {
         // An archetype that is missing has been reported on its own.
         if (current == Handle::null)
-          g_Serializer.Malformed("\"%.40s\" stands outside any object", word.c_str());
+          g_Serializer.Malformed("%s stands outside any object", LogQuote(word, 40).c_str());
         if (ended != '\n' && ended != EOF)
           file->GetLine('\n');
         continue;
@@ -310,9 +313,10 @@ namespace Framework
         target.GetTypeInfo()->Deserialize(file, target);
       else
       {
-        Trace(TRACE_WARNING, "Space \"%s\": no member \"%s\" on object \"%s\"; line skipped", space->GetName().c_str(),
-              path.c_str(), object->m_name.c_str());
-        g_Serializer.Malformed("\"%.40s\" names no member of its object", path.c_str());
+        g_Serializer.Repeated(TRACE_WARNING, "lines naming no member", "Space %s: no member %s on object %s; line skipped",
+                              LogQuote(space->GetName()).c_str(), LogQuote(path).c_str(),
+                              LogQuote(object->m_name).c_str());
+        g_Serializer.Malformed("%s names no member of its object", LogQuote(path, 40).c_str());
         file->GetLine('\n');
       }
     }
@@ -354,7 +358,7 @@ namespace Framework
     int depth = g_Serializer.m_depth;
     std::string word;
     while (file->ReadToken(word) && word != "{")
-      g_Serializer.Malformed("\"%.40s\" stands before a transform's block", word.c_str());
+      g_Serializer.Malformed("%s stands before a transform's block", LogQuote(word, 40).c_str());
     // Values are taken by position, whatever their names say. A block that
     // closes early keeps the rest at their defaults: reading on would take
     // the next component's lines as this pose.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/meta/Handle.h"
 #include "modules/meta/TypeRegistry.h"
@@ -41,8 +42,10 @@ namespace Framework
       auto [stop, error] = std::from_chars(begin, end, value);
       if (error != std::errc() || stop != end || word.empty())
       {
-        Trace(TRACE_WARNING, "Bad %s value \"%.40s\" in a file; read as 0 or its leading digits", what, word.c_str());
-        g_Serializer.Malformed("\"%.40s\" is no %s", word.c_str(), what);
+        const std::string quoted = LogQuote(word, 40);
+        g_Serializer.Repeated(TRACE_WARNING, "bad numbers", "Bad %s value %s in a file; read as 0 or its leading digits",
+                              what, quoted.c_str());
+        g_Serializer.Malformed("%s is no %s", quoted.c_str(), what);
       }
       return value;
     }
@@ -59,26 +62,29 @@ namespace Framework
     std::vsnprintf(what, sizeof(what), format, args);
     va_end(args);
     Trace(TRACE_ERROR, "The %s file %s cannot be read as one: %s; what cannot be read is skipped",
-          m_reading.back().m_kind, m_reading.back().m_path.c_str(), what);
+          m_reading.back().m_kind, LogText(m_reading.back().m_path).c_str(), what);
+  }
+
+  bool Serializer::TakeRepeated(int level, const char *kind)
+  {
+    if (m_reading.empty())
+      return true;
+    Repeats &repeats = m_reading.back().m_repeats[kind];
+    repeats.m_level = level;
+    return repeats.m_report.Take();
   }
 
   void Serializer::Repeated(int level, const char *kind, const char *format, ...)
   {
-    FileRead *read = m_reading.empty() ? nullptr : &m_reading.back();
-    if (read)
-    {
-      Repeats &repeats = read->m_repeats[kind];
-      repeats.m_level = level;
-      if (!repeats.m_report.Take())
-        return;
-    }
+    if (!TakeRepeated(level, kind))
+      return;
     char what[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(what, sizeof(what), format, args);
     va_end(args);
-    if (read)
-      Trace(level, "The %s file %s: %s", read->m_kind, read->m_path.c_str(), what);
+    if (!m_reading.empty())
+      Trace(level, "The %s file %s: %s", m_reading.back().m_kind, LogText(m_reading.back().m_path).c_str(), what);
     else
       Trace(level, "%s", what);
   }
@@ -92,7 +98,8 @@ namespace Framework
   {
     FileRead &read = g_Serializer.m_reading.back();
     for (auto &[kind, repeats] : read.m_repeats)
-      repeats.m_report.Summarize(repeats.m_level, "The " + std::string(read.m_kind) + " file " + read.m_path + ": " + kind);
+      repeats.m_report.Summarize(repeats.m_level,
+                                 "The " + std::string(read.m_kind) + " file " + LogText(read.m_path) + ": " + kind);
     g_Serializer.m_reading.pop_back();
   }
 
@@ -133,8 +140,9 @@ namespace Framework
     const TypeInfo *type = TypeRegistry::FindType(name);
     if (!type)
     {
-      Trace(TRACE_WARNING, "Unknown type \"%s\" in a file", name.c_str());
-      Malformed("\"%.40s\" is no type", name.c_str());
+      const std::string quoted = LogQuote(name, 40);
+      Repeated(TRACE_WARNING, "words of no type", "Unknown type %s in a file", quoted.c_str());
+      Malformed("%s is no type", quoted.c_str());
     }
     return type;
   }
@@ -146,7 +154,7 @@ namespace Framework
       return nullptr;
     const Member *member = type->GetMember(name.c_str());
     if (!member)
-      Malformed("\"%.40s\" is no member of %s", name.c_str(), type->Name());
+      Malformed("%s is no member of %s", LogQuote(name, 40).c_str(), type->Name());
     return member;
   }
 
@@ -232,8 +240,8 @@ namespace Framework
     if (!type || !variable.GetData())
       return;
     if (type != variable.GetTypeInfo())
-      Trace(TRACE_WARNING, "A %s block where a %s was expected", type->Name(),
-            variable.GetTypeInfo() ? variable.GetTypeInfo()->Name() : "value");
+      g_Serializer.Repeated(TRACE_WARNING, "blocks of another type", "A %s block where a %s was expected", type->Name(),
+                            variable.GetTypeInfo() ? variable.GetTypeInfo()->Name() : "value");
     g_Serializer.ReadMembers(file, variable.GetTypeInfo(), variable.GetData());
   }
 
@@ -280,7 +288,7 @@ namespace Framework
   {
     std::string word = ValueWord(file);
     if (word != "true" && word != "false")
-      g_Serializer.Malformed("\"%.40s\" is no bool", word.c_str());
+      g_Serializer.Malformed("%s is no bool", LogQuote(word, 40).c_str());
     variable.GetValue<bool>() = word == "true";
   }
 
@@ -362,7 +370,7 @@ namespace Framework
     int count = ReadNumber<int>(word, "list count");
     if (count < 0 || count > (1 << 20))
     {
-      Trace(TRACE_ERROR, "A list of %d ints cannot be read", count);
+      g_Serializer.Repeated(TRACE_ERROR, "lists that cannot be read", "A list of %d ints cannot be read", count);
       count = 0;
     }
     values.resize(static_cast<std::size_t>(count));

@@ -60,6 +60,9 @@ namespace Framework
     // read ends one line gives the count of the rest. Outside a file read
     // every line is written.
     void Repeated(int level, const char *kind, const char *format, ...) __attribute__((format(printf, 4, 5)));
+    // Counts one of the kind as Repeated does, for a caller that writes its
+    // own line (an assert): true when it is to be written.
+    bool TakeRepeated(int level, const char *kind);
 
     // Marks a file read from construction to destruction.
     class ReadingFile

@@ -93,3 +93,34 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
   Start({"-level", "Asteroid"});
   EXPECT_EQ(m_engine->m_levelName, "Asteroid");
 }
+
+// A start level's name is the command line's text: whatever bytes it holds,
+// the log shows them quoted, on the lines they belong to.
+TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
+{
+  struct Case
+  {
+    const char *name;
+    const char *logged;
+  };
+  const Case cases[] = {
+    {"\x1b[2J\x1b[31mX", "Invalid level: \"content/data/levels/\\x1b[2J\\x1b[31mX.level\""},
+    {"Asteroid\n[ERROR]    forged", "Invalid level: \"content/data/levels/Asteroid\\x0a[ERROR]    forged.level\""},
+    {"Asteroid\n12:00:00 [ERROR]    forged", "-level '\"Asteroid\\x0a12:00:00 [ERROR]    forged\"' is ignored"},
+  };
+  for (const Case &c : cases)
+  {
+    std::string log = Start({"-level", c.name});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    m_engine->Update();
+    log += testing::internal::GetCapturedStdout();
+    log += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n[ERROR]    forged"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, c.logged), 1u) << log;
+    TearDown();
+    m_engine = nullptr;
+  }
+}

@@ -69,6 +69,35 @@ TEST(TestScript, CountsItsStepsWithoutAnEngine)
   EXPECT_FALSE(script.WantsDraw());
 }
 
+// What a script asks to log is its own text: plain words show as they are,
+// anything else (escape bytes, a line's worth of megabytes) is quoted and
+// cut, so it is one short line of the log.
+TEST(TestScript, LogTextIsOneShortLine)
+{
+  struct Case
+  {
+    std::string words;
+    std::string logged;
+  };
+  const Case cases[] = {
+    {"checkpoint one", "Script: step 0: checkpoint one\n"},
+    {"\x1b[2J\x1b[31mX", "Script: step 0: \"\\x1b[2J\\x1b[31mX\"\n"},
+    {std::string(1u << 20, 'y'), "Script: step 0: \"" + std::string(200, 'y') + "...\" (1048576 bytes)\n"},
+  };
+  for (const Case &c : cases)
+  {
+    TestScript script;
+    ASSERT_EQ(script.Parse("at 0 log " + c.words + "\n", "logged"), 1);
+    testing::internal::CaptureStdout();
+    script.BeforeStep();
+    std::string log = testing::internal::GetCapturedStdout();
+    const std::size_t at = log.find("Script: step 0: ");
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 300);
+    EXPECT_EQ(log.substr(at), c.logged);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  }
+}
+
 // A screenshot is named, never placed: a name that holds a folder (or is
 // one) is refused when the script is read, with the line that holds it.
 TEST(TestScript, ScreenshotNamesArePlainFileNames)

@@ -31,6 +31,29 @@ TEST(LogQuote, IsShortPlainAndEscaped)
   EXPECT_EQ(LogQuote(std::string(15u << 20, 'x')).size(), std::string("\"\"... (15728640 bytes)").size() + 60);
 }
 
+// A text logs have always shown bare stays so while it is plain and short;
+// anything else is quoted as above.
+TEST(LogQuote, TextStaysBareOnlyWhilePlain)
+{
+  struct Case
+  {
+    std::string text;
+    std::size_t shown;
+    const char *logged;
+  };
+  const Case cases[] = {
+    {"content/data/levels/Intro.level", 200, "content/data/levels/Intro.level"},
+    {"", 200, ""},
+    {"checkpoint reached at step 3", 200, "checkpoint reached at step 3"},
+    {"\x1b[2J\x1b[31mX", 200, "\"\\x1b[2J\\x1b[31mX\""},
+    {"Asteroid\n12:00:00 [ERROR]    forged", 200, "\"Asteroid\\x0a12:00:00 [ERROR]    forged\""},
+    {"say \"hi\"", 200, "\"say \\\"hi\\\"\""},
+    {"abcdefghij", 4, "\"abcd...\" (10 bytes)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(LogText(c.text, c.shown), c.logged) << c.text;
+}
+
 // The first few are taken in full, the rest counted; a summary gives the
 // count once and the first few are not taken again.
 TEST(RepeatReport, TakesTheFirstFewThenCountsInOneLine)
