@@ -7,6 +7,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
 #include "systems/audio/VantorAudio.h"
@@ -106,7 +107,11 @@ namespace Framework
     if (!startLevel.empty() && !plainStart)
       Trace(TRACE_ERROR, "-level '%.200s' is ignored: a level is named by a plain name, without folders",
             startLevel.c_str());
-    if (plainStart)
+    // A start level without a file starts the program as if none was given.
+    const bool startFound = plainStart && Factory::CanReadLevel(startLevel);
+    if (plainStart && !startFound)
+      Trace(TRACE_ERROR, "-level %s is ignored: no level file of that name can be read", LogQuote(startLevel).c_str());
+    if (startFound)
       g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
     else if (!g_EditorMode && g_StartInArena)
     {
