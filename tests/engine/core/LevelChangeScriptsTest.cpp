@@ -1,28 +1,17 @@
 // Level changes and the removal of every space while the scripts act on
 // them: spaces made in removal handlers, level changes asked for while a
 // level loads, level names that lead out of the levels folder.
-#include "modules/lua/LuaEngineFixture.h"
-#include "systems/editor/TempContent.h"
+#include "engine/core/ContentEngineFixture.h"
 #include "physicslib/PhysicsSpace.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 
 namespace Framework
 {
   namespace
   {
-    std::size_t Count(const std::string &text, const std::string &what)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-      return count;
-    }
-
     // A space of each name in its own level of the same name plus "Level".
     void WriteLevel(const std::string &level, const std::string &space)
     {
@@ -57,34 +46,25 @@ namespace Framework
     }
   }
 
-  class LevelChangeScripts : public LuaEngineTest
+  class LevelChangeScripts : public ContentEngineTest
   {
   protected:
-    // The scripts are read from the repository; the content is a folder of the test's own.
-    void SetUp() override
+    // Asks for the level from the game's code or from a script, then runs a frame; what it logged.
+    std::string ChangeLevelAndFrame(const std::string &name, bool script)
     {
-      LuaEngineTest::SetUp();
-      m_content.emplace();
+      return Logged([&] {
+        if (script)
+        {
+          lua_pushlstring(L, name.data(), name.size());
+          lua_setglobal(L, "levelName");
+          EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel(levelName)"), LUA_OK);
+          lua_settop(L, 0);
+        }
+        else
+          m_engine->ChangeLevel(name.c_str());
+        Frame();
+      });
     }
-    void TearDown() override
-    {
-      if (!m_shutDown)
-        m_engine->Shutdown();
-      delete m_engine;
-      m_content.reset();
-    }
-
-    std::string Logged(const std::function<void()> &step)
-    {
-      testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
-      step();
-      std::string out = testing::internal::GetCapturedStdout();
-      return out + testing::internal::GetCapturedStderr();
-    }
-
-    std::optional<Testing::TempContent> m_content;
-    bool m_shutDown = false;
   };
 
   // One, two and many spaces made per removal: the passes bound the first,
@@ -223,18 +203,7 @@ namespace Framework
     {
       for (bool script : {false, true})
       {
-        std::string log = Logged([&] {
-          if (script)
-          {
-            lua_pushstring(L, name.c_str());
-            lua_setglobal(L, "levelName");
-            EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel(levelName)"), LUA_OK);
-            lua_settop(L, 0);
-          }
-          else
-            m_engine->ChangeLevel(name.c_str());
-          Frame();
-        });
+        std::string log = ChangeLevelAndFrame(name, script);
         EXPECT_FALSE(m_engine->m_levelChange) << name;
         EXPECT_NE(m_engine->GetSpace("Kept"), nullptr) << name << (script ? " from a script" : "");
         EXPECT_EQ(m_engine->GetSpace("AsteroidSpace"), nullptr) << name;
@@ -265,18 +234,7 @@ namespace Framework
     {
       for (bool script : {false, true})
       {
-        std::string log = Logged([&] {
-          if (script)
-          {
-            lua_pushstring(L, name.c_str());
-            lua_setglobal(L, "levelName");
-            EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel(levelName)"), LUA_OK);
-            lua_settop(L, 0);
-          }
-          else
-            m_engine->ChangeLevel(name.c_str());
-          Frame();
-        });
+        std::string log = ChangeLevelAndFrame(name, script);
         const std::string shown = name.substr(0, 20) + (script ? " from a script" : "");
         EXPECT_FALSE(m_engine->m_levelChange) << shown;
         ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << shown;

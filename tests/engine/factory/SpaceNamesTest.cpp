@@ -1,59 +1,22 @@
 // Space names on the way to files: every writer of a space refuses a name
 // that is no safe file name, scripts cannot make such a space, a file that
 // stores one is named after itself, and a taken name costs a few lookups.
-#include "modules/lua/LuaEngineFixture.h"
-#include "systems/editor/TempContent.h"
+#include "engine/core/ContentEngineFixture.h"
 
 #include "engine/debug/LogQuote.h"
 #include "engine/factory/Factory.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <set>
 #include <string>
 
 namespace Framework
 {
-  namespace
-  {
-    std::size_t Count(const std::string &text, const std::string &what)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-      return count;
-    }
-  }
-
-  class SpaceNames : public LuaEngineTest
+  class SpaceNames : public ContentEngineTest
   {
   protected:
-    void SetUp() override
-    {
-      LuaEngineTest::SetUp();
-      m_content.emplace();
-    }
-    void TearDown() override
-    {
-      m_engine->Shutdown();
-      delete m_engine;
-      m_content.reset();
-    }
-
-    std::string Logged(const std::function<void()> &step)
-    {
-      testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
-      step();
-      std::string out = testing::internal::GetCapturedStdout();
-      return out + testing::internal::GetCapturedStderr();
-    }
-
     std::string Read(const std::string &path) { return Testing::TempContent::Read(path); }
-
-    std::optional<Testing::TempContent> m_content;
   };
 
   // The names of spaces that a level, a script or the editor could give and
