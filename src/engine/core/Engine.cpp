@@ -289,17 +289,23 @@ namespace Framework
     // takes. The passes are bounded, and so are the spaces the scripts may
     // make meanwhile: however many each removal makes, the level changes,
     // the editor comes back and a quit ends after a bounded amount of work.
-    const std::uint64_t madeBefore = m_spacesMade;
-    for (int pass = 0; !m_spaces.empty(); ++pass)
+    m_removingEverySpace = true;
+    m_madeBeforeRemoval = m_spacesMade;
+    m_spaceRefusalLogged = false;
+    RemoveInBoundedPasses(when);
+    m_removingEverySpace = false;
+  }
+
+  void Engine::RemoveInBoundedPasses(const char *when)
+  {
+    for (int pass = 0; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
     {
-      if (pass == s_spaceRemovalPasses)
-        break;
       ClearSpaces();
       std::vector<GameSpace *> queued;
       queued.swap(m_spacesToRemove);
       for (GameSpace *space : queued)
       {
-        if (!MayRunRemovalScripts(madeBefore))
+        if (!MayRunRemovalScripts(m_madeBeforeRemoval))
         {
           RemoveSpacesWithoutScripts(when);
           return;
@@ -314,6 +320,17 @@ namespace Framework
   bool Engine::MayRunRemovalScripts(std::uint64_t madeBefore) const
   {
     return m_spacesMade - madeBefore < static_cast<std::uint64_t>(s_spacesMadeWhileRemoving);
+  }
+
+  bool Engine::ScriptMayMakeSpace()
+  {
+    if (!m_removingEverySpace || MayRunRemovalScripts(m_madeBeforeRemoval))
+      return true;
+    if (!m_spaceRefusalLogged)
+      Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: the scripts have made %d while every space is removed",
+            s_spacesMadeWhileRemoving);
+    m_spaceRefusalLogged = true;
+    return false;
   }
 
   void Engine::RemoveSpacesWithoutScripts(const char *when)

@@ -115,10 +115,17 @@ namespace Framework
     // Takes the space off the list and the name map and frees it; with
     // `scripts` its objects' removal and its own are told to the scripts.
     void DeleteSpace(GameSpace *space, bool scripts);
+    void RemoveInBoundedPasses(const char *when);
     void RemoveSpacesWithoutScripts(const char *when);
-    // False once the scripts have made more spaces than the removal of every
-    // space allows since `madeBefore` (the count when it began).
+    // False once the scripts have made as many spaces as the removal of
+    // every space allows since `madeBefore` (the count when it began).
     bool MayRunRemovalScripts(std::uint64_t madeBefore) const;
+
+  public:
+    // False, with one line per removal, while every space is being removed
+    // and the scripts have made all the spaces it allows: a single handler
+    // that makes spaces in a loop is bounded too.
+    bool ScriptMayMakeSpace();
 
   public:
     Factory m_factory;
@@ -156,6 +163,11 @@ namespace Framework
     // The next number FreeSpaceName gives a name, by name.
     std::unordered_map<std::string, std::uint64_t> m_nameNumbers;
     int m_scriptsOff = 0;
+    // While every space is removed: the spaces made when it began, and
+    // whether the scripts were told that they may make no more.
+    bool m_removingEverySpace = false;
+    std::uint64_t m_madeBeforeRemoval = 0;
+    bool m_spaceRefusalLogged = false;
     // With "-debug", a log line every few seconds of the frame rate and its split.
     FrameRateLog m_frameRateLog;
   };

@@ -19,9 +19,9 @@ namespace Framework
       std::ofstream("content/data/spaces/" + space + ".space", std::ios::binary) << space << "\r\n";
     }
 
-    // Makes `perRemoval` spaces each time a space is removed, each holding an
-    // object with a body; the cap only keeps a run without bounded removal
-    // from going on for ever.
+    // Makes `perRemoval` spaces each time a space is removed (while it may),
+    // each holding an object with a body; the cap only keeps a run without
+    // bounded removal from going on for ever.
     std::string Breeder(int perRemoval)
     {
       return "perRemoval = " + std::to_string(perRemoval) + R"(
@@ -29,9 +29,12 @@ namespace Framework
       hook.Add('GameSpaceRemoved', 'breeder', function(name)
         for i = 1, perRemoval do
           if bred < 5000 then
-            bred = bred + 1
-            print('bred a space')
-            engine.CreateSpace('Bred'):CreateObject('Body')
+            local space = engine.CreateSpace('Bred')
+            if space then
+              bred = bred + 1
+              print('bred a space')
+              space:CreateObject('Body')
+            end
           end
         end
       end)
@@ -69,7 +72,7 @@ namespace Framework
 
   // One, two and many spaces made per removal: the passes bound the first,
   // the spaces made bound the others, which would double (or worse) with
-  // every pass.
+  // every pass; the many are made by one handler in a loop.
   class LevelChangeScriptsBreeding : public LevelChangeScripts, public testing::WithParamInterface<int>
   {
   protected:
@@ -87,13 +90,14 @@ namespace Framework
       {
         EXPECT_EQ(bred, static_cast<std::size_t>(Engine::s_spaceRemovalPasses));
       }
-      EXPECT_LE(bred, static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving + GetParam()));
+      EXPECT_LE(bred, static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving));
+      EXPECT_LE(Count(log, "no space is made: the scripts have made"), 1u);
       EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
       EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);
     }
   };
 
-  INSTANTIATE_TEST_SUITE_P(PerRemoval, LevelChangeScriptsBreeding, testing::Values(1, 2, 50));
+  INSTANTIATE_TEST_SUITE_P(PerRemoval, LevelChangeScriptsBreeding, testing::Values(1, 2, 1000));
 
   TEST_P(LevelChangeScriptsBreeding, AQuitEndsWhileRemovalHandlersKeepMakingSpaces)
   {
@@ -140,8 +144,7 @@ namespace Framework
     EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
     // The played space goes at the end of the frame as any destroyed space
     // does; what its removal makes goes with the bounded removal after.
-    EXPECT_LE(Count(log, "bred a space"),
-              static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving + 2 * GetParam()));
+    EXPECT_LE(Count(log, "bred a space"), static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving + GetParam()));
   }
 
   // What goes without scripts still has its components' Remove run: a body
