@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/core/ISystem.h"
@@ -145,6 +146,17 @@ namespace Framework
 
   void Engine::ApplyLevelChange()
   {
+    // The level's file is found before anything goes: a level that cannot
+    // be read leaves the game as it is instead of without a space to show.
+    if (!m_factory.CanReadLevel(m_levelName))
+    {
+      Trace(TRACE_ERROR, "Level %s is not loaded: no level file of that name can be read; nothing changes",
+            LogQuote(m_levelName).c_str());
+      m_levelName.clear();
+      m_levelCallback = nullptr;
+      m_levelChange = false;
+      return;
+    }
     if (!m_spaces.empty())
       RemoveEverySpace("at a level change");
     if (ISystem *audio = FindSystem("VantorAudio"))
@@ -177,7 +189,8 @@ namespace Framework
     space->m_name = name ? name : "";
     m_spacesByName[space->m_name] = space;
     m_spaces.push_back(space);
-    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space);
+    ++m_spacesMade;
+    LuaInterface::Call(GetLuaState(), "gamespace.AddGameSpace", space->m_name.c_str(), space);
     return space;
   }
 
@@ -189,10 +202,39 @@ namespace Framework
 
   std::string Engine::FreeSpaceName(const std::string &name)
   {
-    std::string free = name;
-    while (GetSpace(free.c_str()))
-      free += "[nametaken]";
-    return free;
+    const auto taken = [this](const std::string &candidate) {
+      ++m_freeNameTries;
+      return GetSpace(candidate.c_str()) != nullptr;
+    };
+    if (!taken(name))
+      return name;
+    // A safe name keeps within the longest name a level reads: its start
+    // gives way to the marks.
+    const auto marked = [&name](const std::string &marks) {
+      if (IsSafeSpaceFileName(name) && name.size() + marks.size() > Factory::s_spaceNameLimit)
+        return name.substr(0, Factory::s_spaceNameLimit - marks.size()) + marks;
+      return name + marks;
+    };
+    const std::string once = "[nametaken]";
+    const std::string twice = once + once;
+    for (const std::string &marks : {once, twice})
+    {
+      std::string candidate = marked(marks);
+      if (!taken(candidate))
+        return candidate;
+    }
+    std::uint64_t &next = m_nameNumbers[name];
+    if (next < 2)
+      next = 2;
+    for (;; ++next)
+    {
+      std::string candidate = marked(twice + std::to_string(next));
+      if (!taken(candidate))
+      {
+        ++next;
+        return candidate;
+      }
+    }
   }
 
   void Engine::ClearSpaces()
@@ -224,7 +266,7 @@ namespace Framework
     if (scripts)
     {
       space->Cleanup();
-      LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
+      LuaInterface::Call(GetLuaState(), "gamespace.RemoveGameSpace", space->m_name);
     }
     else
       space->RemoveObjectsWithoutScripts();
@@ -244,25 +286,61 @@ namespace Framework
   void Engine::RemoveEverySpace(const char *when)
   {
     // Scripts hearing of a removal may make new spaces, which the next pass
-    // takes; a script that makes one in every removal cannot keep the
-    // level from changing, the editor from coming back or a quit from ending.
-    for (int pass = 0; !m_spaces.empty(); ++pass)
+    // takes. The passes are bounded, and so are the spaces the scripts may
+    // make meanwhile: however many each removal makes, the level changes,
+    // the editor comes back and a quit ends after a bounded amount of work.
+    m_removingEverySpace = true;
+    m_madeBeforeRemoval = m_spacesMade;
+    m_spaceRefusalLogged = false;
+    RemoveInBoundedPasses(when);
+    m_removingEverySpace = false;
+  }
+
+  void Engine::RemoveInBoundedPasses(const char *when)
+  {
+    for (int pass = 0; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
     {
-      if (pass == s_spaceRemovalPasses)
-      {
-        RemoveSpacesWithoutScripts(when);
-        return;
-      }
       ClearSpaces();
-      RemoveQueuedSpaces();
+      std::vector<GameSpace *> queued;
+      queued.swap(m_spacesToRemove);
+      for (GameSpace *space : queued)
+      {
+        if (!MayRunRemovalScripts(m_madeBeforeRemoval))
+        {
+          RemoveSpacesWithoutScripts(when);
+          return;
+        }
+        RemoveSpace(space);
+      }
     }
+    if (!m_spaces.empty())
+      RemoveSpacesWithoutScripts(when);
+  }
+
+  bool Engine::MayRunRemovalScripts(std::uint64_t madeBefore) const
+  {
+    return m_spacesMade - madeBefore < static_cast<std::uint64_t>(s_spacesMadeWhileRemoving);
+  }
+
+  bool Engine::ScriptMayMakeSpace()
+  {
+    if (!m_removingEverySpace || MayRunRemovalScripts(m_madeBeforeRemoval))
+      return true;
+    if (!m_spaceRefusalLogged)
+      Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: the scripts have made %d while every space is removed",
+            s_spacesMadeWhileRemoving);
+    m_spaceRefusalLogged = true;
+    return false;
   }
 
   void Engine::RemoveSpacesWithoutScripts(const char *when)
   {
     Trace(TRACE_ERROR, "The scripts keep making spaces while spaces are removed %s; the %zu left are removed without them",
           when, m_spaces.size());
-    // Every queued space is in the list and goes now.
+    // Every queued space is in the list and goes now. The components' Remove
+    // still runs (bodies leave the physics world, sounds stop); nothing
+    // reaches the scripts, so nothing can add a space meanwhile.
+    ScriptsOff off(this);
     m_spacesToRemove.clear();
     while (!m_spaces.empty())
     {
@@ -270,6 +348,18 @@ namespace Framework
       m_spaces.erase(m_spaces.begin());
       DeleteSpace(space, false);
     }
+  }
+
+  Engine::ScriptsOff::ScriptsOff(Engine *engine) : m_engine(engine)
+  {
+    if (m_engine)
+      ++m_engine->m_scriptsOff;
+  }
+
+  Engine::ScriptsOff::~ScriptsOff()
+  {
+    if (m_engine)
+      --m_engine->m_scriptsOff;
   }
 
   void Engine::Shutdown()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,11 @@ namespace Framework
     // and when play in the editor stops) makes over spaces its scripts keep
     // making; what is left then goes without calling scripts.
     static constexpr int s_spaceRemovalPasses = 16;
+    // Spaces the scripts may make during the removal of every space, however
+    // few passes that takes; once they have made more, the rest go without
+    // calling scripts. A handler that makes two spaces per removal would
+    // otherwise double them in every pass.
+    static constexpr int s_spacesMadeWhileRemoving = 256;
 
     Engine();
     ~Engine();
@@ -57,12 +63,29 @@ namespace Framework
 
     GameSpace *CreateSpace(const char *name);
     GameSpace *GetSpace(const char *name);
-    // The name itself when no space holds it, else the name with "[nametaken]"
-    // appended as many times as it takes to find a free one.
+    // The name itself when no space holds it, else the name with
+    // "[nametaken]" appended once, then twice, then the twice-marked name
+    // numbered from 2 on ("X[nametaken][nametaken]2", ...). The number
+    // goes on from the last one given for the name, so a free name costs a
+    // few lookups however many came before; a safe name stays one (its
+    // start is cut when the marks would make it too long).
     std::string FreeSpaceName(const std::string &name);
     std::vector<GameSpace *> &GetSpaces() { return m_spaces; }
     std::vector<std::string> &GetComponentList() { return m_componentNames; }
-    lua_State *GetLuaState() { return m_luaState; }
+    // Null while spaces or objects are removed without scripts.
+    lua_State *GetLuaState() { return m_scriptsOff > 0 ? nullptr : m_luaState; }
+    // While one lives, nothing the engine runs reaches the scripts.
+    class ScriptsOff
+    {
+    public:
+      explicit ScriptsOff(Engine *engine);
+      ~ScriptsOff();
+      ScriptsOff(const ScriptsOff &) = delete;
+      ScriptsOff &operator=(const ScriptsOff &) = delete;
+
+    private:
+      Engine *m_engine;
+    };
     void ClearSpaces();
     void RemoveSpace(GameSpace *space);
     void RemoveQueuedSpaces();
@@ -92,7 +115,17 @@ namespace Framework
     // Takes the space off the list and the name map and frees it; with
     // `scripts` its objects' removal and its own are told to the scripts.
     void DeleteSpace(GameSpace *space, bool scripts);
+    void RemoveInBoundedPasses(const char *when);
     void RemoveSpacesWithoutScripts(const char *when);
+    // False once the scripts have made as many spaces as the removal of
+    // every space allows since `madeBefore` (the count when it began).
+    bool MayRunRemovalScripts(std::uint64_t madeBefore) const;
+
+  public:
+    // False, with one line per removal, while every space is being removed
+    // and the scripts have made all the spaces it allows: a single handler
+    // that makes spaces in a loop is bounded too.
+    bool ScriptMayMakeSpace();
 
   public:
     Factory m_factory;
@@ -124,6 +157,17 @@ namespace Framework
     // The level loaded last (empty before the first) and how many loads there were.
     std::string m_currentLevel;
     int m_levelsEntered = 0;
+    // Spaces made since the start, and the tries FreeSpaceName made.
+    std::uint64_t m_spacesMade = 0;
+    std::uint64_t m_freeNameTries = 0;
+    // The next number FreeSpaceName gives a name, by name.
+    std::unordered_map<std::string, std::uint64_t> m_nameNumbers;
+    int m_scriptsOff = 0;
+    // While every space is removed: the spaces made when it began, and
+    // whether the scripts were told that they may make no more.
+    bool m_removingEverySpace = false;
+    std::uint64_t m_madeBeforeRemoval = 0;
+    bool m_spaceRefusalLogged = false;
     // With "-debug", a log line every few seconds of the frame rate and its split.
     FrameRateLog m_frameRateLog;
   };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
+#include "engine/debug/LogQuote.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "systems/anttweak/AntTweakModule.h"
 #include "systems/editor/EditorBar.h"
@@ -72,13 +73,13 @@ namespace Framework
       const std::string &name = space->GetName();
       if (!IsSafeSpaceFileName(name))
       {
-        Trace(TRACE_ERROR, "Play in editor did not start: the space name '%s' can't be used as a file name",
-              name.c_str());
+        Trace(TRACE_ERROR, "Play in editor did not start: the space name %s can't be used as a file name",
+              LogQuote(name).c_str());
         return false;
       }
       if (std::find(names.begin(), names.end(), name) != names.end())
       {
-        Trace(TRACE_ERROR, "Play in editor did not start: two spaces are named '%s'", name.c_str());
+        Trace(TRACE_ERROR, "Play in editor did not start: two spaces are named %s", LogQuote(name).c_str());
         return false;
       }
       names.push_back(name);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -107,7 +108,21 @@ namespace Framework
     {
       if (!g_Engine)
         return nullptr;
-      std::string free = g_Engine->FreeSpaceName(name ? name : "");
+      // Every space may be saved and played in the editor under its name:
+      // one that cannot be a file name is refused here, where the script
+      // asks for it, not later where a save or play could not go on.
+      const std::string asked = name ? name : "";
+      if (!IsSafeSpaceFileName(asked))
+      {
+        Trace(TRACE_ERROR,
+              "engine.CreateSpace: no space is made: the name %s can't be used as a file name (no folders, no blank "
+              "at its end, at most %zu characters)",
+              LogQuote(asked).c_str(), Factory::s_spaceNameLimit);
+        return nullptr;
+      }
+      if (!g_Engine->ScriptMayMakeSpace())
+        return nullptr;
+      std::string free = g_Engine->FreeSpaceName(asked);
       return g_Engine->CreateSpace(free.c_str());
     }
 

@@ -109,7 +109,11 @@ namespace Framework
     if (!startLevel.empty() && !plainStart)
       Trace(TRACE_ERROR, "-level '%s' is ignored: a level is named by a plain name, without folders",
             LogText(startLevel).c_str());
-    if (plainStart)
+    // A start level without a file starts the program as if none was given.
+    const bool startFound = plainStart && Factory::CanReadLevel(startLevel);
+    if (plainStart && !startFound)
+      Trace(TRACE_ERROR, "-level %s is ignored: no level file of that name can be read", LogQuote(startLevel).c_str());
+    if (startFound)
       g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
     else if (!g_EditorMode && g_StartInArena)
     {

@@ -68,6 +68,22 @@ namespace Framework
       return true;
     }
 
+    // A space is saved to the file named after it: one whose stored name can
+    // be no file name takes the name of the file it came from, so a save
+    // writes it back there (and its level keeps naming it) instead of
+    // outside the content folder.
+    std::string StoredSpaceName(const std::string &path, const std::string &stored)
+    {
+      if (IsSafeSpaceFileName(stored))
+        return stored;
+      std::string file = std::filesystem::path(path).stem().string();
+      if (!IsSafeSpaceFileName(file))
+        return stored;
+      Trace(TRACE_WARNING, "%s names its space %s, which can't be a file name; the space is named %s", path.c_str(),
+            LogQuote(stored).c_str(), LogQuote(file).c_str());
+      return file;
+    }
+
     // Ends a save written to a temporary: closes it and moves it over the real
     // file, or removes it, so a failed save leaves the old file whole.
     bool CommitWrite(File &file, const std::string &temporary, const std::string &path)
@@ -153,6 +169,24 @@ namespace Framework
   void Factory::LoadLevel(const char *name, const SpaceCallback &callback)
   {
     LoadLevelFile(std::string(LEVEL_FOLDER) + (name ? name : "") + LEVEL_EXTENSION, callback);
+  }
+
+  bool Factory::CanReadLevel(const std::string &name)
+  {
+    if (!IsPlainFileName(name))
+      return false;
+    const std::string path = std::string(LEVEL_FOLDER) + name + LEVEL_EXTENSION;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || error)
+      return false;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > CONTENT_FILE_LIMIT)
+      return false;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+      return false;
+    std::fclose(file);
+    return true;
   }
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
@@ -246,6 +280,17 @@ namespace Framework
            Factory::SpaceNameOfLine(name) == name;
   }
 
+  bool WritableSpaceName(const std::string &name)
+  {
+    if (IsSafeSpaceFileName(name))
+      return true;
+    Trace(TRACE_ERROR,
+          "Space %s is not saved: its name can't be used as a file name (no folders, no blank at its end, at most %zu "
+          "characters)",
+          LogQuote(name).c_str(), Factory::s_spaceNameLimit);
+    return false;
+  }
+
   GameSpace *Factory::LoadSnapshot(const std::string &path)
   {
     GameSpace *space = LoadSpaceFileAs(path, nullptr, true);
@@ -267,6 +312,8 @@ namespace Framework
     std::string name = SpaceNameOfLine(file.GetLine('\n'));
     if (spaceName)
       name = *spaceName;
+    else
+      name = StoredSpaceName(path, name);
     if (!g_Engine)
       return nullptr;
     if (g_Engine->GetSpace(name.c_str()))
@@ -313,8 +360,15 @@ namespace Framework
     {
       for (GameSpace *space : g_Engine->GetSpaces())
       {
-        file.Write("%s\n", space->GetName().c_str());
-        saved = SaveSpace(space, space->GetName()) && saved;
+        // A space that cannot be written has no file for the level to name.
+        const std::string name = space->GetName();
+        if (!WritableSpaceName(name))
+        {
+          saved = false;
+          continue;
+        }
+        file.Write("%s\n", name.c_str());
+        saved = SaveSpace(space, name) && saved;
       }
     }
     if (!CommitWrite(file, temporary, path))
@@ -357,11 +411,16 @@ namespace Framework
 
   bool Factory::SaveSpace(GameSpace *space, const std::string &name, bool fullObjects)
   {
+    if (!WritableSpaceName(name))
+      return false;
     return WriteSpaceFile(space, std::string(SPACE_FOLDER) + name + SPACE_EXTENSION, fullObjects);
   }
 
   bool Factory::SaveSnapshot(GameSpace *space, const std::string &path)
   {
+    // The snapshot is read back under the name it stores.
+    if (!space || !WritableSpaceName(space->GetName()))
+      return false;
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())

@@ -42,6 +42,9 @@ namespace Framework
     const TypeInfo *GetComponentType(EComponent type) const;
 
     void LoadLevel(const char *name, const SpaceCallback &callback = nullptr);
+    // Whether the level of that name has a file the loader can read; asks
+    // quietly, so the caller's one line says what follows.
+    static bool CanReadLevel(const std::string &name);
     void LoadLevelFile(const std::string &path, const SpaceCallback &callback = nullptr);
     GameSpace *LoadSpace(const char *name);
     GameSpace *LoadSpaceFile(const std::string &path);
@@ -58,7 +61,11 @@ namespace Framework
 
     // ".level" is appended unless the path already ends in it.
     static std::string LevelPath(const std::string &path);
+    // Saves every space and lists it in the level. A space whose name is no
+    // safe file name is not saved nor listed (logged, and false comes back);
+    // one whose save fails is still listed, as its previous file is kept.
     bool SaveLevel(const std::string &path);
+    // Every writer of a space refuses a name that cannot be its file name.
     bool SaveSpace(GameSpace *space, const std::string &name, bool fullObjects = true);
     bool SaveSnapshot(GameSpace *space, const std::string &path);
     // Copies the file about to be replaced under "backup/"; the path of the copy, or empty.
@@ -108,6 +115,8 @@ namespace Framework
   // A space is stored in, and played back from, the file named after it: its
   // name must be a plain file name that the space reader gives back unchanged.
   bool IsSafeSpaceFileName(const std::string &name);
+  // IsSafeSpaceFileName, with a log line naming the space when it is not.
+  bool WritableSpaceName(const std::string &name);
 
   extern const char *const LEVEL_FOLDER;
   extern const char *const LEVEL_EXTENSION;

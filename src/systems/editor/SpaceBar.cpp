@@ -6,6 +6,7 @@
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/meta/TypeInfo.h"
 #include "platform/dialog/Dialog.h"
@@ -42,8 +43,8 @@ namespace Framework
       std::string name = space->GetName();
       if (!IsSafeSpaceFileName(name))
       {
-        AssertPrint("IsSafeSpaceFileName(name)", s_source, 1, "Space name '%s' can't be used as a file name.",
-                    name.c_str());
+        AssertPrint("IsSafeSpaceFileName(name)", s_source, 1, "Space name %s can't be used as a file name.",
+                    LogQuote(name).c_str());
         return;
       }
       if (g_Factory->SaveSpace(space, name, true))

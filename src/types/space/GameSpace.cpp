@@ -228,11 +228,21 @@ namespace Framework
 
   void GameSpace::RemoveObjectsWithoutScripts()
   {
-    bool scripts = m_quietRemoval;
+    Engine::ScriptsOff off(g_Engine);
+    // The objects here now still have their components' Remove run, so
+    // bodies leave the physics world and sounds stop; what those calls make
+    // goes without, which bounds the work.
+    std::vector<Handle> present;
+    for (std::uint32_t i = 0; i < m_objects.Count(); ++i)
+      present.push_back(m_objects.GetAs<GameObject>(i)->m_self);
+    for (Handle handle : present)
+      if (GameObject *object = GetObject(handle))
+        RemoveGameObject(object);
+    bool quiet = m_quietRemoval;
     m_quietRemoval = true;
     while (m_objects.Count() > 0)
       RemoveGameObject(m_objects.GetAs<GameObject>(m_objects.Count() - 1));
-    m_quietRemoval = scripts;
+    m_quietRemoval = quiet;
   }
 
   void GameSpace::RemoveGameObject(GameObject *object)

@@ -62,8 +62,9 @@ namespace Framework
     // Removes the dead objects (every object while clearing).
     void Cleanup();
     void RemoveGameObject(GameObject *object);
-    // Removes every object without calling scripts or the components'
-    // Remove: the end of a space whose scripts would not let it empty.
+    // Removes every object without calling scripts: the end of a space whose
+    // scripts would not let it empty. The components of the objects there
+    // now have their Remove run; objects those calls make go without.
     void RemoveObjectsWithoutScripts();
     // Destroys a component in place and frees its slot; its handle goes too.
     void DestroyComponent(GameComponent *component);
@@ -117,7 +118,7 @@ namespace Framework
 
   private:
     // Set while objects are removed without their components' Remove or
-    // the scripts hearing of it.
+    // the scripts hearing of it (those that Remove made as the space went).
     bool m_quietRemoval = false;
 
     // Frees a pool slot and re-points the element that moved into it.

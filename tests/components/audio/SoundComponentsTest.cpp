@@ -210,3 +210,18 @@ TEST_F(SoundComponentsTest, PlayersKeepTheirLoopsWhenTheirPoolGrows)
   Update();
   EXPECT_EQ(Playing(), 0);
 }
+
+// A space whose scripts would not let it empty removes its objects without
+// them; their players still stop what they play.
+TEST_F(SoundComponentsTest, ObjectsRemovedWithoutScriptsStopTheirLoops)
+{
+  Attach<SoundPlayer>(EComponent::SoundPlayer)->PlayLoop("music_loop");
+  Attach<SoundPlayer>(EComponent::SoundPlayer)->PlayLoop("Theme");
+  Update();
+  ASSERT_EQ(Playing(), 2);
+  m_space->RemoveObjectsWithoutScripts();
+  Update();
+  EXPECT_EQ(m_space->GetObjectPool().Count(), 0u);
+  EXPECT_EQ(Playing(), 0);
+  EXPECT_EQ(m_log.Count("FMOD error!"), 0) << m_log.Text();
+}

@@ -323,16 +323,22 @@ TEST_F(EngineTest, LevelChangeHandsEachSpaceToTheCallbackOfTheLastRequest)
   ASSERT_NE(m_engine->GetSpace("SpaceB"), nullptr);
 }
 
-TEST_F(EngineTest, AMissingLevelLeavesNoSpacesAndGoesOn)
+// A level whose file is missing is found missing before any space goes: the
+// game keeps what it shows.
+TEST_F(EngineTest, AMissingLevelChangesNothingAndGoesOn)
 {
   ContentFolder content;
   m_engine->CreateSpace("Old");
   m_engine->ChangeLevel("Nowhere");
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   m_engine->Update();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Invalid level: content/data/levels/Nowhere.level"), std::string::npos);
-  EXPECT_TRUE(m_engine->GetSpaces().empty());
+  std::string log = testing::internal::GetCapturedStdout();
+  log += testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Level \"Nowhere\" is not loaded"), std::string::npos) << log;
+  ASSERT_EQ(m_engine->GetSpaces().size(), 1u);
+  EXPECT_NE(m_engine->GetSpace("Old"), nullptr);
+  EXPECT_FALSE(m_engine->m_levelChange);
   EXPECT_TRUE(m_engine->IsRunning());
 }
 

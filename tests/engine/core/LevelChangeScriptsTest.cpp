@@ -1,27 +1,17 @@
 // Level changes and the removal of every space while the scripts act on
 // them: spaces made in removal handlers, level changes asked for while a
 // level loads, level names that lead out of the levels folder.
-#include "modules/lua/LuaEngineFixture.h"
-#include "systems/editor/TempContent.h"
+#include "engine/core/ContentEngineFixture.h"
+#include "physicslib/PhysicsSpace.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 
 namespace Framework
 {
   namespace
   {
-    std::size_t Count(const std::string &text, const std::string &what)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-      return count;
-    }
-
     // A space of each name in its own level of the same name plus "Level".
     void WriteLevel(const std::string &level, const std::string &space)
     {
@@ -29,76 +19,110 @@ namespace Framework
       std::ofstream("content/data/spaces/" + space + ".space", std::ios::binary) << space << "\r\n";
     }
 
-    // Makes a space each time a space is removed; the cap only keeps a
-    // run without bounded removal from going on for ever.
-    const char *const s_breeder = R"(
+    // Makes `perRemoval` spaces each time a space is removed (while it may),
+    // each holding an object with a body; the cap only keeps a run without
+    // bounded removal from going on for ever.
+    std::string Breeder(int perRemoval)
+    {
+      return "perRemoval = " + std::to_string(perRemoval) + R"(
       bred = 0
       hook.Add('GameSpaceRemoved', 'breeder', function(name)
-        if bred < 2000 then
-          bred = bred + 1
-          print('bred a space')
-          engine.CreateSpace('Bred')
+        for i = 1, perRemoval do
+          if bred < 5000 then
+            local space = engine.CreateSpace('Bred')
+            if space then
+              bred = bred + 1
+              print('bred a space')
+              space:CreateObject('Body')
+            end
+          end
         end
       end)
     )";
+    }
+
+    void WriteBodyArchetype()
+    {
+      std::ofstream("content/data/archetypes/Body.arche", std::ios::binary)
+          << "GameObject\r\n{\r\n  name std::string \"Body\"\r\n  Transform\r\n  {\r\n  }\r\n"
+             "  BoxCollider\r\n  {\r\n    m_width float 10.000000\r\n    m_height float 10.000000\r\n  }\r\n}\r\n";
+    }
   }
 
-  class LevelChangeScripts : public LuaEngineTest
+  class LevelChangeScripts : public ContentEngineTest
   {
   protected:
-    // The scripts are read from the repository; the content is a folder of the test's own.
-    void SetUp() override
+    // Asks for the level from the game's code or from a script, then runs a frame; what it logged.
+    std::string ChangeLevelAndFrame(const std::string &name, bool script)
     {
-      LuaEngineTest::SetUp();
-      m_content.emplace();
+      return Logged([&] {
+        if (script)
+        {
+          lua_pushlstring(L, name.data(), name.size());
+          lua_setglobal(L, "levelName");
+          EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel(levelName)"), LUA_OK);
+          lua_settop(L, 0);
+        }
+        else
+          m_engine->ChangeLevel(name.c_str());
+        Frame();
+      });
     }
-    void TearDown() override
-    {
-      if (!m_shutDown)
-        m_engine->Shutdown();
-      delete m_engine;
-      m_content.reset();
-    }
-
-    std::string Logged(const std::function<void()> &step)
-    {
-      testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
-      step();
-      std::string out = testing::internal::GetCapturedStdout();
-      return out + testing::internal::GetCapturedStderr();
-    }
-
-    std::optional<Testing::TempContent> m_content;
-    bool m_shutDown = false;
   };
 
-  TEST_F(LevelChangeScripts, AQuitEndsWhileRemovalHandlersKeepMakingSpaces)
+  // One, two and many spaces made per removal: the passes bound the first,
+  // the spaces made bound the others, which would double (or worse) with
+  // every pass; the many are made by one handler in a loop.
+  class LevelChangeScriptsBreeding : public LevelChangeScripts, public testing::WithParamInterface<int>
   {
-    Run(s_breeder);
+  protected:
+    void SetUp() override
+    {
+      LevelChangeScripts::SetUp();
+      WriteBodyArchetype();
+    }
+
+    // The spaces the breeder made, within the bound of the removal.
+    void ExpectBoundedBreeding(const std::string &log)
+    {
+      const std::size_t bred = Count(log, "bred a space");
+      if (GetParam() == 1)
+      {
+        EXPECT_EQ(bred, static_cast<std::size_t>(Engine::s_spaceRemovalPasses));
+      }
+      EXPECT_LE(bred, static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving));
+      EXPECT_LE(Count(log, "no space is made: the scripts have made"), 1u);
+      EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);
+    }
+  };
+
+  INSTANTIATE_TEST_SUITE_P(PerRemoval, LevelChangeScriptsBreeding, testing::Values(1, 2, 1000));
+
+  TEST_P(LevelChangeScriptsBreeding, AQuitEndsWhileRemovalHandlersKeepMakingSpaces)
+  {
+    Run(Breeder(GetParam()));
     m_engine->CreateSpace("First");
     std::string log = Logged([this] { m_engine->Shutdown(); });
     m_shutDown = true;
     EXPECT_TRUE(m_engine->GetSpaces().empty());
-    EXPECT_EQ(Count(log, "bred a space"), static_cast<std::size_t>(Engine::s_spaceRemovalPasses));
-    EXPECT_EQ(Count(log, "removed without them"), 1u) << log;
+    ExpectBoundedBreeding(log);
   }
 
-  TEST_F(LevelChangeScripts, ALevelChangeRemovesTheSpacesThatRemovalHandlersMake)
+  TEST_P(LevelChangeScriptsBreeding, ALevelChangeRemovesTheSpacesThatRemovalHandlersMake)
   {
     WriteLevel("Next", "NextSpace");
-    Run(s_breeder);
+    Run(Breeder(GetParam()));
     m_engine->CreateSpace("Old");
     m_engine->ChangeLevel("Next");
     std::string log = Logged([this] { Frame(); });
-    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log;
+    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log.substr(0, 2000);
     EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "NextSpace");
-    EXPECT_EQ(Count(log, "bred a space"), static_cast<std::size_t>(Engine::s_spaceRemovalPasses));
-    EXPECT_EQ(Count(log, "removed without them"), 1u) << log;
+    ExpectBoundedBreeding(log);
     EXPECT_EQ(m_engine->m_currentLevel, "Next");
   }
 
-  TEST_F(LevelChangeScripts, TheEditorComesBackWhileRemovalHandlersKeepMakingSpaces)
+  TEST_P(LevelChangeScriptsBreeding, TheEditorComesBackWhileRemovalHandlersKeepMakingSpaces)
   {
     m_engine->CreateSpace("Edited");
     Logged([this] {
@@ -108,16 +132,35 @@ namespace Framework
     });
     ASSERT_TRUE(Engine::InPIE());
     ASSERT_NE(m_engine->GetSpace("Edited"), nullptr);
-    Run(s_breeder);
+    Run(Breeder(GetParam()));
     std::string log = Logged([this] {
       Engine::SetPIE(false);
       Frame();
       Frame();
     });
     EXPECT_FALSE(Engine::InPIE());
-    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log;
+    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log.substr(0, 2000);
     EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "Edited");
-    EXPECT_EQ(Count(log, "removed without them"), 1u) << log;
+    EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
+    // The played space goes at the end of the frame as any destroyed space
+    // does; what its removal makes goes with the bounded removal after.
+    EXPECT_LE(Count(log, "bred a space"), static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving + GetParam()));
+  }
+
+  // What goes without scripts still has its components' Remove run: a body
+  // leaves its physics world; the scripts hear nothing of it.
+  TEST_F(LevelChangeScripts, ObjectsRemovedWithoutScriptsLeaveThePhysicsWorld)
+  {
+    WriteBodyArchetype();
+    GameSpace *space = m_engine->CreateSpace("Bodies");
+    ASSERT_NE(space->CreateObject("Body"), nullptr);
+    ASSERT_NE(space->CreateObject("Body"), nullptr);
+    ASSERT_NE(space->m_physicsSpace, nullptr);
+    ASSERT_EQ(space->m_physicsSpace->GetBodyCount(), 2u);
+    space->RemoveObjectsWithoutScripts();
+    EXPECT_EQ(space->GetObjectPool().Count(), 0u);
+    EXPECT_EQ(space->m_physicsSpace->GetBodyCount(), 0u);
+    EXPECT_NE(m_engine->GetLuaState(), nullptr);
   }
 
   // A handler of a new space that asks for another level while one loads:
@@ -163,18 +206,7 @@ namespace Framework
     {
       for (bool script : {false, true})
       {
-        std::string log = Logged([&] {
-          if (script)
-          {
-            lua_pushstring(L, name.c_str());
-            lua_setglobal(L, "levelName");
-            EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel(levelName)"), LUA_OK);
-            lua_settop(L, 0);
-          }
-          else
-            m_engine->ChangeLevel(name.c_str());
-          Frame();
-        });
+        std::string log = ChangeLevelAndFrame(name, script);
         EXPECT_FALSE(m_engine->m_levelChange) << name;
         EXPECT_NE(m_engine->GetSpace("Kept"), nullptr) << name << (script ? " from a script" : "");
         EXPECT_EQ(m_engine->GetSpace("AsteroidSpace"), nullptr) << name;
@@ -186,5 +218,48 @@ namespace Framework
     m_engine->ChangeLevel("Asteroid");
     Frame();
     EXPECT_NE(m_engine->GetSpace("AsteroidSpace"), nullptr);
+  }
+}
+
+namespace Framework
+{
+  // A level whose file cannot be read changes nothing, from the game's code
+  // and from scripts alike: the spaces stay, one line says why, and the
+  // level is never reported entered. The editor's Load Level of such a file
+  // leaves the open spaces too.
+  TEST_F(LevelChangeScripts, ALevelThatCannotBeReadChangesNothing)
+  {
+    WriteLevel("Asteroid", "AsteroidSpace");
+    std::filesystem::create_directories("content/data/levels/Folder.level");
+    m_engine->CreateSpace("Kept");
+    const std::string missing[] = {"NoSuchLevel", ".", " ", "Asteroid.level", "Folder", std::string(5000, 'a')};
+    for (const std::string &name : missing)
+    {
+      for (bool script : {false, true})
+      {
+        std::string log = ChangeLevelAndFrame(name, script);
+        const std::string shown = name.substr(0, 20) + (script ? " from a script" : "");
+        EXPECT_FALSE(m_engine->m_levelChange) << shown;
+        ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << shown;
+        EXPECT_NE(m_engine->GetSpace("Kept"), nullptr) << shown;
+        EXPECT_EQ(m_engine->m_levelsEntered, 0) << shown;
+        EXPECT_EQ(Count(log, "is not loaded: no level file of that name can be read"), 1u) << shown << "\n" << log;
+        EXPECT_EQ(Count(log, "Level \"" + name.substr(0, 20)), 1u) << shown << "\n" << log.substr(0, 500);
+        EXPECT_EQ(Count(log, "entered"), 0u) << shown << "\n" << log.substr(0, 500);
+        EXPECT_EQ(Count(log, "Invalid level"), 0u) << shown << "\n" << log.substr(0, 500);
+        EXPECT_LT(log.size(), 1000u) << shown;
+      }
+    }
+
+    std::string log = Logged([this] { m_engine->m_factory.LoadLevelFile("content/data/levels/NoSuchLevel.level"); });
+    EXPECT_EQ(m_engine->GetSpaces().size(), 1u);
+    EXPECT_EQ(Count(log, "Invalid level"), 1u) << log;
+    EXPECT_EQ(m_engine->m_levelsEntered, 0);
+
+    m_engine->ChangeLevel("Asteroid");
+    log = Logged([this] { Frame(); });
+    EXPECT_NE(m_engine->GetSpace("AsteroidSpace"), nullptr);
+    EXPECT_EQ(m_engine->GetSpace("Kept"), nullptr);
+    EXPECT_EQ(Count(log, "Level Asteroid entered"), 1u) << log;
   }
 }

@@ -3,6 +3,7 @@
 // and the program starts as it does without "-level".
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,32 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
     TearDown();
     m_engine = nullptr;
   }
-  // A plain name is the level to start in.
+  // A plain name is the level to start in, when its file is there.
+  std::ofstream("content/data/levels/Asteroid.level", std::ios::binary) << "AsteroidSpace\r\n";
   Start({"-level", "Asteroid"});
   EXPECT_EQ(m_engine->m_levelName, "Asteroid");
+}
+
+// A plain name without a level file starts as without "-level" too.
+TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
+{
+  const std::string levels[] = {"NoSuchLevel", "Asteroid.level", std::string(5000, 'a')};
+  for (const std::string &level : levels)
+  {
+    for (bool editor : {false, true})
+    {
+      std::vector<std::string> args = {"-level", level};
+      if (editor)
+        args.insert(args.begin(), "-editor");
+      std::string log = Start(args);
+      EXPECT_EQ(m_engine->m_levelName, editor ? "" : "Intro") << level.substr(0, 40);
+      EXPECT_EQ(m_engine->m_levelChange, !editor) << level.substr(0, 40);
+      EXPECT_EQ(Count(log, "-level \"" + level.substr(0, 20)), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(Count(log, "is ignored: no level file of that name can be read"), 1u) << log.substr(0, 2000);
+      TearDown();
+      m_engine = nullptr;
+    }
+  }
 }
 
 // A start level's name is the command line's text: whatever bytes it holds,
@@ -104,8 +128,8 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
     const char *logged;
   };
   const Case cases[] = {
-    {"\x1b[2J\x1b[31mX", "Invalid level: \"content/data/levels/\\x1b[2J\\x1b[31mX.level\""},
-    {"Asteroid\n[ERROR]    forged", "Invalid level: \"content/data/levels/Asteroid\\x0a[ERROR]    forged.level\""},
+    {"\x1b[2J\x1b[31mX", "-level \"\\x1b[2J\\x1b[31mX\" is ignored: no level file"},
+    {"Asteroid\n[ERROR]    forged", "-level \"Asteroid\\x0a[ERROR]    forged\" is ignored: no level file"},
     {"Asteroid\n12:00:00 [ERROR]    forged", "-level '\"Asteroid\\x0a12:00:00 [ERROR]    forged\"' is ignored"},
   };
   for (const Case &c : cases)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "modules/lua/LuaEngineFixture.h"
+#include "systems/editor/TempContent.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Framework
+{
+  // The engine of LuaEngineTest with a content folder of the test's own (the
+  // scripts are still read from the repository), and the log of a step.
+  class ContentEngineTest : public LuaEngineTest
+  {
+  protected:
+    void SetUp() override
+    {
+      LuaEngineTest::SetUp();
+      m_content.emplace();
+    }
+    void TearDown() override
+    {
+      if (!m_shutDown)
+        m_engine->Shutdown();
+      delete m_engine;
+      m_content.reset();
+    }
+
+    std::string Logged(const std::function<void()> &step)
+    {
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      step();
+      std::string out = testing::internal::GetCapturedStdout();
+      return out + testing::internal::GetCapturedStderr();
+    }
+
+    static std::size_t Count(const std::string &text, const std::string &what)
+    {
+      std::size_t count = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+      return count;
+    }
+
+    std::optional<Testing::TempContent> m_content;
+    bool m_shutDown = false;
+  };
+}
