@@ -143,10 +143,15 @@ namespace Framework::EndToEnd
     }
     if (!ended)
     {
-      // A signal before the program catches it would simply kill it.
-      for (int i = 0; i < 600 && !CatchesTerm(pid); ++i)
+      // A signal before the program catches it would simply kill it; one
+      // that has ended by itself meanwhile is only collected.
+      const auto caughtBy = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+      bool gone = false;
+      while (!CatchesTerm(pid) && std::chrono::steady_clock::now() < caughtBy &&
+             !(gone = waitpid(pid, &run.status, WNOHANG) == pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      run.status = TestSupport::StopChild(pid, exitGrace);
+      if (!gone)
+        run.status = TestSupport::StopChild(pid, exitGrace);
       run.exited = WIFEXITED(run.status);
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -423,6 +423,11 @@ namespace Platform::Audio::Internal
       SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!open)
       return false;
+    // The mixer marks a paused channel with SDL's tick count and takes a mark
+    // of 0 for "not paused": a pause within the first millisecond after SDL
+    // starts counting would be lost, and the channel would play on.
+    for (int pass = 0; pass < 100 && SDL_GetTicks() == 0; ++pass)
+      SDL_Delay(1);
     const char *driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0)
       core.silentDriver = true;

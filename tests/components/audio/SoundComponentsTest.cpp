@@ -82,6 +82,9 @@ TEST_F(SoundComponentsTest, EmitterPlaysThroughTheAudioSystem)
   auto *emitter = Attach<SoundEmitter>(EComponent::SoundEmitter);
   ASSERT_NE(emitter, nullptr);
   EXPECT_EQ(emitter->m_audio, m_audio.get());
+  // Paused, so the one-shots cannot end between the updates, however slow
+  // the machine: the counts are of sounds started, not of sounds heard.
+  m_audio->PauseAll(true);
 
   SoundInstance shot;
   EXPECT_TRUE(emitter->Play("blip", &shot));

@@ -177,15 +177,18 @@ TEST_F(EngineTest, InactiveWindowRunsNothingButInput)
 TEST_F(EngineTest, MainLoopPacesFramesAtSixtyPerSecond)
 {
   std::vector<uint64_t> starts;
+  std::vector<int> passes;  // the main loop's pass that ran each frame
+  int pass = 0;
   RecordingSystem *system = Add("A");
   system->m_onUpdate = [&] {
     // When the frame became due, as the controller saw it.
     starts.push_back(*m_engine->m_framerate.m_lastFrameStart);
+    passes.push_back(pass);
     if (starts.size() == 3)
       Platform::SleepMilliseconds(50);  // one slow frame
   };
   m_engine->Initialize();
-  while (starts.size() < 8)
+  for (; starts.size() < 8; ++pass)
     m_engine->MainLoop();
   const uint64_t frequency = Platform::QueryFrequency();
   for (size_t i = 1; i < starts.size(); ++i)
@@ -193,10 +196,10 @@ TEST_F(EngineTest, MainLoopPacesFramesAtSixtyPerSecond)
     double gap = FramerateController::ElapsedSeconds(starts[i - 1], starts[i], frequency);
     EXPECT_GT(gap, 1.0 / 60.0) << "frame " << i;
   }
-  // After the slow frame the next one is due at once (no catching up, no
-  // waiting out several frames); the bound leaves room for a loaded machine.
-  double afterSlow = FramerateController::ElapsedSeconds(starts[2], starts[3], frequency);
-  EXPECT_LT(afterSlow, 0.050 + 3.0 / 60.0);
+  // After the slow frame the next one is due at once, in the loop's very next
+  // pass (no waiting out several frames), and the gaps above show there is
+  // no catching up. Passes, not seconds: a loaded machine may stall anywhere.
+  EXPECT_EQ(passes[3], passes[2] + 1);
 }
 
 TEST_F(EngineTest, SpaceListAndRemovalOrder)

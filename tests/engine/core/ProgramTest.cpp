@@ -119,7 +119,8 @@ namespace
     // wait (a sanitizer build starts slowly) until SIGTERM is caught, or
     // until the program has ended on its own.
     bool ended = false;
-    for (int i = 0; i < 600 && !ended && !CatchesTerm(pid); ++i)
+    const auto caughtBy = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!ended && !CatchesTerm(pid) && std::chrono::steady_clock::now() < caughtBy)
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ended = waitpid(pid, &run.status, WNOHANG) == pid;

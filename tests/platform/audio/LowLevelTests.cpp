@@ -152,7 +152,9 @@ TEST_F(LowLevelTest, EndCallbackArrivesInsideUpdateOnTheCallingThread)
   ASSERT_EQ(channel.GetIndex(&index), OK);
   EXPECT_EQ(Playing(), 1);
 
-  // Without updates nothing is delivered, however long the sound has been over.
+  // Without updates nothing is delivered, however long the sound has been over
+  // (it reaches the mixer in this update; the sleep is three of its lengths).
+  Update();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(g_end.calls, 0);
 
@@ -179,7 +181,7 @@ TEST_F(LowLevelTest, LoopSetAfterUnpauseKeepsPlayingUntilStopped)
   ASSERT_EQ(channel.SetPaused(false), OK);
   ASSERT_EQ(channel.SetMode(MODE_LOOP_NORMAL), OK);
   ASSERT_EQ(channel.SetCallback(RecordEnd), OK);
-  AudioTest::PumpFor([&] { Update(); }, 0.3);  // six passes of the sound
+  ASSERT_TRUE(AudioTest::PumpUntilLaterPass([&] { Update(); }, channel));
   bool playing = false;
   ASSERT_EQ(channel.IsPlaying(&playing), OK);
   EXPECT_TRUE(playing);
@@ -196,9 +198,9 @@ TEST_F(LowLevelTest, LoopSwitchedOffWhilePlayingEndsAfterThePass)
   Channel channel;
   ASSERT_EQ(m_system.PlaySound(sound, ChannelGroup(), false, &channel), OK);
   ASSERT_EQ(channel.SetMode(MODE_LOOP_NORMAL), OK);
-  AudioTest::PumpFor([&] { Update(); }, 0.12);
+  ASSERT_TRUE(AudioTest::PumpUntilLaterPass([&] { Update(); }, channel));
   ASSERT_EQ(channel.SetMode(MODE_LOOP_OFF), OK);
-  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }, 1.0));
+  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }));
 }
 
 TEST_F(LowLevelTest, AudibilityIsChannelTimesEveryGroupUpToMaster)
@@ -249,15 +251,16 @@ TEST_F(LowLevelTest, PausedMasterHoldsEveryChannelUntilResumed)
 {
   ChannelGroup master;
   ASSERT_EQ(m_system.GetMasterChannelGroup(&master), OK);
+  // Paused before the channel reaches the mixer, so the sound cannot run out
+  // before the pause lands, however slow the machine.
+  ASSERT_EQ(master.SetPaused(true), OK);
   Sound sound = Load("short.wav");
   Channel channel;
   ASSERT_EQ(m_system.PlaySound(sound, ChannelGroup(), false, &channel), OK);
-  Update();
-  ASSERT_EQ(master.SetPaused(true), OK);
   AudioTest::PumpFor([&] { Update(); }, 0.25);  // five lengths of the sound
   EXPECT_EQ(Playing(), 1);
   ASSERT_EQ(master.SetPaused(false), OK);
-  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }, 2.0));
+  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }));
 }
 
 TEST_F(LowLevelTest, ASecondStreamEndsTheFirstOnTheOneMusicVoice)
@@ -275,6 +278,7 @@ TEST_F(LowLevelTest, ASecondStreamEndsTheFirstOnTheOneMusicVoice)
   Update();
   EXPECT_EQ(Playing(), 1);
   ASSERT_EQ(m_system.PlaySound(second, ChannelGroup(), false, &b), OK);
+  ASSERT_EQ(b.SetMode(MODE_LOOP_NORMAL), OK);  // still playing after the updates, however slow they are
   Update();
   Update();
   EXPECT_EQ(g_end.calls, 1);
@@ -314,7 +318,7 @@ TEST_F(LowLevelTest, PitchedChannelStillPlaysAndEnds)
   EXPECT_EQ(channel.SetPitch(-1.0f), ERR_INVALID_PARAM);
   ASSERT_EQ(channel.SetPitch(2.0f), OK);
   ASSERT_EQ(channel.SetPaused(false), OK);
-  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }, 2.0));
+  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }));
 }
 
 TEST_F(LowLevelTest, MemoryStatisticsFollowLoadedSamples)
@@ -366,7 +370,7 @@ TEST_F(LowLevelTest, SilentOutputCanBeChosenBeforeAnythingLoads)
   Channel channel;
   ASSERT_EQ(m_system.PlaySound(sound, ChannelGroup(), false, &channel), OK);
   EXPECT_EQ(Playing(), 1);
-  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }, 2.0));
+  EXPECT_TRUE(AudioTest::PumpUntil([&] { Update(); }, [&] { return Playing() == 0; }));
 }
 
 TEST(AudioGuid, TextFormRoundTripsAndMalformedTextIsRefused)

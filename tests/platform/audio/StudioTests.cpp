@@ -170,7 +170,7 @@ TEST_F(StudioTest, StartCallbackIsDeliveredInsideUpdateBeforeTheSoundStarts)
   EXPECT_FLOAT_EQ(volume, 0.4f);
 
   // A looped event outlives its sound's length.
-  AudioTest::PumpFor([&] { Update(); }, 0.2);
+  EXPECT_TRUE(AudioTest::PumpUntilLaterPass([&] { Update(); }, channel));
   ASSERT_EQ(instance.GetPlaybackState(&state), OK);
   EXPECT_EQ(state, PLAYBACK_PLAYING);
   ASSERT_EQ(instance.Stop(STOP_IMMEDIATE), OK);

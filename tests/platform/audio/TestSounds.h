@@ -3,6 +3,9 @@
 // Small sound files and folders for the audio tests, written into a private
 // temporary folder so no test depends on generated content.
 
+#include "platform/audio/Channel.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -131,9 +134,14 @@ namespace AudioTest
 
   inline void WriteText(const std::string &path, const std::string &text) { WriteBytes(path, text); }
 
+  // How long a test waits for something the mixer does in real time (a sound
+  // ends, a pass comes round): a loaded machine may starve the mixer's thread
+  // for a long while, and a pass costs no more than the event itself.
+  constexpr double kEventLimit = 120.0;
+
   // Calls update every few milliseconds until the condition holds or the time is up.
   inline bool PumpUntil(const std::function<void()> &update, const std::function<bool()> &condition,
-                        double seconds = 3.0)
+                        double seconds = kEventLimit)
   {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline)
@@ -146,9 +154,30 @@ namespace AudioTest
     return false;
   }
 
+  // For checks that something does not happen while the updates go on; they
+  // must hold however slow the machine is.
   inline void PumpFor(const std::function<void()> &update, double seconds)
   {
     PumpUntil(update, [] { return false; }, seconds);
+  }
+
+  // Updates until the mixer has played the channel into a later pass of its
+  // sound than the first: its position came back round while it kept playing.
+  // False when the channel ended first. A single pass that ends reads 0 at
+  // its end, never a small position after a larger one.
+  inline bool PumpUntilLaterPass(const std::function<void()> &update, Platform::Audio::Channel channel)
+  {
+    unsigned int furthest = 0;
+    bool later = false;
+    PumpUntil(update, [&] {
+      unsigned int position = 0;
+      if (channel.GetPosition(&position) != Platform::Audio::OK)
+        return true;
+      later = position > 0 && position < furthest;
+      furthest = std::max(furthest, position);
+      return later;
+    });
+    return later;
   }
 
   // The runner selects SDL's silent driver; set it when a test binary runs alone.

@@ -125,7 +125,9 @@ TEST_F(MixLevelTest, TheFinalCountdownsSoundsTogetherDoNotClip)
     ASSERT_TRUE(m_audio->Play("three_quick_beeps", &echo));
     ASSERT_TRUE(m_audio->Play("swoosh_medium", &swoosh));
     Update();
-    ASSERT_TRUE(PumpUntil([this] { Update(); }, [this] { return Playing() == 4; }, 600.0));
+    // All three start in that update; a later one may already have seen the
+    // shortest end on a slow machine.
+    ASSERT_EQ(Playing(), 4);
     ASSERT_TRUE(PlayOut(1));
   }
   EXPECT_TRUE(m_audio->StopSound(&music));

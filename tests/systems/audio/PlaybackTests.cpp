@@ -102,15 +102,17 @@ TEST_F(PlaybackTest, WindowMessagesPauseAndResumeEverything)
   loop.m_music = true;
   ASSERT_TRUE(m_audio->Play("music_loop", &loop));
   SoundInstance shot;
-  ASSERT_TRUE(m_audio->Play("blip", &shot));
-  Update();
+  ASSERT_TRUE(m_audio->Play("Jump", &shot));
+  // The window goes away before the sounds reach the mixer, so the one-shot
+  // cannot run out before the pause lands, however slow the machine.
   Framework::Message deactivated(Framework::MSG_WINDOW_DEACTIVATED);
   m_audio->ReceiveMessage(&deactivated);
+  Update();
   float audibility = 1.0f;
   ASSERT_EQ(ChannelOf(loop).GetAudibility(&audibility), OK);
   EXPECT_EQ(audibility, 0.0f);
   // A paused one-shot does not run out while the window is away.
-  PumpFor([&] { Update(); }, 0.25);
+  PumpFor([&] { Update(); }, 0.25);  // five lengths of the one-shot
   EXPECT_EQ(Playing(), 2);
 
   Framework::Message activated(Framework::MSG_WINDOW_ACTIVATED);
@@ -145,7 +147,10 @@ TEST_F(PlaybackTest, LoopedEventIsStoppedAndReleased)
   EXPECT_EQ(record.m_kind, SoundInstance::KIND_EVENT);
   const Studio::EventInstance instance = record.m_instance;
   ASSERT_TRUE(instance.IsValid());
-  PumpFor([&] { Update(); }, 0.15);  // three passes of its sound
+  Update();
+  Channel channel;
+  ASSERT_EQ(instance.GetChannel(&channel), OK);
+  EXPECT_TRUE(PumpUntilLaterPass([&] { Update(); }, channel));
   EXPECT_EQ(Playing(), 1);
   EXPECT_TRUE(m_audio->StopSound(&record));
   EXPECT_TRUE(record.m_instance.IsNull());
