@@ -2,7 +2,7 @@
 // frames recorded from our renderer, every one that is timed, planned pass by
 // pass as our end of pass draws them (the same layers skipped, the same region
 // cuts, the same sprites written without blending and blended, a white light
-// left undrawn, a light kept from the frame before left undrawn) and written
+// left undrawn, a light ours kept from an earlier frame left undrawn) and written
 // as the peer's frame file (bench/love frame mode); the fill of our timed
 // frames, their drawn fragments counted by an occlusion query and their
 // cleared pixels, to print beside the peer's own count of both over the same
@@ -512,7 +512,7 @@ namespace BenchPeer
     int frames = 0;     // our timed frames, each replayed by the peer
     int recorded = -1;  // sprites written to the frame file, -1 when none could be
     int lightSprites = 0, lights = 0, litLayers = 0;
-    // Light targets the plan draws or keeps from the frame before, those it
+    // Light targets the plan draws or keeps from an earlier frame, those it
     // keeps, and those ours drew.
     int lightPasses = 0, lightsHeld = 0, lightsDrawn = 0;
     Fill ours, peer;  // totals over the timed frames

@@ -206,9 +206,10 @@ vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
 --     quadratic left top right bottom" (a box of -1s: it reaches everywhere)
 --   multiply picture|layer RECTS     the light over the target
 --   compose none|white|lit RECTS     the layer over the picture, times the light
---   light HELD ... endlight          a light's commands; held, ours kept the
---                                     light of the frame before, and the
---                                     peer draws them only in its first frame
+--   light HELD ... endlight          a light's commands; held, ours kept
+--                                     the light an earlier frame drew, and
+--                                     the peer draws them only in its first
+--                                     frame
 -- The timed frames are drawn once each in turn, from the first again when
 -- fewer than 60 (alike frames of a still scene) until at least 60 are timed;
 -- their fill is one pass's.
