@@ -179,7 +179,7 @@ namespace
     const double passMs = BenchPeer::TexturedPassMs(renderer);
     std::printf("arena frame: %.2f ms (%s) over %d frames, recording them %.3f ms of it on the main thread; "
                 "recorded %d sprites (%d light sprites, %d point lights, %d lit layers, light targets: %d drawn "
-                "or kept, %d of them kept from the frame before by the plan, %d drawn by ours, %s)\n",
+                "or kept, %d of them kept from an earlier frame by the plan, %d drawn by ours, %s)\n",
                 frameMs, BenchPeer::Load().c_str(), peer.frames, recordMs, peer.recorded, peer.lightSprites,
                 peer.lights, peer.litLayers, peer.lightPasses, peer.lightsHeld, peer.lightsDrawn,
                 peer.LightsAgree() ? "as the plan" : "NOT AS THE PLAN");
