@@ -248,6 +248,18 @@ namespace
                   count, load.c_str(), lit, litProcessor, peer.lightSprites, peer.litLayers, peer.peerMs,
                   lit / peer.peerMs, BenchPeer::FillText(peer.ours, peer.peer).c_str());
     }
+    // The main thread's time per sprite should stay flat as sprites are
+    // added: a frame twice as full takes twice as long, no more.
+    static std::map<int, double> s_unlitPerSprite;
+    const double perSprite = unlitProcessor * 1000.0 / count, litPerSprite = litProcessor * 1000.0 / count;
+    s_unlitPerSprite[count] = perSprite;
+    state.counters["main_thread_us_per_sprite"] = perSprite;
+    state.counters["lit_main_thread_us_per_sprite"] = litPerSprite;
+    char growth[64] = "";
+    if (count > 10000 && s_unlitPerSprite.count(10000) && s_unlitPerSprite[10000] > 0.0)
+      std::snprintf(growth, sizeof growth, ", unlit %.2f times that at 10000", perSprite / s_unlitPerSprite[10000]);
+    std::printf("%d sprites (%s): the main thread %.2f us a sprite unlit (%.2f ms a frame), %.2f us lit (%.2f ms)%s\n",
+                count, load.c_str(), perSprite, unlitProcessor, litPerSprite, litProcessor, growth);
     std::fflush(stdout);
     for (GameSpace *space : spaces)
       world.engine->RemoveSpace(space);

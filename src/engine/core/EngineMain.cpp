@@ -7,6 +7,7 @@
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
+#include "engine/memory/KeepFreedMemory.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
 #include "systems/audio/VantorAudio.h"
@@ -125,6 +126,7 @@ namespace Framework
     // The log goes to standard output; when its reader goes away (a pipe
     // into `head`) a write must fail quietly instead of ending the game.
     std::signal(SIGPIPE, SIG_IGN);
+    LogFreedMemorySettings();
     Engine *engine = CreateEngine(argc, argv);
     InitializeEngine();
     if (StartTestRun())

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/memory/KeepFreedMemory.h"
 #include "systems/debug/Debug.h"
 
 extern char **environ;
@@ -152,6 +153,16 @@ TEST(Program, RunsAndExitsCleanlyWhenAskedToClose)
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(run.output.find("Level Intro entered"), std::string::npos) << run.output;
+}
+
+// The program sets its allocator up before anything else, so a frame reuses
+// the memory of the frame before (see KeepFreedMemory).
+TEST(Program, KeepsFreedMemoryFromItsStart)
+{
+  if (!kHeapSettingsApply)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
+  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(0), false, std::string(), "Level Intro entered");
+  EXPECT_NE(run.output.find("Memory: freed memory stays with the program"), std::string::npos) << run.output;
 }
 
 TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
