@@ -1,19 +1,23 @@
-// What the frame benchmarks hand to LÖVE and hold the frame against: one frame
-// recorded from our renderer, planned pass by pass as our end of pass draws
-// it (the same layers skipped, the same region cuts, the first layer written
-// straight onto the picture, a white light left undrawn, a light kept from
-// the frame before left undrawn) and written as the peer's frame file
-// (bench/love frame mode); our frame's drawn fragments, counted by an
-// occlusion query, and cleared pixels, to print beside the peer's own count
-// of both; and the cost of one plain full-screen pass, timed as the frame is.
+// What the frame benchmarks hand to LÖVE and hold their frames against: the
+// frames recorded from our renderer, every one that is timed, planned pass by
+// pass as our end of pass draws them (the same layers skipped, the same region
+// cuts, the same sprites written without blending and blended, a white light
+// left undrawn, a light ours kept from an earlier frame left undrawn) and written
+// as the peer's frame file (bench/love frame mode); the fill of our timed
+// frames, their drawn fragments counted by an occlusion query and their
+// cleared pixels, to print beside the peer's own count of both over the same
+// frames; and the cost of one plain full-screen pass, timed as the frame is.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,19 +55,47 @@ namespace BenchPeer
     return ours.Known() && peer.Known() && near(ours.drawn, peer.drawn) && near(ours.cleared, peer.cleared);
   }
 
+  // Counts what our frames draw and clear from Start to Stop, however many
+  // frames that is: drawn fragments by an occlusion query, cleared pixels by
+  // the device's count of every clear. Unknown without a device context.
+  class FillCount
+  {
+  public:
+    explicit FillCount(DirectVantor::RenderContext &renderer) : m_known(renderer.GetImmediateContext() != nullptr) {}
+
+    void Start()
+    {
+      if (!m_known || m_open)
+        return;
+      m_open = true;
+      m_cleared = Platform::ClearedPixels();
+      m_counter.Begin();
+    }
+
+    Fill Stop()
+    {
+      Fill fill;
+      if (!m_open)
+        return fill;
+      m_open = false;
+      fill.drawn = static_cast<double>(m_counter.End()) / kScreen;
+      fill.cleared = static_cast<double>(Platform::ClearedPixels() - m_cleared) / kScreen;
+      return fill;
+    }
+
+  private:
+    Platform::FragmentCounter m_counter;
+    uint64_t m_cleared = 0;
+    bool m_known, m_open = false;
+  };
+
   // Runs one frame of ours and counts what it drew and cleared.
   template <class DrawFrame> Fill CountFill(DirectVantor::RenderContext &renderer, DrawFrame drawFrame)
   {
-    Fill fill;
-    if (!renderer.GetImmediateContext())
-      return fill;
-    Platform::FragmentCounter counter;
-    const uint64_t clearedBefore = Platform::ClearedPixels();
-    counter.Begin();
+    FillCount count(renderer);
+    count.Start();
     drawFrame();
-    fill.drawn = static_cast<double>(counter.End()) / kScreen;
-    fill.cleared = static_cast<double>(Platform::ClearedPixels() - clearedBefore) / kScreen;
-    return fill;
+    return count.Stop();
   }
 
   // The fill and milliseconds a peer printed.
@@ -76,6 +108,58 @@ namespace BenchPeer
     std::snprintf(text, sizeof text, "drawn+cleared screens: ours %.2f+%.2f, peer %.2f+%.2f (%s)", ours.drawn,
                   ours.cleared, peer.drawn, peer.cleared, SameFill(ours, peer) ? "the same work" : "OTHER WORK");
     return text;
+  }
+
+  // What our sprite batch's end is told of its target under the sprites.
+  enum class Onto
+  {
+    Anything,
+    Zero,
+    OpaqueBlack,
+  };
+
+  // How many of a list's leading sprites our sprite batch writes without
+  // blending, the rest being blended, as its flush decides: all of them when
+  // every one is opaque under a pre-multiplied blend; onto zero or opaque
+  // black, its first run of one texture when no two of that run's bounds
+  // overlap (a run of at most 256 is judged); otherwise none. LÖVE blending
+  // what ours writes, or writing what ours blends, would do other work.
+  inline size_t WrittenByOurs(const Sprites &sprites, Onto onto, bool premultiplied)
+  {
+    if (sprites.empty())
+      return 0;
+    bool opaque = premultiplied;
+    for (const auto &s : sprites)
+      opaque = opaque && s.texture->IsOpaque() && s.color.w >= 1.0f;
+    if (opaque)
+      return sprites.size();
+    if (onto == Onto::Anything)
+      return 0;
+    size_t runEnd = 1;
+    while (runEnd < sprites.size() && sprites[runEnd].texture == sprites.front().texture)
+      ++runEnd;
+    constexpr size_t kMostJudged = 256;
+    if (runEnd > kMostJudged)
+      return 0;
+    std::vector<std::array<float, 4>> bounds(runEnd);
+    for (size_t i = 0; i < runEnd; ++i)
+    {
+      auto &b = bounds[i];
+      b = {3.4e38f, 3.4e38f, -3.4e38f, -3.4e38f};
+      for (const auto &corner : sprites[i].clip)
+      {
+        if (!std::isfinite(corner[0]) || !std::isfinite(corner[1]))
+          return 0;
+        b[0] = std::min(b[0], corner[0]);
+        b[1] = std::min(b[1], corner[1]);
+        b[2] = std::max(b[2], corner[0]);
+        b[3] = std::max(b[3], corner[1]);
+      }
+      for (size_t j = 0; j < i; ++j)
+        if (b[0] < bounds[j][2] && bounds[j][0] < b[2] && b[1] < bounds[j][3] && bounds[j][1] < b[3])
+          return 0;
+    }
+    return runEnd;
   }
 
   // One sprite as LÖVE draws it: the texel region's top-left corner, the
@@ -118,15 +202,33 @@ namespace BenchPeer
     return true;
   }
 
+  // The inputs a layer's light target was last drawn from.
+  struct HeldLight
+  {
+    bool held = false;
+    Sprites lightSprites;
+    std::vector<DirectVantor::PointLightRecord> lights;
+    Rects rects;
+  };
+
+  // What the frames planned so far into one file leave for the next: the
+  // peer's number of each texture named, and each layer's light as ours
+  // keeps it.
+  struct PlanState
+  {
+    std::map<const Platform::GpuShaderResourceView *, int> ids;
+    std::map<size_t, HeldLight> lights;
+  };
+
   // Plans a recorded frame as our end of pass draws it and writes the peer's
   // commands (see bench/love/main.lua for their form).
   class FramePlan
   {
   public:
-    // `before`: the layers of the frame before, to tell which lights ours
-    // kept (drawn from the same inputs as then).
-    FramePlan(std::FILE *file, const Layers &before) : m_file(file), m_before(before) {}
+    // `state`: what the frames planned before into the same file left.
+    FramePlan(std::FILE *file, PlanState &state) : m_file(file), m_state(state), m_ids(state.ids) {}
 
+    // Names the textures the frame draws that the file has not named yet.
     void Textures(const Layers &layers)
     {
       for (const auto &layer : layers)
@@ -145,7 +247,7 @@ namespace BenchPeer
         return;
       if (!layer.lit)
       {
-        Draw("picture", a, "alpha", nullptr);
+        DrawAsOurs("picture", a, "alpha", Onto::Anything);
         return;
       }
       if (!m_drew)
@@ -165,7 +267,7 @@ namespace BenchPeer
       if (!lightless)
         white = Light(layer, cut);
       Clear("layer", cut);
-      Draw("layer", a, "alpha", nullptr);
+      DrawAsOurs("layer", a, "alpha", Onto::Zero);
       if (composeInOne)
         Command("compose", lightless ? "none" : (white ? "white" : "lit"), cut);
       else
@@ -192,31 +294,27 @@ namespace BenchPeer
              });
     }
 
-    // The light's inputs as the frame before had them: its light sprites, its
-    // point lights and the region it is cut to.
-    bool SameLight(const DirectVantor::RenderContext::RecordedLayer &layer) const
+    static bool SameRects(const Rects &a, const Rects &b)
     {
-      if (m_index >= m_before.size())
-        return false;
-      const auto &then = m_before[m_index];
-      if (!SameSprites(layer.lightSprites, then.lightSprites) || layer.lights.size() != then.lights.size() ||
-          (!layer.lights.empty() &&
-           std::memcmp(layer.lights.data(), then.lights.data(),
-                       layer.lights.size() * sizeof(DirectVantor::PointLightRecord)) != 0))
-        return false;
-      DirectVantor::LayerRegion now, before;
-      Rects bounds;
-      for (const auto &s : layer.sprites)
-        bounds.push_back(Bounds(s));
-      now.Build(bounds, kWidth, kHeight);
-      bounds.clear();
-      for (const auto &s : then.sprites)
-        bounds.push_back(Bounds(s));
-      before.Build(bounds, kWidth, kHeight);
-      const Rects &a = now.Rects(), &b = before.Rects();
       return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
                return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
              });
+    }
+
+    // Whether the layer's light target holds a light drawn from these
+    // inputs (its light sprites, its point lights and the rectangles it is
+    // cut to, none when whole), as ours keeps one; if not, it will.
+    bool Held(const DirectVantor::RenderContext::RecordedLayer &layer, const Rects *cut)
+    {
+      HeldLight &held = m_state.lights[m_index];
+      const Rects rects = cut ? *cut : Rects{};
+      if (held.held && SameSprites(layer.lightSprites, held.lightSprites) && SameRects(rects, held.rects) &&
+          layer.lights.size() == held.lights.size() &&
+          (layer.lights.empty() || std::memcmp(layer.lights.data(), held.lights.data(),
+                                               layer.lights.size() * sizeof(DirectVantor::PointLightRecord)) == 0))
+        return true;
+      held = {true, layer.lightSprites, layer.lights, rects};
+      return false;
     }
 
     void OntoBlankPicture(const DirectVantor::RenderContext::RecordedLayer &layer)
@@ -228,13 +326,16 @@ namespace BenchPeer
       if (shows)
       {
         const Rects *cut = m_region.IsWhole() ? nullptr : &m_region.Rects();
+        // Onto the clear's opaque black: under a white light as they are,
+        // otherwise multiplied by the light as they are written when every
+        // one of them is written, or else multiplied once all are drawn.
         if (Light(layer, cut))
-          Draw("picture", layer.sprites, "write", nullptr);
-        else if (LitAsWritten(layer.sprites))
+          DrawAsOurs("picture", layer.sprites, "alpha", Onto::OpaqueBlack);
+        else if (WrittenByOurs(layer.sprites, Onto::OpaqueBlack, true) == layer.sprites.size())
           Draw("picture", layer.sprites, "lit", nullptr);
         else
         {
-          Draw("picture", layer.sprites, "write", nullptr);
+          DrawAsOurs("picture", layer.sprites, "alpha", Onto::OpaqueBlack);
           Command("multiply", "picture", cut);
         }
       }
@@ -246,14 +347,19 @@ namespace BenchPeer
     {
       if (CoversWhite(layer.lightSprites))
         return true;
-      // Our renderer keeps a light drawn from the same inputs as the frame
-      // before; the peer keeps it too, drawing it in its first frame only.
+      // Our renderer keeps a light drawn from the inputs its target's light
+      // was drawn from; the peer keeps it too, drawing it in its first frame
+      // only.
       ++m_lightPasses;
-      const bool held = SameLight(layer);
+      const bool held = Held(layer, cut);
       m_lightsHeld += held;
       std::fprintf(m_file, "light %d\n", held ? 1 : 0);
       Clear("light", cut);
-      Draw("light", layer.lightSprites, "add", cut);
+      // The light batch's blend is additive, not pre-multiplied: onto the
+      // clear only a first run apart is written.
+      const size_t written = WrittenByOurs(layer.lightSprites, Onto::Zero, false);
+      Draw("light", layer.lightSprites, "write", cut, 0, written);
+      Draw("light", layer.lightSprites, "add", cut, written);
       if (!layer.lights.empty())
         Lights(layer.lights, cut);
       std::fprintf(m_file, "endlight\n");
@@ -331,31 +437,6 @@ namespace BenchPeer
               static_cast<int32_t>(std::ceil(std::clamp(bottom + 1.0f, -1e6f, 1e6f)))};
     }
 
-    // Our batch multiplies each sprite by the light as it writes it when all
-    // are opaque, or all share one texture and no two overlap.
-    static bool LitAsWritten(const Sprites &sprites)
-    {
-      bool opaque = true, oneTexture = true;
-      for (const auto &s : sprites)
-      {
-        opaque = opaque && s.texture->IsOpaque() && s.color.w >= 1.0f;
-        oneTexture = oneTexture && s.texture == sprites.front().texture;
-      }
-      if (opaque)
-        return true;
-      if (!oneTexture || sprites.size() > 256)
-        return false;
-      std::vector<Platform::Rect> bounds;
-      for (const auto &s : sprites)
-        bounds.push_back(Bounds(s));
-      for (size_t i = 0; i < bounds.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-          if (bounds[i].left + 1 < bounds[j].right - 1 && bounds[j].left + 1 < bounds[i].right - 1 &&
-              bounds[i].top + 1 < bounds[j].bottom - 1 && bounds[j].top + 1 < bounds[i].bottom - 1)
-            return false;
-      return true;
-    }
-
     bool Region(const Sprites &sprites)
     {
       Rects bounds;
@@ -387,91 +468,181 @@ namespace BenchPeer
       WriteRects(cut);
     }
 
-    void Draw(const char *target, const Sprites &sprites, const char *blend, const Rects *cut)
+    // The sprites from `from` up to `to` (or the end) in one draw.
+    void Draw(const char *target, const Sprites &sprites, const char *blend, const Rects *cut, size_t from = 0,
+              size_t to = SIZE_MAX)
     {
-      if (sprites.empty())
+      to = std::min(to, sprites.size());
+      if (from >= to)
         return;
       m_drew = true;
-      std::fprintf(m_file, "draw %s %s %zu", target, blend, sprites.size());
+      std::fprintf(m_file, "draw %s %s %zu", target, blend, to - from);
       WriteRects(cut);
-      for (const auto &s : sprites)
+      for (size_t i = from; i < to; ++i)
+      {
+        const auto &s = sprites[i];
         m_sprites += WriteSprite(m_file, m_ids[s.texture], s.texture->GetWidth(), s.texture->GetHeight(), s);
+      }
+    }
+
+    // An alpha batch's sprites drawn as ours draws them: those it writes
+    // without blending, then the rest with `blend`.
+    void DrawAsOurs(const char *target, const Sprites &sprites, const char *blend, Onto onto)
+    {
+      const size_t written = WrittenByOurs(sprites, onto, true);
+      Draw(target, sprites, "write", nullptr, 0, written);
+      Draw(target, sprites, blend, nullptr, written);
     }
 
     std::FILE *m_file;
-    const Layers &m_before;
+    PlanState &m_state;
     size_t m_index = 0;
     int m_lightsHeld = 0;
-    std::map<const Platform::GpuShaderResourceView *, int> m_ids;
+    std::map<const Platform::GpuShaderResourceView *, int> &m_ids;
     DirectVantor::LayerRegion m_region;
     bool m_drew = false;
     int m_sprites = 0;
     int m_lightPasses = 0;
   };
 
-  // LÖVE doing one of our frames' work, and what that frame held.
+  // LÖVE doing our timed frames' work, and what those frames held (summed
+  // over them).
   struct SameWork
   {
+    int frames = 0;     // our timed frames, each replayed by the peer
     int recorded = -1;  // sprites written to the frame file, -1 when none could be
     int lightSprites = 0, lights = 0, litLayers = 0;
-    // Light targets the plan holds and keeps from the frame before, and those
-    // ours drew.
+    // Light targets the plan draws or keeps from an earlier frame, those it
+    // keeps, and those ours drew.
     int lightPasses = 0, lightsHeld = 0, lightsDrawn = 0;
-    Fill ours, peer;
-    double peerMs = -1.0;  // LÖVE drawing the planned frame onto its window
+    Fill ours, peer;  // totals over the timed frames
+    int peerFrames = -1;  // the frames the peer replayed in one pass
+    double peerMs = -1.0;  // LÖVE drawing a planned frame onto its window, on average
     bool Measured() const { return peerMs > 0.0; }
-    bool Same() const { return SameFill(ours, peer); }
+    bool LightsAgree() const { return lightPasses - lightsHeld == lightsDrawn; }
+    bool Same() const { return peerFrames == frames && SameFill(ours, peer); }
   };
 
-  // Records the frame `drawFrame` draws, counting its fill, and has LÖVE draw
-  // it with the same passes. QUORVIK_FRAME_FILE keeps the frame file where it
-  // names (the last one recorded), to run the peer by hand; otherwise it goes
-  // to a temporary file named after `name`. Grouped, each draw's sprites go
-  // texture by texture as a LÖVE user would, not in recorded order.
+  // Our frames as the renderer's end of pass found them, recorded from Begin
+  // to End around each: the one the peer warms up on (the last untimed one,
+  // whose lights it draws whether ours kept them or not), then every timed
+  // frame in order, whose fill is counted from the first timed Begin to
+  // Replay. Recording copies each batch's sprites in drawing order on our
+  // main thread; nothing else of the frame changes.
+  class FrameRecording
+  {
+  public:
+    explicit FrameRecording(DirectVantor::RenderContext &renderer) : m_renderer(renderer), m_fill(renderer) {}
+    FrameRecording(const FrameRecording &) = delete;
+    FrameRecording &operator=(const FrameRecording &) = delete;
+    ~FrameRecording() { m_renderer.RecordPasses(nullptr); }
+
+    void Begin(bool timed)
+    {
+      if (timed && m_timed.empty())
+        m_fill.Start();
+      Layers &into = timed ? m_timed.emplace_back() : m_warmUp;
+      into.clear();
+      m_renderer.RecordPasses(&into);
+      m_timing = timed;
+    }
+
+    void End()
+    {
+      m_renderer.RecordPasses(nullptr);
+      if (m_timing)
+        m_lightsDrawn += static_cast<int>(m_renderer.GetFrameStats().lightsDrawn);
+    }
+
+    int TimedFrames() const { return static_cast<int>(m_timed.size()); }
+
+    // Stops the count, writes the frames as the peer's frame file and has
+    // LÖVE replay them with the same passes. QUORVIK_FRAME_FILE keeps the
+    // file where it names (the last one written), to run the peer by hand;
+    // otherwise it goes to a temporary file named after `name`. Grouped, each
+    // draw's sprites go texture by texture as a LÖVE user would, not in
+    // recorded order.
+    SameWork Replay(const std::string &name, bool grouped = false)
+    {
+      SameWork work;
+      work.ours = m_fill.Stop();
+      work.frames = TimedFrames();
+      work.lightsDrawn = m_lightsDrawn;
+      const char *keep = std::getenv("QUORVIK_FRAME_FILE");
+      const bool kept = keep && *keep;
+      const std::string path =
+        kept ? std::string(keep)
+             : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt"))
+                 .string();
+      if (std::FILE *file = std::fopen(path.c_str(), "w"))
+      {
+        PlanState state;
+        std::fprintf(file, "frame warmup\n");
+        Plan(file, m_warmUp, state);
+        work.recorded = 0;
+        for (size_t i = 0; i < m_timed.size(); ++i)
+        {
+          std::fprintf(file, "frame\n");
+          const FramePlan plan = Plan(file, m_timed[i], state);
+          work.recorded += plan.Written();
+          work.lightPasses += plan.LightPasses();
+          work.lightsHeld += plan.LightsHeld();
+          for (const auto &layer : m_timed[i])
+          {
+            work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
+            work.lights += static_cast<int>(layer.lights.size());
+            work.lightSprites += static_cast<int>(layer.lightSprites.size());
+          }
+        }
+        if (std::fclose(file) != 0)
+          work.recorded = -1;
+      }
+      if (work.recorded >= 0)
+      {
+        const LoveResult result = LoveFrame(path, grouped);
+        work.peerMs = result.ms;
+        work.peer = PeerFill(result);
+        work.peerFrames = result.frames;
+      }
+      boost::system::error_code ignored;
+      if (!kept)
+        boost::filesystem::remove(path, ignored);
+      return work;
+    }
+
+  private:
+    static FramePlan Plan(std::FILE *file, const Layers &layers, PlanState &state)
+    {
+      FramePlan plan(file, state);
+      plan.Textures(layers);
+      for (size_t i = 0; i < layers.size(); ++i)
+        plan.Layer(i, layers[i]);
+      return plan;
+    }
+
+    DirectVantor::RenderContext &m_renderer;
+    FillCount m_fill;
+    Layers m_warmUp;
+    std::deque<Layers> m_timed;  // the renderer appends to the last while it is drawn
+    int m_lightsDrawn = 0;
+    bool m_timing = false;
+  };
+
+  // One frame `drawFrame` draws, after the one before it, recorded with its
+  // fill and replayed by LÖVE with the same passes: for a still scene, whose
+  // frames are alike, which the peer replays as many times as it needs.
   template <class DrawFrame>
   SameWork LoveSameWork(DirectVantor::RenderContext &renderer, DrawFrame drawFrame, const std::string &name,
                         bool grouped = false)
   {
-    SameWork work;
-    Layers before, layers;
-    renderer.RecordPasses(&before);
+    FrameRecording recording(renderer);
+    recording.Begin(false);
     drawFrame();
-    renderer.RecordPasses(&layers);
-    work.ours = CountFill(renderer, drawFrame);
-    renderer.RecordPasses(nullptr);
-    work.lightsDrawn = static_cast<int>(renderer.GetFrameStats().lightsDrawn);
-    const char *keep = std::getenv("QUORVIK_FRAME_FILE");
-    const bool kept = keep && *keep;
-    const std::string path =
-      kept ? std::string(keep)
-           : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt")).string();
-    if (std::FILE *file = std::fopen(path.c_str(), "w"))
-    {
-      FramePlan plan(file, before);
-      plan.Textures(layers);
-      for (size_t i = 0; i < layers.size(); ++i)
-        plan.Layer(i, layers[i]);
-      std::fclose(file);
-      work.recorded = plan.Written();
-      work.lightPasses = plan.LightPasses();
-      work.lightsHeld = plan.LightsHeld();
-    }
-    for (const auto &layer : layers)
-    {
-      work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
-      work.lights += static_cast<int>(layer.lights.size());
-      work.lightSprites += static_cast<int>(layer.lightSprites.size());
-    }
-    if (work.recorded >= 0)
-    {
-      const LoveResult result = LoveFrame(path, grouped);
-      work.peerMs = result.ms;
-      work.peer = PeerFill(result);
-    }
-    boost::system::error_code ignored;
-    if (!kept)
-      boost::filesystem::remove(path, ignored);
-    return work;
+    recording.End();
+    recording.Begin(true);
+    drawFrame();
+    recording.End();
+    return recording.Replay(name, grouped);
   }
 
   // One full-screen textured write (no blend) into a 1920x1080 target, timed

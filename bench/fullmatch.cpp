@@ -6,18 +6,22 @@
 // one the frame controller measures for the debug display.
 //
 // Goal: logic + physics + audio + the rest of the non-drawing systems under
-// 4 ms a frame (a quarter of a 60 Hz frame). The lit frame is held against
-// LÖVE drawing one frame recorded here with the passes ours made (bench/love
-// frame mode, planned by FramePeer.h), in the same run; both frames' drawn
-// and cleared pixels are printed beside the ratio, which is labelled the same
-// work only when they agree within 5%. The frame is also told as a count of
-// full-screen textured passes, one pass timed as the frame is.
+// 4 ms a frame (a quarter of a 60 Hz frame). The lit frames are held against
+// LÖVE replaying every one of the timed frames, recorded here, with the passes
+// ours made for each (bench/love frame mode, planned by FramePeer.h), in the
+// same run: the arena's light patterns redraw a layer's light in some frames
+// and keep it in others, so no one frame stands for them. Both sides' drawn
+// and cleared pixels over those frames are printed beside the ratio, which is
+// labelled the same work only when they agree within 5% and the peer replayed
+// as many frames. The frame is also told as a count of full-screen textured
+// passes, one pass timed as the frame is.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "FramePeer.h"
@@ -51,6 +55,35 @@ namespace
   {
     GameObject *match = TestSupport::FindByName(engine.GetSpace("Asteroid"), "LevelLogic");
     return match ? match->GetComponent<RoundController>(EComponent::RoundController) : nullptr;
+  }
+
+  double ThreadMs()
+  {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+  }
+
+  // What recording a frame adds to the main thread's time: frames recorded
+  // and not, in turn, the main thread's processor time of each (the
+  // rasteriser's threads are not the recording's).
+  double RecordingMs(Engine &engine, DirectVantor::RenderContext &renderer)
+  {
+    constexpr int kPairs = 30;
+    BenchPeer::FrameRecording recording(renderer);
+    double with = 0.0, without = 0.0;
+    for (int i = 0; i < 2 * kPairs; ++i)
+    {
+      const bool record = i % 2 == 0;
+      if (record)
+        recording.Begin(false);
+      const double start = ThreadMs();
+      engine.Update();
+      (record ? with : without) += ThreadMs() - start;
+      if (record)
+        recording.End();
+    }
+    return (with - without) / kPairs;
   }
 
   void FullMatchFrame(benchmark::State &state)
@@ -87,17 +120,30 @@ namespace
     // and effects are about.
     space->GetHooks().Call(Events::SetMods, GameMod::Coins, GameMod::ExplosiveBullets);
     space->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+    // The last of them is the frame the peer warms up on, so that the first
+    // timed frame's kept lights are the ones it holds.
+    DirectVantor::RenderContext &renderer = *GRAPHICS->GetRenderer();
+    BenchPeer::FrameRecording recording(renderer);
     for (int i = 0; i < 60 * 8; ++i)
+    {
+      const bool last = i == 60 * 8 - 1;
+      if (last)
+        recording.Begin(false);
       engine->Update();
+      if (last)
+        recording.End();
+    }
 
     const auto &timings = engine->m_framerate.GetTimings();
     double simulation = 0.0, logic = 0.0, physics = 0.0, audio = 0.0, draw = 0.0, whole = 0.0;
     double sprites = 0.0;
     for (auto _ : state)
     {
+      recording.Begin(true);
       const auto start = std::chrono::steady_clock::now();
       engine->Update();
       whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      recording.End();
       for (const char *name : kSimulation)
       {
         auto found = timings.find(name);
@@ -126,17 +172,20 @@ namespace
     state.counters["sprites_drawn"] = drawn;
     const double frameMs = 1000.0 * whole / frames;
 
-    // The peer that does the frame's work: this frame's sprites, lights and
-    // passes, recorded and drawn by LÖVE.
-    const BenchPeer::SameWork peer =
-      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [engine] { engine->Update(); }, "arena-frame");
-    const double passMs = BenchPeer::TexturedPassMs(*GRAPHICS->GetRenderer());
-    std::printf("arena frame: %.2f ms (%s), %d sprites recorded (%d light sprites, %d point lights, %d lit layers, "
-                "light targets: %d of %d kept from the frame before by the plan, %d drawn by ours)\n",
-                frameMs, BenchPeer::Load().c_str(), peer.recorded, peer.lightSprites, peer.lights, peer.litLayers,
-                peer.lightsHeld, peer.lightPasses, peer.lightsDrawn);
+    // The peer that does the frames' work: every timed frame's sprites,
+    // lights and passes, replayed by LÖVE in order.
+    const BenchPeer::SameWork peer = recording.Replay("arena-frames");
+    const double recordMs = RecordingMs(*engine, renderer);
+    const double passMs = BenchPeer::TexturedPassMs(renderer);
+    std::printf("arena frame: %.2f ms (%s) over %d frames, recording them %.3f ms of it on the main thread; "
+                "recorded %d sprites (%d light sprites, %d point lights, %d lit layers, light targets: %d drawn "
+                "or kept, %d of them kept from an earlier frame by the plan, %d drawn by ours, %s)\n",
+                frameMs, BenchPeer::Load().c_str(), peer.frames, recordMs, peer.recorded, peer.lightSprites,
+                peer.lights, peer.litLayers, peer.lightPasses, peer.lightsHeld, peer.lightsDrawn,
+                peer.LightsAgree() ? "as the plan" : "NOT AS THE PLAN");
     state.counters["drawn_screens"] = peer.ours.drawn;
     state.counters["cleared_screens"] = peer.ours.cleared;
+    state.counters["recording_ms"] = recordMs;
     if (peer.Measured())
     {
       const double ratio = frameMs / peer.peerMs;
@@ -144,8 +193,8 @@ namespace
       state.counters["love_drawn_screens"] = peer.peer.drawn;
       state.counters["love_cleared_screens"] = peer.peer.cleared;
       state.counters[peer.Same() ? "ratio_same_work" : "ratio_other_work"] = ratio;
-      std::printf("LÖVE making our passes: %.2f ms, ratio %.2f; %s\n", peer.peerMs, ratio,
-                  BenchPeer::FillText(peer.ours, peer.peer).c_str());
+      std::printf("LÖVE replaying our %d frames (%d replayed): %.2f ms a frame, ratio %.2f; over those frames %s\n",
+                  peer.frames, peer.peerFrames, peer.peerMs, ratio, BenchPeer::FillText(peer.ours, peer.peer).c_str());
     }
     if (passMs > 0.0)
     {

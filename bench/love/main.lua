@@ -1,23 +1,25 @@
 -- The peers of our benchmarks, drawn by LÖVE in a 1920x1080 window. After
 -- warming up each prints "love_ms_per_frame <milliseconds>" (the mean of whole
--- frames, present included), then "love_drawn_pixels" and
--- "love_cleared_pixels": one steady frame's fill, summed from the area of
--- every draw (sprite quads cut to the scissor and the window) and every clear,
+-- frames, present included), then "love_frames", "love_drawn_pixels" and
+-- "love_cleared_pixels": the fill of that many frames (a scene's one steady
+-- frame, a frame file's frames of one pass), summed from the area of every
+-- draw (sprite quads cut to the scissor and the window) and every clear,
 -- love.run's clear of the window included, and quits. Images are made in
--- memory, so the peer reads no files of ours but the frame handed to it.
+-- memory, so the peer reads no files of ours but the frames handed to it.
 --
 --   love bench/love sprites N   N sprites of 4 textures on 3 layers as a LÖVE
 --                               user draws them: one list per layer and
 --                               texture, unlit
 --   love bench/love frame FILE [grouped]
---                               a frame planned from our renderer's passes
+--                               frames planned from our renderer's passes
 --                               (bench/FramePeer.h) drawn onto the window:
---                               its clears, sprite draws, lights, multiplies
+--                               their clears, sprite draws, lights, multiplies
 --                               and composites, each cut to the rectangles
 --                               the plan gives; "grouped" draws each list
 --                               texture by texture instead of in recorded order
 local frames, warmup = 60, 10
 local frame, started = 0, 0
+local framesCounted = 1
 local count = 1000
 local draw
 local drawnPixels, clearedPixels = 0, 1920 * 1080
@@ -192,8 +194,11 @@ vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
 }
 ]]
 
--- The frame file (bench/FramePeer.h): "texture ID W H" lines, then commands
--- in order, each with its rectangles (none: the whole target):
+-- The frame file (bench/FramePeer.h): "frame warmup" and the frame the peer
+-- warms up on, then "frame" and each frame timed, in order (a file without
+-- "frame" lines is one frame, timed and warmed up on). A frame is "texture ID
+-- W H" lines (a texture named once serves every later frame) and commands in
+-- order, each with its rectangles (none: the whole target):
 --   clear picture|light|layer RECTS
 --   draw TARGET write|alpha|add|emissive|lit N RECTS, then N sprite lines
 --     "s TEXTURE x y r sx sy qx qy qw qh r g b a"
@@ -201,15 +206,29 @@ vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
 --     quadratic left top right bottom" (a box of -1s: it reaches everywhere)
 --   multiply picture|layer RECTS     the light over the target
 --   compose none|white|lit RECTS     the layer over the picture, times the light
---   light HELD ... endlight          a light's commands; held, only in the
---                                     first frame, as ours keeps a light
+--   light HELD ... endlight          a light's commands; held, ours kept
+--                                     the light an earlier frame drew, and
+--                                     the peer draws them only in its first
+--                                     frame
+-- The timed frames are drawn once each in turn, from the first again when
+-- fewer than 60 (alike frames of a still scene) until at least 60 are timed;
+-- their fill is one pass's.
 local function recordedFrame(path, grouped)
   local file = assert(io.open(path, "r"))
-  local textures, ids, commands = {}, {}, {}
+  local textures, ids, quads = {}, {}, {}
+  local warmFrame, timed = nil, {}
+  local commands = nil
   local holding, pending, pendingLights = false, nil, nil
+  local function startFrame(warm)
+    commands = {}
+    if warm then warmFrame = commands else timed[#timed + 1] = commands end
+    holding, pending, pendingLights = false, nil, nil
+  end
   for line in file:lines() do
     local w = words(line)
-    if w[1] == "texture" then
+    if w[1] == "frame" then
+      startFrame(w[2] == "warmup")
+    elseif w[1] == "texture" then
       local width, height = tonumber(w[3]), tonumber(w[4])
       local data = love.image.newImageData(width, height)
       data:mapPixel(function() return 0.8, 0.8, 0.8, 1 end)
@@ -222,10 +241,16 @@ local function recordedFrame(path, grouped)
     elseif w[1] == "s" and pending then
       local image = textures[w[2]]
       local n = numbers(w, 3)
+      -- One quad for each texture region the frames use.
+      local key = w[2] .. " " .. w[8] .. " " .. w[9] .. " " .. w[10] .. " " .. w[11]
+      local quad = quads[key]
+      if not quad then
+        quad = love.graphics.newQuad(n[6], n[7], n[8], n[9], image:getWidth(), image:getHeight())
+        quads[key] = quad
+      end
       local list = pending.sprites
       list[#list + 1] = {image = image, x = n[1], y = n[2], r = n[3], sx = n[4], sy = n[5],
-        quad = love.graphics.newQuad(n[6], n[7], n[8], n[9], image:getWidth(), image:getHeight()),
-        w = n[8], h = n[9], colour = {n[10], n[11], n[12], n[13]}}
+        quad = quad, w = n[8], h = n[9], colour = {n[10], n[11], n[12], n[13]}}
     elseif w[1] == "p" and pendingLights then
       local n = numbers(w, 2)
       local light = {position = {n[1], n[2], n[3], 0}, colour = {n[4], n[5], n[6], n[7]},
@@ -235,7 +260,8 @@ local function recordedFrame(path, grouped)
       else
         pendingLights.localLights[#pendingLights.localLights + 1] = light
       end
-    else
+    elseif w[1] then
+      if not commands then startFrame(false) end
       local command = {name = w[1], held = holding}
       if w[1] == "clear" or w[1] == "multiply" or w[1] == "compose" then
         command.target, command.rects = w[2], rectsFrom(w, 3)
@@ -252,6 +278,8 @@ local function recordedFrame(path, grouped)
     end
   end
   file:close()
+  if #timed == 0 then timed[1] = {} end
+  warmFrame = warmFrame or timed[1]
 
   local function groupByTexture(list)
     local order = {}
@@ -266,7 +294,7 @@ local function recordedFrame(path, grouped)
     return sorted
   end
 
-  -- One steady frame's fill: a held light's commands draw in the first only.
+  -- The timed frames' fill: a held light's commands draw in the first only.
   local function account(command)
     local area = 0
     if command.name == "clear" then
@@ -293,10 +321,27 @@ local function recordedFrame(path, grouped)
     end
     drawnPixels = drawnPixels + area
   end
-  for _, command in ipairs(commands) do
-    if grouped and command.sprites then command.sprites = groupByTexture(command.sprites) end
-    if not command.held then account(command) end
+  if grouped then
+    for _, list in ipairs(timed) do
+      for _, command in ipairs(list) do
+        if command.sprites then command.sprites = groupByTexture(command.sprites) end
+      end
+    end
+    if warmFrame ~= timed[1] then
+      for _, command in ipairs(warmFrame) do
+        if command.sprites then command.sprites = groupByTexture(command.sprites) end
+      end
+    end
   end
+  -- love.run clears the window before each frame.
+  clearedPixels = #timed * 1920 * 1080
+  for _, list in ipairs(timed) do
+    for _, command in ipairs(list) do
+      if not command.held then account(command) end
+    end
+  end
+  framesCounted = #timed
+  frames = #timed * math.ceil(60 / #timed)
 
   local canvases = {light = love.graphics.newCanvas(1920, 1080), layer = love.graphics.newCanvas(1920, 1080)}
   local lightShader = love.graphics.newShader(lightShaderCode)
@@ -384,6 +429,7 @@ local function recordedFrame(path, grouped)
 
   local first = true
   return function()
+    local commands = frame < warmup and warmFrame or timed[(frame - warmup) % #timed + 1]
     for _, command in ipairs(commands) do
       if first or not command.held then run[command.name](command) end
     end
@@ -412,6 +458,7 @@ function love.update()
   elseif frame == warmup + frames then
     local ms = (love.timer.getTime() - started) * 1000 / frames
     io.write(string.format("love_ms_per_frame %.3f\n", ms))
+    io.write(string.format("love_frames %d\n", framesCounted))
     io.write(string.format("love_drawn_pixels %.0f\n", drawnPixels))
     io.write(string.format("love_cleared_pixels %.0f\n", clearedPixels))
     io.flush()
