@@ -152,6 +152,7 @@ namespace Framework
     Trace(TRACE_DEBUG, "Shut down%s", Platform::TerminationRequested() ? " at the termination request" : "");
     delete engine;
     Platform::ShutdownVideo();
+    Platform::EndTerminationGrace();
     return 0;
   }
 }

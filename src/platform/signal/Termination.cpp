@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -12,20 +13,28 @@ namespace Platform
   {
     volatile std::sig_atomic_t s_requested = 0;
 
+    void EndNow(int signal)
+    {
+      std::signal(signal, SIG_DFL);
+      std::raise(signal);
+    }
+
     // A second request while the first is still being honoured ends the
-    // program at once: whatever keeps it from ending cleanly (a finalizer
-    // that loops, a script that took its hook away) cannot outlast someone
-    // who asks twice.
+    // program at once, and so does a first one the program has not honoured
+    // within the grace: whatever keeps it from ending cleanly (a finalizer
+    // that loops, a script that took its hook away) cannot outlast either.
     void OnTerminate(int signal)
     {
       if (s_requested)
       {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+        EndNow(signal);
         return;
       }
       s_requested = 1;
+      alarm(kTerminationGraceSeconds);
     }
+
+    void OnGraceOver(int) { EndNow(SIGTERM); }
   }
 
   void CatchTermination()
@@ -39,7 +48,11 @@ namespace Platform
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = &OnGraceOver;
+    sigaction(SIGALRM, &action, nullptr);
   }
+
+  void EndTerminationGrace() { alarm(0); }
 
   bool TerminationRequested() { return s_requested != 0; }
 }

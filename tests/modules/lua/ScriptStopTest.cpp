@@ -170,5 +170,30 @@ namespace Framework
 
     INSTANTIATE_TEST_SUITE_P(Loops, StuckProgramTest, testing::ValuesIn(kProgramLoops),
                              [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
+
+    // A script that takes the hook away is deaf to the stop: the program is
+    // ended by the signal once the grace after the request is over.
+    TEST(StuckProgramWithoutHook, EndsByTheSignalAfterTheGrace)
+    {
+      Testing::ContentCopy content("stuck-nohook", {"lua"});
+      content.Write("content/lua/zz_stuck.lua", R"(
+        local frames = 0
+        function gui.Update()
+          frames = frames + 1
+          if frames == 20 then
+            print("stuck script: frame 20")
+            debug.sethook()
+            while true do end
+          end
+        end
+      )");
+      Testing::ProgramResult run =
+          Testing::RunProgramIn(content.Root(), std::chrono::milliseconds(0),
+                                Testing::PROGRAM_EXIT_LIMIT + std::chrono::seconds(Platform::kTerminationGraceSeconds),
+                                "stuck script: frame 20");
+      // Killed by SIGKILL instead when the grace never ends.
+      ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.output;
+      EXPECT_EQ(WTERMSIG(run.status), SIGTERM) << run.output;
+    }
   }
 }
