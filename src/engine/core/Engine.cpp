@@ -305,7 +305,7 @@ namespace Framework
       queued.swap(m_spacesToRemove);
       for (GameSpace *space : queued)
       {
-        if (!MayRunRemovalScripts(m_madeBeforeRemoval))
+        if (!MayRunRemovalScripts())
         {
           RemoveSpacesWithoutScripts(when);
           return;
@@ -317,14 +317,14 @@ namespace Framework
       RemoveSpacesWithoutScripts(when);
   }
 
-  bool Engine::MayRunRemovalScripts(std::uint64_t madeBefore) const
+  bool Engine::MayRunRemovalScripts() const
   {
-    return m_spacesMade - madeBefore < static_cast<std::uint64_t>(s_spacesMadeWhileRemoving);
+    return m_spacesMade - m_madeBeforeRemoval < static_cast<std::uint64_t>(s_spacesMadeWhileRemoving);
   }
 
   bool Engine::ScriptMayMakeSpace()
   {
-    if (!m_removingEverySpace || MayRunRemovalScripts(m_madeBeforeRemoval))
+    if (!m_removingEverySpace || MayRunRemovalScripts())
       return true;
     if (!m_spaceRefusalLogged)
       Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: the scripts have made %d while every space is removed",

@@ -118,8 +118,8 @@ namespace Framework
     void RemoveInBoundedPasses(const char *when);
     void RemoveSpacesWithoutScripts(const char *when);
     // False once the scripts have made as many spaces as the removal of
-    // every space allows since `madeBefore` (the count when it began).
-    bool MayRunRemovalScripts(std::uint64_t madeBefore) const;
+    // every space allows since it began.
+    bool MayRunRemovalScripts() const;
 
   public:
     // False, with one line per removal, while every space is being removed

@@ -175,18 +175,10 @@ namespace Framework
   {
     if (!IsPlainFileName(name))
       return false;
-    const std::string path = std::string(LEVEL_FOLDER) + name + LEVEL_EXTENSION;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || error)
-      return false;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > CONTENT_FILE_LIMIT)
-      return false;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-      return false;
-    std::fclose(file);
-    return true;
+    // The refusal is kept, not logged: the caller says what follows.
+    std::string refusal;
+    return CheckContentFile(std::string(LEVEL_FOLDER) + name + LEVEL_EXTENSION, "level", CONTENT_FILE_LIMIT,
+                            &refusal) == ContentFileState::Readable;
   }
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
