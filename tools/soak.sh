@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The soak: the bot match of tools/soak.script looped in a Release build for a
 # while (30 minutes unless SOAK_SECONDS says otherwise), the program's resident
-# memory sampled every 10 s. It prints the samples, the first (taken once the
-# first match has started, after loading) and the last, and fails when the
-# last is more than 10% above the first, or when the program does not end
-# cleanly on SIGTERM. Runs under its own virtual display when there is none.
+# memory sampled every 10 s. It prints the samples, and fails when no match
+# started, when the memory of the later half of the run rose by more than
+# SOAK_SLOPE_LIMIT kB a minute (512 unless set; see soak-judge.sh), or when
+# the program does not end cleanly on SIGTERM. Runs under its own virtual
+# display when there is none.
 #   SOAK_SECONDS=1800 SOAK_FASTFORWARD=60 tools/soak.sh
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${SOAK_SECONDS:-1800}"
 fastforward="${SOAK_FASTFORWARD:-60}"
+slopeLimit="${SOAK_SLOPE_LIMIT:-512}"
 interval=10
+# shellcheck source=tools/soak-judge.sh
+. "$root/tools/soak-judge.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
@@ -32,6 +36,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quorvik-soak.XXXXXX")"
 mkdir "$work/metrics" "$work/screenshots"
 ln -s "$root/content" "$work/content"
 log="$work/run.log"
+memory="$work/memory.txt"
 cd "$work"
 "$build/quorvik" -console -novsync -fastforward "$fastforward" -inputscript "$root/tools/soak.script" \
   -screenshots "$work/screenshots" >"$log" 2>&1 &
@@ -52,6 +57,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   fi
   now="$(rss)"
   samples+=("$now")
+  echo "$((SECONDS - start)) $now" >>"$memory"
   matches="$(grep -c "level Asteroid entered" "$log" || true)"
   if [ -z "$first" ] && [ "$matches" -ge 1 ]; then
     first="$now"
@@ -76,10 +82,8 @@ if [ "$status" -ne 0 ]; then
   echo "Soak failed: exit status $status on SIGTERM"
   exit 1
 fi
-limit=$((first + first / 10))
-if [ "$last" -gt "$limit" ]; then
-  echo "Soak failed: memory grew by more than 10% ($first kB to $last kB)"
+if ! soak_judge "$slopeLimit" <"$memory"; then
   exit 1
 fi
-echo "Soak passed: growth $(( (last - first) * 100 / first ))% (limit 10%)"
+echo "Soak passed"
 rm -rf "$work"

@@ -214,29 +214,36 @@ namespace DirectVantor
 
   void RenderContext::MultiplyByLight(const std::vector<Platform::Rect> *clips, const Platform::GpuShaderResourceView *light)
   {
-    // The light target stretched over the viewport, multiplying what the
-    // bound target holds; read as the lit composite and the sprites lit as
-    // they are written read it, so each gives this pass's bytes.
-    if (!m_litComposite || !m_litComposite->IsValid())
+    // The light target laid over the whole view of the fixed screen camera,
+    // multiplying what the bound target holds. The clamping sampler holds
+    // the light's edge texels at the picture's edges, as the lit composite
+    // and the sprites lit as they are written read them: a wrapping one
+    // would blend in the far edge's light there.
+    if (!m_genEffect || !m_genEffect->IsValid() || !m_fixedScreenCamera)
       return;
-    const Platform::GpuSamplerState *sampler = m_sampler.get();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const int32_t zeros[2] = {0, 0};
+    const Matrix4 world = Matrix4::Scaling(960.0f, 540.0f, 1.0f) * Matrix4::Translation(960.0f, -540.0f, 0.0f);
+    m_genEffect->SetVertexConstants(m_context.get(), m_fixedScreenCamera->GetProjection(),
+                                    m_fixedScreenCamera->GetView(), world, zeros, zeros);
+    m_genEffect->SetPixelConstants(m_context.get(), white, 1.0f);
+    const Platform::GpuSamplerState *sampler = m_states->LinearClamp();
     SetBlendState(3);
-    m_context->PSSetSamplers(1, 1, &sampler);
-    m_context->PSSetShaderResources(1, 1, &light);
-    m_litComposite->SetLight(LitComposite::Light::Alone);
+    m_context->PSSetSamplers(0, 1, &sampler);
+    m_context->PSSetShaderResources(0, 1, &light);
     if (clips)
     {
       for (const Platform::Rect &rect : *clips)
       {
         m_context->SetClipRect(&rect);
-        DrawQuadWith(*m_litComposite, true);
+        DrawQuadWith(*m_genEffect, true);
       }
       m_context->SetClipRect(nullptr);
     }
     else
-      DrawQuadWith(*m_litComposite, true);
+      DrawQuadWith(*m_genEffect, true);
     const Platform::GpuShaderResourceView *none = nullptr;
-    m_context->PSSetShaderResources(1, 1, &none);
+    m_context->PSSetShaderResources(0, 1, &none);
   }
 
 }

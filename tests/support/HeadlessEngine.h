@@ -1,16 +1,20 @@
 // The real engine as the tests and the benchmarks run it without a player:
-// its systems in the program's order, a window (hidden under Xvfb), and the
+// the program's own systems (AddSystems), a window (hidden under Xvfb), and the
 // shipped levels' players found by name and armed. It knows nothing of
 // GoogleTest, so the benchmarks build it too; a test fixture wraps it with
 // what it checks (captured output, the trace log, virtual pads).
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "components/combat/players/PlayerController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SystemChoice.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/meta/Handle.h"
 #include "support/FindByName.h"
@@ -19,13 +23,15 @@
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
+#include "systems/metrics/MetricController.h"
 #include "systems/physics/VantorPhysics.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
 
 namespace TestSupport
 {
-  // Which systems run besides input, game logic and physics, and how the
+  // Which of the program's systems may be left out (input, game logic,
+  // physics, statistics and the debug display always run), and how the
   // engine logs.
   struct HeadlessOptions
   {
@@ -70,36 +76,31 @@ namespace TestSupport
   class HeadlessEngine
   {
   public:
-    // The systems in the program's order (input, pad bot, game logic,
-    // physics, audio, graphics) and the window; Initialize starts them.
+    // The program's systems in its order (AddSystems), less those the
+    // options leave out, and the window; Initialize starts them. The
+    // statistics file the engine writes as it ends goes to a folder of its
+    // own, removed with it, never where the tests run.
     explicit HeadlessEngine(const HeadlessOptions &options = HeadlessOptions())
     {
       Framework::g_WindowActive = true;
       m_engine = new Framework::Engine();
       m_engine->m_traceLog.m_file = options.m_logFile;
       m_engine->m_traceLog.m_verbosity = options.m_verbosity;
-      m_input = new Framework::InputManager();
-      m_engine->AddSystem(m_input);
-      if (options.m_padBot)
-      {
-        m_padBot = new Framework::Skynet(0);
-        m_engine->AddSystem(m_padBot);
-      }
-      m_logic = new Framework::GameLogic();
-      m_engine->AddSystem(m_logic);
-      m_physics = new Framework::VantorPhysics();
-      m_engine->AddSystem(m_physics);
-      if (options.m_audio)
-      {
-        m_audio = new Framework::VantorAudio();
-        m_engine->AddSystem(m_audio);
-      }
-      if (options.m_graphics)
-      {
-        m_graphics = new Framework::VantorGraphics(nullptr);
-        m_graphics->m_vsync = options.m_vsync;
-        m_engine->AddSystem(m_graphics);
-      }
+      Framework::SystemChoice choice;
+      choice.m_padBot = options.m_padBot;
+      choice.m_audio = options.m_audio;
+      choice.m_graphics = options.m_graphics;
+      choice.m_vsync = options.m_vsync;
+      Framework::AddSystems(*m_engine, choice);
+      m_input = Find<Framework::InputManager>("VantorInput");
+      m_padBot = Find<Framework::Skynet>("Skynet");
+      m_logic = Find<Framework::GameLogic>("GameLogic");
+      m_physics = Find<Framework::VantorPhysics>("VantorPhysics");
+      m_audio = Find<Framework::VantorAudio>("VantorAudio");
+      m_graphics = Find<Framework::VantorGraphics>("VantorGraphics");
+      m_metrics = Find<Framework::MetricController>("VantorMetrics");
+      if (m_metrics)
+        m_metrics->m_root = MakeStatisticsFolder();
       m_engine->MakeWindow(nullptr, 1, false);
     }
 
@@ -108,6 +109,9 @@ namespace TestSupport
       if (m_initialized)
         m_engine->Shutdown();
       delete m_engine;
+      std::error_code error;
+      if (!m_statisticsFolder.empty())
+        std::filesystem::remove_all(m_statisticsFolder, error);
     }
 
     HeadlessEngine(const HeadlessEngine &) = delete;
@@ -157,8 +161,26 @@ namespace TestSupport
     Framework::VantorPhysics *m_physics = nullptr;
     Framework::VantorAudio *m_audio = nullptr;
     Framework::VantorGraphics *m_graphics = nullptr;
+    Framework::MetricController *m_metrics = nullptr;
 
   private:
+    template <typename T> T *Find(const char *name) const
+    {
+      return dynamic_cast<T *>(m_engine->FindSystem(name));
+    }
+
+    std::string MakeStatisticsFolder()
+    {
+      const char *temporary = std::getenv("TMPDIR");
+      std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/quorvik-headless-XXXXXX";
+      if (mkdtemp(pattern.data()))
+        m_statisticsFolder = pattern;
+      else
+        std::fprintf(stderr, "HeadlessEngine: no temporary folder for the statistics file\n");
+      return m_statisticsFolder.empty() ? std::string("/dev/null") : m_statisticsFolder;
+    }
+
     bool m_initialized = false;
+    std::string m_statisticsFolder;
   };
 }

@@ -10,6 +10,7 @@
 #include "engine/debug/Assert.h"
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
+#include "engine/memory/KeepFreedMemory.h"
 #include "platform/window/Window.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
@@ -40,6 +41,7 @@ namespace Framework
       m_reloadEditor(false),
       m_startPIE(false)
   {
+    NoteEngineMade();
     RegisterMetaTypes();
     m_window = new Window32();
     g_Engine = this;

@@ -1,14 +1,18 @@
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/ISystem.h"
+#include "engine/core/SystemChoice.h"
 #include "engine/core/Message.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
 #include "engine/debug/LogQuote.h"
 #include "engine/memory/KeepFreedMemory.h"
+#include "modules/lua/interface/LuaInterface.h"
 #include "platform/signal/Termination.h"
 #include "systems/input/InputManager.h"
 #include "systems/input/Skynet.h"
@@ -33,28 +37,59 @@ namespace Framework
     // the keyboard (pad 0 without a pad) or the pad bot (F8).
     bool g_StartInTestArena = false;
 
+    // Every path the program reads and writes is relative to the folder it
+    // starts in. Started anywhere else, it would open a black window whose
+    // scripts fail every step, and leave its statistics and screenshots
+    // folders there: it says where it must start instead, before it makes
+    // anything.
+    bool StartsBesideContent()
+    {
+      struct stat status;
+      const char *script = LuaInterface::InterfaceScript();
+      if (stat("content", &status) == 0 && S_ISDIR(status.st_mode) && stat(script, &status) == 0 &&
+          S_ISREG(status.st_mode))
+        return true;
+      std::fprintf(stderr,
+                   "quorvik must be started from the folder that holds content/ (as run.sh does): no %s here\n",
+                   script);
+      return false;
+    }
+
     // The systems, in the order every frame runs them. Each joins its slot here
     // as it is built: input, bot, game logic, physics, audio, metrics, graphics,
     // debug display, then in the editor the tweak module and the gizmo editor.
   }
 
-  void AddSystems(Engine &engine, bool editor)
+  void AddSystems(Engine &engine, const SystemChoice &choice)
   {
     engine.AddSystem(new InputManager());
-    engine.AddSystem(new Skynet(0));
+    if (choice.m_padBot)
+      engine.AddSystem(new Skynet(0));
     engine.AddSystem(new GameLogic());
     engine.AddSystem(new VantorPhysics());
-    engine.AddSystem(new VantorAudio());
+    if (choice.m_audio)
+      engine.AddSystem(new VantorAudio());
     engine.AddSystem(new MetricController());
-    VantorGraphics *graphics = new VantorGraphics(nullptr);
-    graphics->m_vsync = g_VSync;
-    engine.AddSystem(graphics);
+    if (choice.m_graphics)
+    {
+      VantorGraphics *graphics = new VantorGraphics(nullptr);
+      graphics->m_vsync = choice.m_vsync;
+      engine.AddSystem(graphics);
+    }
     engine.AddSystem(new Debug());
-    if (editor)
+    if (choice.m_editor)
     {
       engine.AddSystem(new AntTweakModule());
       engine.AddSystem(new GizmoEditor());
     }
+  }
+
+  void AddSystems(Engine &engine, bool editor)
+  {
+    SystemChoice choice;
+    choice.m_editor = editor;
+    choice.m_vsync = g_VSync;
+    AddSystems(engine, choice);
   }
 
   Engine *CreateEngine(int argc, char **argv)
@@ -132,6 +167,8 @@ namespace Framework
     // The log goes to standard output; when its reader goes away (a pipe
     // into `head`) a write must fail quietly instead of ending the game.
     std::signal(SIGPIPE, SIG_IGN);
+    if (!StartsBesideContent())
+      return 1;
     // A termination request ends the program through the same shutdown as a
     // closed window, even while a script never returns.
     Platform::CatchTermination();

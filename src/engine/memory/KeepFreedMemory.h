@@ -37,6 +37,11 @@ namespace Framework
   bool KeepFreedMemory();
 
   // Logs (at start-up, once the log is safe to write) whether the settings
-  // took, so a run shows what its frames were timed with.
+  // took, and whether before the engine was made, so a run shows what its
+  // frames were timed with.
   void LogFreedMemorySettings();
+
+  // Called by every engine as it is made: settings made after it leave what
+  // the engine and its drivers took before under glibc's defaults.
+  void NoteEngineMade();
 }

@@ -46,13 +46,6 @@ void main()
 }
 )";
 
-    const char s_lightPixelShader[] = R"(
-uniform sampler2D Texture1;
-layout(std140) uniform PSConstants0 { vec4 Picture; };
-out vec4 Target;
-void main() { Target = StretchedOver(Texture1, Picture); }
-)";
-
     const char s_unlitPixelShader[] = R"(
 uniform sampler2D Texture0;
 in vec2 vTexcoord;
@@ -73,9 +66,8 @@ void main()
     m_pixelShader = device->CreatePixelShader(m_pixelCode.data(), m_pixelCode.size());
     m_stretchedShader = device->CreatePixelShader(s_stretchedPixelShader, sizeof(s_stretchedPixelShader) - 1);
     m_unlitShader = device->CreatePixelShader(s_unlitPixelShader, sizeof(s_unlitPixelShader) - 1);
-    m_lightShader = device->CreatePixelShader(s_lightPixelShader, sizeof(s_lightPixelShader) - 1);
     m_picture = MakeConstants(device, 16);
-    m_valid = m_vertexShader && m_pixelShader && m_stretchedShader && m_unlitShader && m_lightShader && m_picture &&
+    m_valid = m_vertexShader && m_pixelShader && m_stretchedShader && m_unlitShader && m_picture &&
               CreateInputLayout(device);
   }
 
@@ -94,8 +86,7 @@ void main()
     context->IASetInputLayout(m_inputLayout.get());
     context->VSSetShader(m_vertexShader.get());
     context->VSSetConstantBuffers(0, 0, nullptr);
-    const Platform::GpuPixelShader *shaders[4] = {m_pixelShader.get(), m_stretchedShader.get(), m_unlitShader.get(),
-                                                  m_lightShader.get()};
+    const Platform::GpuPixelShader *shaders[3] = {m_pixelShader.get(), m_stretchedShader.get(), m_unlitShader.get()};
     context->PSSetShader(shaders[static_cast<int>(m_light)]);
     float picture[4];
     context->StretchedOverViewport(picture);

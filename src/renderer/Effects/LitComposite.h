@@ -18,9 +18,6 @@ namespace DirectVantor
   // light (StretchedOver), so the same light gives the same bytes whichever
   // pass applies it. A layer without any light is multiplied by black: only
   // its alpha is read.
-  //
-  // Alone, the light is the source of the multiply pass (blend key 3) of a
-  // target that is lit apart from its composite.
   class LitComposite : public Effect
   {
   public:
@@ -29,7 +26,6 @@ namespace DirectVantor
       SameSize,   // the light target has the layer target's size
       Stretched,  // it has another size and is filtered over the picture
       None,       // the layer has no light: its colour is black
-      Alone,      // the light (slot 1) stretched over the viewport, nothing else
     };
 
     explicit LitComposite(Platform::GpuDevice *device);
@@ -42,7 +38,6 @@ namespace DirectVantor
     Light m_light = Light::SameSize;
     std::unique_ptr<Platform::GpuPixelShader> m_stretchedShader;
     std::unique_ptr<Platform::GpuPixelShader> m_unlitShader;
-    std::unique_ptr<Platform::GpuPixelShader> m_lightShader;
     std::unique_ptr<Platform::GpuBuffer> m_picture;  // where the light is stretched over
 
   };

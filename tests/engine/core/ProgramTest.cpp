@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -157,13 +159,55 @@ TEST(Program, RunsAndExitsCleanlyWhenAskedToClose)
 }
 
 // The program sets its allocator up before anything else, so a frame reuses
-// the memory of the frame before (see KeepFreedMemory).
+// the memory of the frame before (see KeepFreedMemory): settings made once
+// the engine is made would leave what it took before under glibc's defaults.
 TEST(Program, KeepsFreedMemoryFromItsStart)
 {
   if (!kHeapSettingsApply)
     GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
   ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(0), false, std::string(), "Level Intro entered");
-  EXPECT_NE(run.output.find("Memory: freed memory stays with the program"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Memory: freed memory stays with the program from its start"), std::string::npos)
+    << run.output;
+  EXPECT_EQ(run.output.find("Memory: the allocator was"), std::string::npos) << run.output;
+}
+
+// Every path the program uses is relative to where it starts. Started
+// anywhere but beside content/ and its interface script, it says where it
+// must start and ends at once, making nothing there (no statistics, no
+// screenshots folder for the script it was given).
+TEST(Program, RefusesToStartAwayFromItsContent)
+{
+  namespace fs = std::filesystem;
+  struct Case
+  {
+    const char *name;
+    std::vector<std::string> made;  // folders of the start folder, as made before the run
+  };
+  const Case cases[] = {
+    {"empty", {}},
+    {"noscript", {"content", "content/data", "content/lua", "content/lua/engine"}},
+  };
+  const std::string script = ::testing::TempDir() + "quorvik-away-" + std::to_string(getpid()) + ".script";
+  std::ofstream(script) << "at 30 screenshot away\nat 600 log away steady\n";
+  for (const Case &c : cases)
+  {
+    const fs::path folder = fs::path(::testing::TempDir()) / ("quorvik-away-" + std::string(c.name) + "-" +
+                                                             std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string &made : c.made)
+      fs::create_directories(folder / made);
+    ProgramRun run = RunProgramFor({"-inputscript", script}, std::chrono::milliseconds(1000), false, folder.string());
+    std::set<std::string> found;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
+      found.insert(fs::relative(entry.path(), folder).string());
+    fs::remove_all(folder);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0) << c.name << ": status " << run.status;
+    EXPECT_NE(run.output.find("must be started from the folder that holds content/"), std::string::npos)
+      << c.name << ": " << run.output;
+    EXPECT_EQ(found, std::set<std::string>(c.made.begin(), c.made.end())) << c.name;
+  }
+  unlink(script.c_str());
 }
 
 TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
@@ -185,11 +229,15 @@ TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
 // broken pipe is ignored and the failed log writes are dropped.
 TEST(Program, RunsOnWhenItsLogReaderIsGone)
 {
-  // Run where there is no content, so the program logs plenty.
-  std::string empty = ::testing::TempDir() + "quorvik-nocontent-" + std::to_string(getpid());
-  mkdir(empty.c_str(), 0755);
-  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(1500), true, empty);
-  rmdir(empty.c_str());
+  // Run beside a content folder that holds only an empty interface script,
+  // so the program logs plenty: every level, texture and script is missing.
+  namespace fs = std::filesystem;
+  const fs::path bare = fs::path(::testing::TempDir()) / ("quorvik-barecontent-" + std::to_string(getpid()));
+  fs::remove_all(bare);
+  fs::create_directories(bare / "content/lua/engine/includes");
+  std::ofstream((bare / "content/lua/engine/includes/interface.lua").string()) << "\n";
+  ProgramRun run = RunProgramFor({}, std::chrono::milliseconds(1500), true, bare.string());
+  fs::remove_all(bare);
   ASSERT_FALSE(WIFSIGNALED(run.status)) << "killed by signal " << WTERMSIG(run.status);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 0);

@@ -138,6 +138,8 @@ namespace Framework
       }
     }
 
+    const char *InterfaceScript() { return kInterfaceScript; }
+
     std::string ContentPath()
     {
       char buffer[512];

@@ -28,6 +28,9 @@ namespace Framework
     void SetPackagePath(lua_State *L, const char *path);
     // The working directory followed by "/content".
     std::string ContentPath();
+    // The script every state runs first, relative to the working directory:
+    // it makes the tables ("hook" and the rest) the engine calls into.
+    const char *InterfaceScript();
 
     // Calls the Lua function named "name" or "table.field" (the text after
     // the first dot is one key). Results are dropped; the stack is left as it
