@@ -3,6 +3,9 @@
 #include "components/input/GamePad.h"
 #include "components/transform/Transform.h"
 #include "systems/input/InputManager.h"
+#include "systems/metrics/MetricController.h"
+
+#include <filesystem>
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -72,4 +75,32 @@ TEST_F(GameplayFixtureTest, ArchetypesFromTextAndTheLog)
   ClearLog();
   EXPECT_EQ(LogCount("fixture line 1"), 0);
   StepSeconds(0.5f);
+}
+
+// The headless engine makes the program's own systems, statistics and debug
+// display included, and its statistics file goes to a folder of its own,
+// gone with it, never into the folder the tests run in (the source tree).
+TEST(HeadlessEngine, RunsTheProgramsSystemsAndKeepsItsStatisticsAway)
+{
+  namespace fs = std::filesystem;
+  fs::path statistics;
+  {
+    TestSupport::HeadlessEngine headless(TestSupport::HeadlessOptions::Silent());
+    EXPECT_NE(headless.m_engine->FindSystem("VantorDebug"), nullptr);
+    ASSERT_NE(headless.m_metrics, nullptr);
+    EXPECT_EQ(headless.m_engine->FindSystem("VantorMetrics"), headless.m_metrics);
+    EXPECT_EQ(headless.m_audio, nullptr) << "a silent engine makes no sound system";
+    const fs::path root = headless.m_metrics->m_root;
+    ASSERT_FALSE(root.empty()) << "the statistics would go to the working folder";
+    const fs::path source = fs::weakly_canonical(QUORVIK_SOURCE_DIR);
+    const fs::path where = fs::weakly_canonical(root);
+    EXPECT_NE(where.string().rfind(source.string(), 0), 0u) << where;
+    headless.Initialize();
+    headless.m_engine->Update();
+    ASSERT_TRUE(headless.m_metrics->WriteFile());
+    for (const fs::directory_entry &entry : fs::directory_iterator(root / "metrics"))
+      statistics = entry.path();
+  }
+  EXPECT_FALSE(statistics.empty());
+  EXPECT_FALSE(fs::exists(statistics)) << statistics;
 }

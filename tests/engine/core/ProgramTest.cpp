@@ -44,11 +44,13 @@ namespace
     return false;
   }
 
-  // Starts the real program from the source root, lets it run, then asks it to
+  // Starts the real program beside the shipped content, lets it run, then asks it to
   // stop the way a closed window or the desktop would (SIGTERM becomes a quit event).
   // With readerGone the log goes into a pipe nobody reads (closed at once,
   // as when `quorvik | head` has ended): every log write then fails. A
-  // folder given is the program's working folder.
+  // folder given is the program's working folder; without one it runs in a
+  // temporary folder with the source's content/ linked in, so what it writes
+  // (its statistics file) never lands in the source tree.
   std::string ReadLog(const std::string &path)
   {
     std::ifstream in(path);
@@ -77,8 +79,17 @@ namespace
     else
       posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (!folder.empty())
-      posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::string start = folder;
+    std::string linked;
+    if (start.empty())
+    {
+      linked = ::testing::TempDir() + "quorvik-program-" + std::to_string(getpid());
+      std::filesystem::remove_all(linked);
+      std::filesystem::create_directories(linked);
+      std::filesystem::create_directory_symlink(std::string(QUORVIK_SOURCE_DIR) + "/content", linked + "/content");
+      start = linked;
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
     std::vector<std::string> args{QUORVIK_BINARY};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
@@ -116,7 +127,11 @@ namespace
       if (end >= 0)
         close(end);
     if (!spawned)
+    {
+      if (!linked.empty())
+        std::filesystem::remove_all(linked);
       return run;
+    }
     // A signal that comes before the program catches it would simply kill it;
     // wait (a sanitizer build starts slowly) until SIGTERM is caught, or
     // until the program has ended on its own.
@@ -146,6 +161,8 @@ namespace
     }
     run.output = ReadLog(log);
     unlink(log.c_str());
+    if (!linked.empty())
+      std::filesystem::remove_all(linked);
     return run;
   }
 }
