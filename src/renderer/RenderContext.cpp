@@ -42,6 +42,7 @@ namespace DirectVantor
     m_allHandles.clear();
     m_fonts.clear();
     m_textures.clear();
+    m_fallbackImage.reset();
     m_whiteView.reset();
     m_whiteTexture.reset();
     m_vertexBuffers.clear();

@@ -270,6 +270,12 @@ namespace DirectVantor
 
     // Resource lists.
     std::vector<std::unique_ptr<Texture>> m_textures;
+    // The one image every texture whose file fails draws ("Default.png"),
+    // loaded at the first such texture; a failure is remembered until the
+    // next reload, so it is read and reported once, not once per name.
+    const Texture *FallbackImage();
+    std::unique_ptr<Texture> m_fallbackImage;
+    bool m_fallbackFailed = false;
     std::vector<std::unique_ptr<Platform::GpuBuffer>> m_vertexBuffers;
     std::vector<std::unique_ptr<Platform::GpuBuffer>> m_constantBuffers;
     std::vector<std::unique_ptr<RenderTarget>> m_renderTargets;

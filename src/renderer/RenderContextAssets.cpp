@@ -28,6 +28,22 @@ namespace DirectVantor
     return loaded;
   }
 
+  const Texture *RenderContext::FallbackImage()
+  {
+    if (m_fallbackImage || m_fallbackFailed)
+      return m_fallbackImage.get();
+    auto image = std::make_unique<Texture>(m_contentPrefix + "Default.png");
+    if (!image->LoadFile(*this, image->m_path))
+    {
+      m_fallbackFailed = true;
+      Trace(TRACE_ERROR, "Renderer: the fallback texture %s cannot be loaded; a texture that cannot be loaded draws nothing",
+            image->m_path.c_str());
+      return nullptr;
+    }
+    m_fallbackImage = std::move(image);
+    return m_fallbackImage.get();
+  }
+
   const Texture *RenderContext::GetTexture(Handle texture) const
   {
     if (texture.type != OT_TEXTURE || texture.value >= m_textures.size())
@@ -62,6 +78,9 @@ namespace DirectVantor
     // A texture remade may take a freed texture's place: a light drawn from it
     // is no longer known.
     ForgetHeldLight();
+    // The fallback is read again too, at the first texture that needs it.
+    m_fallbackImage.reset();
+    m_fallbackFailed = false;
     for (auto &texture : m_textures)
       if (texture)
         texture->Reload(*this);

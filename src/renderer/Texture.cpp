@@ -1,6 +1,5 @@
 #include "renderer/Texture.h"
 
-#include "engine/debug/TraceLog.h"
 #include "engine/debug/ContentFile.h"
 #include "platform/toolkit/TextureLoader.h"
 #include "renderer/Path.h"
@@ -8,8 +7,6 @@
 
 namespace DirectVantor
 {
-  using Framework::Trace;
-
   void Texture::Release()
   {
     m_renderTargetView.reset();
@@ -17,40 +14,55 @@ namespace DirectVantor
     m_texture.reset();
   }
 
-  bool Texture::Load(RenderContext &context)
+  bool Texture::LoadFile(RenderContext &context, const std::string &path)
   {
     Release();
-    m_ownImage = false;
     Platform::GpuDevice *device = context.GetDevice();
     if (!device)
+      return false;
+    // A folder or an oversized file is logged here and gets the fallback.
+    if (Framework::CheckContentFile(NormalizePath(path), "texture") != Framework::ContentFileState::Readable)
       return false;
     // Pre-multiplied on the CPU as the pixels are decoded: a render pass per
     // texture costs a software rasteriser far more at start-up, and the
     // texture has one level, so the texels are the same either way.
     const uint32_t loaderFlags = Platform::TextureLoaderPremultiplyAlpha;
-    // A folder or an oversized file is logged here and gets the fallback.
-    const bool readable =
-        Framework::CheckContentFile(NormalizePath(m_path), "texture") == Framework::ContentFileState::Readable;
-    if (readable &&
-        Platform::CreateTextureFromFile(device, NormalizePath(m_path).c_str(), m_texture, m_shaderResourceView,
-                                        Platform::BindRenderTarget, loaderFlags))
-      m_ownImage = true;
-    else
+    std::unique_ptr<Platform::GpuTexture2D> texture;
+    std::unique_ptr<Platform::GpuShaderResourceView> view;
+    if (!Platform::CreateTextureFromFile(device, NormalizePath(path).c_str(), texture, view, Platform::BindRenderTarget,
+                                         loaderFlags))
+      return false;
+    m_width = texture->GetDesc().width;
+    m_height = texture->GetDesc().height;
+    m_texture = std::move(texture);
+    m_shaderResourceView = std::move(view);
+    return true;
+  }
+
+  void Texture::Share(const Texture &image)
+  {
+    m_texture = image.m_texture;
+    m_renderTargetView = image.m_renderTargetView;
+    m_shaderResourceView = image.m_shaderResourceView;
+    m_width = image.m_width;
+    m_height = image.m_height;
+  }
+
+  bool Texture::Load(RenderContext &context)
+  {
+    Release();
+    m_ownImage = false;
+    if (!context.GetDevice())
+      return false;
+    if (LoadFile(context, m_path))
     {
-      const std::string fallback = context.GetContentPrefix() + "Default.png";
-      Trace(Framework::TRACE_WARNING, "Texture %s cannot be loaded; %s is drawn in its place", m_path.c_str(),
-            fallback.c_str());
-      if (!Platform::CreateTextureFromFile(device, NormalizePath(fallback).c_str(), m_texture, m_shaderResourceView,
-                                           Platform::BindRenderTarget, loaderFlags))
-      {
-        Trace(Framework::TRACE_ERROR, "Texture %s and its fallback %s cannot be loaded", m_path.c_str(),
-              fallback.c_str());
-        Release();
-        return false;
-      }
+      m_ownImage = true;
+      return true;
     }
-    m_width = m_texture->GetDesc().width;
-    m_height = m_texture->GetDesc().height;
+    const Texture *fallback = context.FallbackImage();
+    if (!fallback)
+      return false;
+    Share(*fallback);
     return true;
   }
 

@@ -138,7 +138,7 @@ namespace Framework
     if (!IsPlainFileName(level))
     {
       Trace(TRACE_ERROR, "Level '%s' is not loaded: a level is named by a plain name, without folders",
-            LogText(level).c_str());
+            level.c_str());
       return;
     }
     m_levelName = std::move(level);

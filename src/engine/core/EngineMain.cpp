@@ -142,8 +142,8 @@ namespace Framework
     const std::string &startLevel = GetTestOptions().m_startLevel;
     const bool plainStart = IsPlainFileName(startLevel);
     if (!startLevel.empty() && !plainStart)
-      Trace(TRACE_ERROR, "-level '%s' is ignored: a level is named by a plain name, without folders",
-            LogText(startLevel).c_str());
+      Trace(TRACE_ERROR, "-level %s is ignored: a level is named by a plain name, without folders",
+            LogQuote(startLevel).c_str());
     // A start level without a file starts the program as if none was given.
     const bool startFound = plainStart && Factory::CanReadLevel(startLevel);
     if (plainStart && !startFound)

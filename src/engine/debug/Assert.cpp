@@ -3,30 +3,32 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <string>
+
+#include "engine/debug/LogEscape.h"
 
 namespace Framework
 {
   void AssertPrint(const char * /*expression*/, const char *file, int line, const char *format, ...)
   {
-    char buffer[2048];
-    int used = std::snprintf(buffer, sizeof(buffer), "%s(%d) : ", file ? file : "", line);
-    if (used < 0)
-      used = 0;
-    if (used < static_cast<int>(sizeof(buffer)))
+    // The whole report is cut to the buffer the printer always had, then
+    // escaped as every log line is: a file name in the message is shown, its
+    // control bytes written out.
+    static const std::size_t s_buffer = 2048;
+    std::string text = std::string(file ? file : "") + "(" + std::to_string(line) + ") : ";
+    if (format)
     {
-      if (format)
-      {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer + used, sizeof(buffer) - used, format, args);
-        va_end(args);
-      }
-      else
-      {
-        std::snprintf(buffer + used, sizeof(buffer) - used, "No Error Message");
-      }
+      va_list args;
+      va_start(args, format);
+      text += FormatLogText(format, args);
+      va_end(args);
     }
-    std::fprintf(stderr, "%s\n", buffer);
+    else
+      text += "No Error Message";
+    if (text.size() > s_buffer - 1)
+      text.resize(s_buffer - 1);
+    const std::string report = LogMessageText(text, format) + '\n';
+    std::fwrite(report.data(), 1, report.size(), stderr);
   }
 
   void OpenConsole()

@@ -1,29 +1,14 @@
 #include "engine/debug/LogQuote.h"
 
+#include "engine/debug/LogEscape.h"
+
 namespace Framework
 {
   std::string LogQuote(std::string_view text, std::size_t shown)
   {
-    static const char HEX[] = "0123456789abcdef";
     const bool cut = text.size() > shown;
     std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < shown; ++i)
-    {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c == '"' || c == '\\')
-      {
-        out += '\\';
-        out += static_cast<char>(c);
-      }
-      else if (c < 0x20 || c >= 0x7f)
-      {
-        out += "\\x";
-        out += HEX[c >> 4];
-        out += HEX[c & 15];
-      }
-      else
-        out += static_cast<char>(c);
-    }
+    AppendLogEscaped(out, text.substr(0, shown), true);
     if (cut)
       out += "...";
     out += '"';

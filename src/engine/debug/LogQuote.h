@@ -6,10 +6,11 @@
 
 namespace Framework
 {
-  // A text from a file or a script as a log line may quote it: between double
-  // quotes, cut after `shown` bytes (the whole length follows the quote), and
-  // with '"', '\' and every byte that is not printable ASCII escaped ("\x1b"),
-  // so a quoted line is one line of plain text whatever the input held.
+  // A text from a file or a script as a log line may quote it, for the
+  // reader: between double quotes, cut after `shown` bytes (the whole length
+  // follows the quote), escaped as the log escapes every line and with '"'
+  // and '\' escaped too, so where the text starts and ends is plain. The log
+  // itself keeps every line one line of plain text, quoted or not.
   std::string LogQuote(std::string_view text, std::size_t shown = 60);
 
   // The same for a text that logs have always shown bare (a path, a line an

@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <ctime>
+#include <string>
+
+#include "engine/debug/LogEscape.h"
 
 namespace Framework
 {
@@ -16,6 +19,8 @@ namespace Framework
       "%s [INFO]     ",
     };
 
+    // Every line of the log passes here, so it is here that a line is made
+    // plain: written whole, escaped whole, ended by us.
     void WriteLine(FILE *file, int verbosity, int level, const char *format, va_list args)
     {
       if (level > verbosity || level < 0 || level > TRACE_INFO)
@@ -23,10 +28,12 @@ namespace Framework
       FILE *out = file ? file : stdout;
       char time[16];
       TimeOfDay(time);
-      std::fprintf(out, s_headers[level], time);
-      if (format)
-        std::vfprintf(out, format, args);
-      std::fputc('\n', out);
+      char header[48];
+      std::snprintf(header, sizeof(header), s_headers[level], time);
+      std::string line = header;
+      line += LogMessageText(FormatLogText(format, args), format);
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), out);
     }
   }
 

@@ -314,7 +314,7 @@ namespace Framework
         return nullptr;
       std::string free = g_Engine->FreeSpaceName(name);
       Trace(TRACE_WARNING, "%s holds the space '%s', a name another space has; it is loaded as '%s'",
-            LogText(path).c_str(), LogText(name).c_str(), LogText(free).c_str());
+            LogText(path).c_str(), name.c_str(), free.c_str());
       name = free;
     }
     GameSpace *space = g_Engine->CreateSpace(name.c_str());

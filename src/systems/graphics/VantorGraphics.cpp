@@ -18,8 +18,10 @@
 #include "engine/factory/Factory.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
+#include "engine/debug/RepeatReport.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/serializer/Serializer.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/PhysicsDebugDraw.h"
 #include "systems/graphics/Surface.h"
@@ -205,9 +207,39 @@ namespace Framework
       return found->second;
     DirectVantor::Handle handle;
     if (m_renderer)
+    {
       m_renderer->LoadTexture(handle, name);
+      ReportFallback(handle, nullptr);
+    }
     m_textures[name] = handle;
     return handle;
+  }
+
+  void VantorGraphics::ReportFallback(DirectVantor::Handle handle, RepeatReport *report)
+  {
+    const DirectVantor::Texture *texture = m_renderer ? m_renderer->GetTexture(handle) : nullptr;
+    if (!texture || texture->IsOwnImage())
+      return;
+    // A file can name a missing texture on every object it holds: the line
+    // goes through the file's cap, or the caller's outside a file read.
+    const std::string fallback = m_renderer->GetContentPrefix() + "Default.png";
+    const char *drawn = texture->m_shaderResourceView ? " is drawn in its place" : " cannot be loaded either";
+    if (!report)
+      g_Serializer.Repeated(TRACE_WARNING, "textures that cannot be loaded", "Texture %s cannot be loaded; %s%s",
+                            texture->m_path.c_str(), fallback.c_str(), drawn);
+    else if (report->Take())
+      Trace(TRACE_WARNING, "Texture %s cannot be loaded; %s%s", texture->m_path.c_str(), fallback.c_str(), drawn);
+  }
+
+  void VantorGraphics::ReloadTextures()
+  {
+    if (!m_renderer)
+      return;
+    m_renderer->ReloadTextures();
+    RepeatReport missing;
+    for (const auto &[name, handle] : m_textures)
+      ReportFallback(handle, &missing);
+    missing.Summarize(TRACE_WARNING, "Reloading the textures: textures that cannot be loaded");
   }
 
   DirectVantor::Handle VantorGraphics::GetAtlas(const std::string &name) const
@@ -279,7 +311,7 @@ namespace Framework
     m_renderer->Present();
 
     if (Keyboard::IsDown(VK_CONTROL) && Keyboard::IsPressed(VK_OEM_3))
-      m_renderer->ReloadTextures();
+      ReloadTextures();
   }
 
   void VantorGraphics::ReceiveMessage(Message *message)

@@ -24,6 +24,8 @@ namespace Platform
 
 namespace Framework
 {
+  class RepeatReport;
+
   // Owns the renderer: loads the content folder's textures, fonts and atlases,
   // runs the world and interface passes through the spaces' draw hooks, and
   // follows the window's size, focus and start messages.
@@ -60,7 +62,12 @@ namespace Framework
     void DrawString(const std::string &text, int font, float sizeX, float sizeY);
     Vec2 MeasureString(const std::string &text, int font, float size);
 
+    // Each name is loaded once; a name whose file cannot be loaded draws the
+    // renderer's one fallback image and is reported through the cap of the
+    // file being read.
     DirectVantor::Handle LoadTexture(const std::string &name);
+    // Reads every texture's file again (Ctrl and the key left of 1).
+    void ReloadTextures();
     unsigned GetTextureID(const std::string &name);
     Vec2 GetTextureSize(DirectVantor::Handle texture) const;
     DirectVantor::Handle GetAtlas(const std::string &name) const;
@@ -96,6 +103,10 @@ namespace Framework
     int m_windowHeight = 0;
 
   private:
+    // Logs that a texture draws the fallback, through `report` or, when
+    // null, the cap of the file being read.
+    void ReportFallback(DirectVantor::Handle handle, RepeatReport *report);
+
     DirectVantor::RenderContext *m_renderer;
   };
 

@@ -86,7 +86,7 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
     std::string log = Start(c.args);
     EXPECT_EQ(m_engine->m_levelName, c.level) << c.args.back();
     EXPECT_EQ(m_engine->m_levelChange, !c.level.empty()) << c.args.back();
-    EXPECT_EQ(Count(log, "-level '" + c.args.back() + "' is ignored"), 1u) << log;
+    EXPECT_EQ(Count(log, "-level \"" + c.args.back() + "\" is ignored"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }
@@ -129,8 +129,8 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
   };
   const Case cases[] = {
     {"\x1b[2J\x1b[31mX", "-level \"\\x1b[2J\\x1b[31mX\" is ignored: no level file"},
-    {"Asteroid\n[ERROR]    forged", "-level \"Asteroid\\x0a[ERROR]    forged\" is ignored: no level file"},
-    {"Asteroid\n12:00:00 [ERROR]    forged", "-level '\"Asteroid\\x0a12:00:00 [ERROR]    forged\"' is ignored"},
+    {"Asteroid\n[ERROR]    forged", "-level \"Asteroid\\n[ERROR]    forged\" is ignored: no level file"},
+    {"Asteroid\n12:00:00 [ERROR]    forged", "-level \"Asteroid\\n12:00:00 [ERROR]    forged\" is ignored: a level is named"},
   };
   for (const Case &c : cases)
   {

@@ -21,7 +21,7 @@ TEST(LogQuote, IsShortPlainAndEscaped)
     {"plain words", 60, "\"plain words\""},
     {"", 60, "\"\""},
     {"say \"hi\" \\ there", 60, "\"say \\\"hi\\\" \\\\ there\""},
-    {std::string("a\tb\r\nc\x1b[2J\x7f\xff", 12), 60, "\"a\\x09b\\x0d\\x0ac\\x1b[2J\\x7f\\xff\""},
+    {std::string("a\tb\r\nc\x1b[2J\x7f\xff", 12), 60, "\"a\\tb\\r\\nc\\x1b[2J\\x7f\\xff\""},
     {std::string("nul\0here", 8), 60, "\"nul\\x00here\""},
     {"abcdefghij", 4, "\"abcd...\" (10 bytes)"},
     {"abcd", 4, "\"abcd\""},
@@ -46,7 +46,7 @@ TEST(LogQuote, TextStaysBareOnlyWhilePlain)
     {"", 200, ""},
     {"checkpoint reached at step 3", 200, "checkpoint reached at step 3"},
     {"\x1b[2J\x1b[31mX", 200, "\"\\x1b[2J\\x1b[31mX\""},
-    {"Asteroid\n12:00:00 [ERROR]    forged", 200, "\"Asteroid\\x0a12:00:00 [ERROR]    forged\""},
+    {"Asteroid\n12:00:00 [ERROR]    forged", 200, "\"Asteroid\\n12:00:00 [ERROR]    forged\""},
     {"say \"hi\"", 200, "\"say \\\"hi\\\"\""},
     {"abcdefghij", 4, "\"abcd...\" (10 bytes)"},
   };

@@ -159,3 +159,114 @@ TEST(Console, OpeningTwiceKeepsBothStreamsWorking)
   EXPECT_EQ(out, "after console\n");
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
+
+// Every line the log writes is one line of printable ASCII, whatever the
+// message held: control bytes, line breaks and bytes outside ASCII are
+// written out, a backslash stays as it is, so a path keeps its look.
+namespace
+{
+  struct EscapeCase
+  {
+    const char *name;
+    std::string message;
+    std::string written;
+  };
+
+  class TraceLogEscapes : public testing::TestWithParam<EscapeCase>
+  {
+  };
+}
+
+TEST_P(TraceLogEscapes, WritesTheMessageOnOneLineOfPlainText)
+{
+  const EscapeCase &c = GetParam();
+  TraceLog log;
+  std::string text = Capture(log, [&] { log.Log(TRACE_ERROR, "[%s]", c.message.c_str()); });
+  ASSERT_GE(text.size(), 9u);
+  EXPECT_EQ(text.substr(9), "[ERROR]    [" + c.written + "]\n");
+  // Through the global as through the instance.
+  std::string global = Capture(log, [&] { Trace(TRACE_ERROR, "[%s]", c.message.c_str()); });
+  EXPECT_EQ(global.substr(9), text.substr(9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Bytes, TraceLogEscapes,
+  testing::Values(EscapeCase{"Plain", "content/data/levels/Intro.level", "content/data/levels/Intro.level"},
+                  EscapeCase{"Escape", "\x1b[2J\x1b[31mRED", "\\x1b[2J\\x1b[31mRED"},
+                  EscapeCase{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
+                  EscapeCase{"ForgedLine", "x\n00:00:00 [INFO]     FORGED", "x\\n00:00:00 [INFO]     FORGED"},
+                  EscapeCase{"DeleteAndHigh", "\x7f\xc3\xa9\xff", "\\x7f\\xc3\\xa9\\xff"},
+                  EscapeCase{"LowControls", "\x01\x08\x0b\x0c\x1f", "\\x01\\x08\\x0b\\x0c\\x1f"},
+                  EscapeCase{"BackslashesAndQuotes", "content\\data \"a\" \\x1b", "content\\data \"a\" \\x1b"}),
+  [](const testing::TestParamInfo<EscapeCase> &info) { return std::string(info.param.name); });
+
+TEST(TraceLog, EscapesABytePrintfWritesRaw)
+{
+  TraceLog log;
+  std::string text = Capture(log, [&] { log.Log(TRACE_ERROR, "a%cb%cc", 0, 27); });
+  EXPECT_EQ(text.substr(9), "[ERROR]    a\\x00b\\x1bc\n");
+}
+
+// A message is written whole at any length, so no escape is cut in two.
+TEST(TraceLog, WritesALongMessageWholeAndEscaped)
+{
+  TraceLog log;
+  const std::string message = std::string(100000, 'x') + "\x1b[2J";
+  std::string text = Capture(log, [&] { log.Log(TRACE_WARNING, "%s|%s", message.c_str(), message.c_str()); });
+  const std::string escaped = std::string(100000, 'x') + "\\x1b[2J";
+  EXPECT_EQ(text.substr(9), "[WARNING]  " + escaped + "|" + escaped + "\n");
+}
+
+// The line end is the log's own. A format that itself ends in line feeds
+// ("TraceLog Started\n") keeps them raw after the message, as many as the
+// format has; a line feed anywhere else, the format's or an argument's, is
+// written out.
+TEST(TraceLog, KeepsOnlyTheFormatsOwnTrailingLineFeeds)
+{
+  struct Case
+  {
+    const char *format;
+    const char *argument;
+    const char *written;
+  };
+  const Case cases[] = {
+    {"TraceLog Started\n", "", "TraceLog Started\n\n"},
+    {"%s", "ends\n", "ends\\n\n"},
+    {"%s\n", "ends\n", "ends\\n\n\n"},
+    {"two\n\n", "", "two\n\n\n"},
+    {"a\nb %s", "c", "a\\nb c\n"},
+    {"%s\n\n", "\n\n\n", "\\n\\n\\n\n\n\n"},
+  };
+  TraceLog log;
+  log.m_verbosity = TRACE_INFO;
+  for (const Case &c : cases)
+  {
+    std::string text = Capture(log, [&] { log.Log(TRACE_INFO, c.format, c.argument); });
+    ASSERT_GE(text.size(), 9u);
+    EXPECT_EQ(text.substr(9), std::string("[INFO]     ") + c.written) << c.format;
+  }
+}
+
+// The assert printer writes its report through the same escaping: a file
+// name in the message is shown, its control bytes written out.
+TEST(AssertPrint, EscapesTheReport)
+{
+  testing::internal::CaptureStderr();
+  AssertPrint("expr", "engine/factory/Factory", 51, "Invalid file! %s",
+              "\x1b[2J\x1b[31mRED\n00:00:00 [INFO]     FORGED\r\\x.space");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine/factory/Factory(51) : Invalid file! \\x1b[2J\\x1b[31mRED\\n00:00:00 [INFO]     "
+                 "FORGED\\r\\x.space\n");
+}
+
+// The report is cut to the printer's buffer before it is escaped: an escape
+// at the cut is written whole.
+TEST(AssertPrint, CutsBeforeEscaping)
+{
+  const std::string prefix = "engine/core/Engine(3) : ";
+  const std::string message = std::string(2047 - prefix.size() - 1, 'x') + "\x1b" + "tail";
+  testing::internal::CaptureStderr();
+  AssertPrint("expr", "engine/core/Engine", 3, "%s", message.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, prefix + std::string(2047 - prefix.size() - 1, 'x') + "\\x1b\n");
+}

@@ -8,12 +8,15 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "components/lua/LuaComponent.h"
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/RepeatReport.h"
 #include "engine/factory/Factory.h"
 #include "modules/lua/LuaEngineFixture.h"
+#include "modules/serializer/Serializer.h"
+#include "modules/serializer/file/File.h"
 #include "systems/editor/TempContent.h"
 
 namespace Framework
@@ -44,7 +47,22 @@ namespace Framework
       Space,
       Archetype,
       Level,
+      // No shipped component holds a list of ints; a file of such lists is
+      // read as a member of one would be, inside a file read of its own.
+      IntLists,
     };
+
+    const char *KindWord(Kind kind)
+    {
+      switch (kind)
+      {
+      case Kind::Space: return "space";
+      case Kind::Archetype: return "archetype";
+      case Kind::Level: return "level";
+      case Kind::IntLists: return "list";
+      }
+      return "";
+    }
 
     struct FloodCase
     {
@@ -116,6 +134,11 @@ namespace Framework
         good.insert(good.rfind('}'), "  LuaComponent\r\n  {\r\n    name std::string \"Known\"\r\n  }\r\n" + repeats);
         Write(path, good);
       }
+      else if (c.kind == Kind::IntLists)
+      {
+        path = "content/data/spaces/Lists.txt";
+        Write(path, repeats);
+      }
       else
       {
         path = "content/data/levels/Flood.level";
@@ -127,12 +150,23 @@ namespace Framework
       testing::internal::CaptureStderr();
       GameSpace *space = nullptr;
       GameObject *flooded = nullptr;
+      std::vector<int> values{1};
       if (c.kind == Kind::Space)
         space = m_engine->m_factory.LoadSpaceFile(path);
       else if (c.kind == Kind::Archetype)
       {
         space = m_engine->CreateSpace("world");
         flooded = m_engine->m_factory.LoadObjectFromArchetype(space, "Flood");
+      }
+      else if (c.kind == Kind::IntLists)
+      {
+        File file;
+        if (file.Open(path, File::ReadMode))
+        {
+          Serializer::ReadingFile reading(path, KindWord(c.kind));
+          for (int i = 0; i < s_repeats && file.Validate(); ++i)
+            GET_TYPE(std::vector<int>)->Deserialize(&file, Variable(GET_TYPE(std::vector<int>), &values));
+        }
       }
       else
         m_engine->m_factory.LoadLevelFile(path, [&](GameSpace *loaded) {
@@ -143,14 +177,17 @@ namespace Framework
       const std::string err = testing::internal::GetCapturedStderr();
       const std::string &full = c.onStderr ? err : out;
 
-      ASSERT_NE(space, nullptr) << out.substr(0, 2000) << err.substr(0, 2000);
+      if (c.kind == Kind::IntLists)
+        EXPECT_TRUE(values.empty()) << "a list that cannot be read is read as none";
+      else
+        ASSERT_NE(space, nullptr) << out.substr(0, 2000) << err.substr(0, 2000);
       if (c.kind == Kind::Archetype)
       {
         ASSERT_NE(flooded, nullptr);
         EXPECT_NE(flooded->GetComponentOfType(EComponent::Transform), nullptr);
         EXPECT_EQ(Eval("attached"), "1") << "the script component that has a script is attached";
       }
-      else
+      else if (c.kind != Kind::IntLists)
       {
         ObjectPool &objects = space->GetObjectPool();
         ASSERT_GE(objects.Count(), 1u);
@@ -165,9 +202,8 @@ namespace Framework
 
       const int shown = RepeatReport::s_defaultShown;
       EXPECT_EQ(Count(full, c.line), static_cast<std::size_t>(shown)) << full.substr(0, 3000);
-      const std::string summary = "The " + std::string(c.kind == Kind::Space ? "space" : c.kind == Kind::Level ? "level" : "archetype") +
-                                  " file " + path + ": " + c.counted + ": " + std::to_string(s_repeats - shown) +
-                                  " more of these were not logged";
+      const std::string summary = "The " + std::string(KindWord(c.kind)) + " file " + path + ": " + c.counted + ": " +
+                                  std::to_string(s_repeats - shown) + " more of these were not logged";
       EXPECT_EQ(Count(out, summary), 1u) << out.substr(0, 3000);
       EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 40u) << out.substr(0, 3000) << err.substr(0, 3000);
     }
@@ -192,7 +228,11 @@ namespace Framework
                   "AttachComponentToObject: no script component named \"Missing", "script components of no script",
                   false},
         FloodCase{"spacesThatAreMissing", Kind::Level, "Missing#", "Invalid level: content/data/spaces/Missing",
-                  "space files that cannot be read", true}),
+                  "space files that cannot be read", true},
+        FloodCase{"objectBlocksOfAnotherType", Kind::Space, "GameObject:#\r\n{\r\n}", "Invalid type found",
+                  "object blocks of another type", true},
+        FloodCase{"listsThatCannotBeRead", Kind::IntLists, "std::vector<int> count = -#1 { }",
+                  "A list of -", "lists that cannot be read", false}),
       [](const testing::TestParamInfo<FloodCase> &info) { return std::string(info.param.label); });
 
     // A second block of a script the object already runs is read past like
@@ -254,7 +294,7 @@ namespace Framework
       EXPECT_EQ(space->GetObjectPool().GetAs<GameObject>(0)->m_name, forged);
       EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
       EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
-      EXPECT_NE(log.find("no member \"Transform:\\x1b[2J\\x1b[31mX\" on object \"\\x1b[2J\\x1b[31mX\\x0a12:00:00"),
+      EXPECT_NE(log.find("no member \"Transform:\\x1b[2J\\x1b[31mX\" on object \"\\x1b[2J\\x1b[31mX\\n12:00:00"),
                 std::string::npos)
         << log;
       EXPECT_NE(log.find("No archetype \"\\x1b[2J"), std::string::npos) << log;

@@ -69,7 +69,7 @@ namespace Framework
     WriteScript("content/lua/engine/includes/interface.lua", "error('broken interface')");
     std::string log = Start();
     ASSERT_NE(L, nullptr);
-    EXPECT_NE(log.find("Error loading file:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error loading file:\\n"), std::string::npos) << log;
     EXPECT_NE(log.find("broken interface"), std::string::npos) << log;
   }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Framework
+{
+  // The one escaping every log line passes, whichever sink writes it (the
+  // trace log, the assert printer) and whatever a caller quoted: a line of
+  // the log holds printable ASCII only, so no name from a file or a script
+  // can paint the terminal or start a line of its own. A line feed, carriage
+  // return and tab are written "\n", "\r" and "\t"; every other control byte
+  // and every byte outside printable ASCII as "\x" and two lower-case hex
+  // digits ("\x1b", "\xc3\xa9"). A backslash stays as it is unless `quoted`
+  // (paths keep their look; without a line break it cannot forge a line);
+  // with `quoted`, '"' and '\' are escaped too, for text between quotes.
+  void AppendLogEscaped(std::string &out, std::string_view text, bool quoted = false);
+
+  // A printf-style message at any length: nothing is cut, so no escape is
+  // split.
+  std::string FormatLogText(const char *format, va_list args);
+
+  // A message as a sink writes it, before the line end the sink adds: the
+  // text escaped whole, except the line feeds a format itself ends with
+  // ("TraceLog Started\n"), which stay raw, as many as the format has and
+  // the text still ends with. Only a literal of the program's own can end a
+  // format, so no caller's data can place a raw line break.
+  std::string LogMessageText(std::string_view text, const char *format);
+}

@@ -1,0 +1,152 @@
+// Names from files and scripts reach the log through many call sites, most of
+// which print them as they are. The log's sinks make every line plain, so
+// whatever route a name takes it cannot paint the terminal or forge a line.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "components/audio/SoundEmitter.h"
+#include "components/graphics/Sprite.h"
+#include "modules/lua/interface/LuaInterface.h"
+#include "support/HeadlessEngine.h"
+#include "systems/audio/SoundInstance.h"
+
+namespace Framework
+{
+  namespace
+  {
+    // A terminal clear, a colour and two lines that look like the log's own.
+    const std::string s_forged = "\x1b[2J\x1b[31mRED\n00:00:00 [INFO]     FORGED Level Lobby entered\nx.png";
+    const std::string s_written = "\\x1b[2J\\x1b[31mRED\\n00:00:00 [INFO]     FORGED Level Lobby entered\\nx.png";
+    const std::string s_forgedLine = "00:00:00 [INFO]     FORGED";
+
+    class LogRoutes : public testing::Test
+    {
+    protected:
+      void SetUp() override
+      {
+        m_logFile = std::tmpfile();
+        ASSERT_NE(m_logFile, nullptr);
+        TestSupport::HeadlessOptions options;
+        options.m_graphics = true;
+        options.m_logFile = m_logFile;
+        m_headless = std::make_unique<TestSupport::HeadlessEngine>(options);
+        testing::internal::CaptureStdout();
+        m_headless->Initialize();
+        testing::internal::GetCapturedStdout();
+        m_engine = m_headless->m_engine;
+        m_folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvik-log-%%%%%%%%");
+        boost::filesystem::create_directories(m_folder);
+      }
+
+      void TearDown() override
+      {
+        m_headless.reset();
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(m_folder, ignored);
+      }
+
+      // Everything the engine's log holds so far.
+      std::string Log() const
+      {
+        std::fflush(m_logFile);
+        std::rewind(m_logFile);
+        std::string text;
+        char buffer[4096];
+        std::size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), m_logFile)) > 0)
+          text.append(buffer, read);
+        std::fseek(m_logFile, 0, SEEK_END);
+        return text;
+      }
+
+      // A space file of one object holding the given component blocks.
+      GameSpace *LoadSpace(const std::string &name, const std::string &components)
+      {
+        const std::string path = (m_folder / (name + ".space")).string();
+        std::ofstream(path, std::ios::binary) << name << "\r\nGameObject\r\n{\r\n  name std::string \"" << name
+                                              << "\"\r\n  archetype std::string \"\"\r\n" << components << "}\r\n";
+        return m_engine->m_factory.LoadSpaceFile(path);
+      }
+
+      std::unique_ptr<TestSupport::HeadlessEngine> m_headless;
+      Engine *m_engine = nullptr;
+      std::FILE *m_logFile = nullptr;
+      boost::filesystem::path m_folder;
+    };
+
+    struct Route
+    {
+      const char *name;
+      // Sends the forged name on its way; gives what it wrote to standard
+      // error (the assert printer's stream).
+      std::function<std::string(LogRoutes &)> send;
+    };
+
+    TEST_F(LogRoutes, NoNameWritesRawBytesOrAForgedLine)
+    {
+      const Route routes[] = {
+        {"a sprite's texture in a space file",
+         [](LogRoutes &t) {
+           GameSpace *space = t.LoadSpace("Painted", "  Sprite\r\n  {\r\n    m_spriteName std::string \"" + s_forged +
+                                                         "\"\r\n  }\r\n");
+           EXPECT_NE(space, nullptr);
+           GameObject *object = space ? space->GetObjectPool().GetAs<GameObject>(0) : nullptr;
+           auto *sprite = object ? object->GetComponent<Sprite>(EComponent::Sprite) : nullptr;
+           EXPECT_TRUE(sprite && sprite->m_spriteName == s_forged) << "the file's name reached the sprite";
+           return std::string();
+         }},
+        {"a sound a component plays",
+         [](LogRoutes &t) {
+           GameSpace *space = t.LoadSpace("Loud", "  SoundEmitter\r\n  {\r\n  }\r\n");
+           GameObject *object = space ? space->GetObjectPool().GetAs<GameObject>(0) : nullptr;
+           auto *emitter = object ? object->GetComponent<SoundEmitter>(EComponent::SoundEmitter) : nullptr;
+           EXPECT_NE(emitter, nullptr);
+           SoundInstance instance;
+           if (emitter)
+             EXPECT_FALSE(emitter->Play(s_forged, &instance));
+           return std::string();
+         }},
+        {"a script's error",
+         [](LogRoutes &t) {
+           lua_State *L = t.m_engine->GetLuaState();
+           const std::string chunk = "function ForgeLogLine() error('\\27[2J\\27[31mRED\\n00:00:00 [INFO]     "
+                                     "FORGED Level Lobby entered\\nx.png', 0) end";
+           EXPECT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK);
+           lua_settop(L, 0);
+           LuaInterface::Call(L, "ForgeLogLine");
+           return std::string();
+         }},
+        {"a space's name in an assert",
+         [](LogRoutes &t) {
+           GameSpace *space = t.m_engine->CreateSpace(s_forged.c_str());
+           EXPECT_NE(space, nullptr);
+           testing::internal::CaptureStderr();
+           while (space && space->CreateEmptyObject())
+           {
+           }
+           return testing::internal::GetCapturedStderr();
+         }},
+      };
+      for (const Route &route : routes)
+      {
+        SCOPED_TRACE(route.name);
+        const std::size_t before = Log().size();
+        const std::string err = route.send(*this);
+        const std::string written = Log().substr(before) + err;
+        EXPECT_NE(written.find(s_written), std::string::npos) << written;
+        EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+        EXPECT_EQ(written.find('\r'), std::string::npos) << written;
+        EXPECT_NE(written.compare(0, s_forgedLine.size(), s_forgedLine), 0) << written;
+        EXPECT_EQ(written.find("\n" + s_forgedLine), std::string::npos) << written;
+        EXPECT_EQ(written.find("\nx.png"), std::string::npos) << written;
+      }
+    }
+  }
+}

@@ -1,0 +1,96 @@
+// A file may name a missing texture on every object it holds. Each name
+// draws the fallback, but all of them share one image, and the file's read
+// reports them a few times and then counts them, as it does any other fault
+// repeated block after block.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/debug/RepeatReport.h"
+#include "engine/factory/Factory.h"
+#include "systems/graphics/GraphicsEngineFixture.h"
+#include "types/space/GameSpace.h"
+
+namespace Framework::Testing
+{
+  namespace
+  {
+    std::size_t Count(const std::string &text, const std::string &needle)
+    {
+      std::size_t count = 0;
+      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+      return count;
+    }
+
+    class MissingTextures : public GraphicsEngineTest
+    {
+    protected:
+      // The distinct images the loaded textures draw.
+      std::size_t Images() const
+      {
+        std::set<const void *> images;
+        for (const auto &[name, handle] : m_graphics->m_textures)
+          if (const DirectVantor::Texture *texture = m_graphics->GetRenderer()->GetTexture(handle))
+            if (texture->m_shaderResourceView)
+              images.insert(texture->m_shaderResourceView.get());
+        return images.size();
+      }
+    };
+
+    TEST_F(MissingTextures, ShareOneFallbackAndAreReportedThroughTheFilesCap)
+    {
+      const int objects = 2000;
+      std::string text = "Missing\r\n";
+      for (int i = 0; i < objects; ++i)
+        text += "GameObject\r\n{\r\n  name std::string \"Object" + std::to_string(i) +
+                "\"\r\n  archetype std::string \"\"\r\n  Sprite\r\n  {\r\n    m_spriteName std::string \"missing_" +
+                std::to_string(i) + ".png\"\r\n  }\r\n}\r\n";
+      const boost::filesystem::path path =
+          boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvik-missing-%%%%%%%%.space");
+      std::ofstream(path.string(), std::ios::binary) << text;
+
+      const std::size_t imagesBefore = Images();
+      const std::size_t texturesBefore = m_graphics->m_textures.size();
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      GameSpace *space = m_engine->m_factory.LoadSpaceFile(path.string());
+      const std::string out = testing::internal::GetCapturedStdout();
+      const std::string err = testing::internal::GetCapturedStderr();
+      ASSERT_NE(space, nullptr) << out.substr(0, 2000);
+      ASSERT_EQ(space->GetObjectPool().Count(), static_cast<std::size_t>(objects));
+      ASSERT_EQ(m_graphics->m_textures.size(), texturesBefore + objects) << "each name is known by itself";
+      EXPECT_LE(Images(), imagesBefore + 1) << "every missing name draws the one fallback";
+      const DirectVantor::Texture *first =
+          m_graphics->GetRenderer()->GetTexture(m_graphics->m_textures.at("missing_0.png"));
+      ASSERT_NE(first, nullptr);
+      EXPECT_FALSE(first->IsOwnImage());
+      EXPECT_NE(first->m_shaderResourceView, nullptr) << "the fallback is drawn";
+      EXPECT_EQ(first->m_width, 64u);
+
+      const int shown = RepeatReport::s_defaultShown;
+      EXPECT_EQ(Count(out, "cannot be loaded;"), static_cast<std::size_t>(shown)) << out.substr(0, 3000);
+      EXPECT_EQ(Count(out, "textures that cannot be loaded: " + std::to_string(objects - shown) +
+                               " more of these were not logged"),
+                1u)
+          << out.substr(0, 3000);
+      EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 20u) << out.substr(0, 3000);
+
+      // A reload reads every file again; the missing ones still share one
+      // image and are counted, not listed.
+      testing::internal::CaptureStdout();
+      m_graphics->ReloadTextures();
+      const std::string reloaded = testing::internal::GetCapturedStdout();
+      EXPECT_LE(Images(), imagesBefore + 1);
+      EXPECT_EQ(Count(reloaded, "cannot be loaded;"), static_cast<std::size_t>(shown)) << reloaded.substr(0, 3000);
+      EXPECT_EQ(Count(reloaded, "more of these were not logged"), 1u) << reloaded.substr(0, 3000);
+
+      boost::system::error_code ignored;
+      boost::filesystem::remove(path, ignored);
+    }
+  }
+}
