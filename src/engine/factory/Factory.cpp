@@ -385,7 +385,8 @@ namespace Framework
     if (!space)
       return false;
     // The file is only replaced once its present form is safe in a backup.
-    if (!BackUpBeforeReplacing(path))
+    std::string backup;
+    if (!BackUp(path, backup))
     {
       Trace(TRACE_ERROR, "Saving %s failed: it could not be backed up; the previous file is kept", path.c_str());
       return false;
@@ -445,41 +446,41 @@ namespace Framework
 
   std::string Factory::Backup(const std::string &path)
   {
+    std::string backup;
+    BackUp(path, backup);
+    return backup;
+  }
+
+  bool Factory::BackUp(const std::string &path, std::string &backup)
+  {
+    backup.clear();
     // Read through one open, whatever its size: a save must not lose a file
-    // for being large.
+    // for being large. Nothing there is nothing to back up.
     std::vector<std::uint8_t> bytes;
     std::string refusal;
     const ContentFileState state = ReadContentFile(path, "backed-up", bytes, UINTMAX_MAX, &refusal);
     if (state == ContentFileState::Missing)
-      return std::string();
-    std::string backup = BackupPath(path);
+      return true;
+    const std::string copy = BackupPath(path);
     if (state != ContentFileState::Readable)
     {
       Trace(TRACE_ERROR, "Could not read %s to back it up; %s is kept (%s)", LogText(path).c_str(),
-            LogText(backup).c_str(), refusal.c_str());
-      return std::string();
+            LogText(copy).c_str(), refusal.c_str());
+      return false;
     }
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(backup).parent_path();
+    std::filesystem::path folder = std::filesystem::path(copy).parent_path();
     if (!folder.empty())
       std::filesystem::create_directories(folder, error);
     // A backup of the same second is only replaced by a whole new one.
-    if (!WriteWhole(backup, std::string(bytes.begin(), bytes.end())))
+    if (!WriteWhole(copy, std::string(bytes.begin(), bytes.end())))
     {
-      Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", LogText(path).c_str(), LogText(backup).c_str(),
+      Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", LogText(path).c_str(), LogText(copy).c_str(),
             std::strerror(errno));
-      return std::string();
+      return false;
     }
-    return backup;
-  }
-
-  bool Factory::BackUpBeforeReplacing(const std::string &path)
-  {
-    std::error_code error;
-    // Nothing to back up is no failure; anything there must be copied first.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-      return true;
-    return !Backup(path).empty();
+    backup = copy;
+    return true;
   }
 
   const Archetype &Factory::GetArchetype(const std::string &name) const

@@ -114,9 +114,9 @@ namespace Framework
 
     // Writes the space through a temporary that replaces the path when complete.
     bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
-    // Backs up the file at the path when there is one; false when there is
-    // one that could not be backed up.
-    bool BackUpBeforeReplacing(const std::string &path);
+    // Backs up the file at the path when there is one, through one open;
+    // false when there is one that could not be backed up.
+    bool BackUp(const std::string &path, std::string &backup);
   };
 
   extern Factory *g_Factory;
