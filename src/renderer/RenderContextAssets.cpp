@@ -1,4 +1,5 @@
 #include <fstream>
+#include <sstream>
 
 #include "engine/debug/ContentFile.h"
 #include "engine/debug/TraceLog.h"
@@ -110,13 +111,13 @@ namespace DirectVantor
     ForgetHeldLight();
     out = Handle::Invalid();
     const std::string path = m_contentPrefix + name;
-    const Framework::ContentFileState state = Framework::CheckContentFile(NormalizePath(path), "atlas");
-    std::ifstream file;
-    if (state == Framework::ContentFileState::Readable)
-      file.open(NormalizePath(path), std::ios::binary);
+    // Read through the one open that judged the file.
+    std::vector<std::uint8_t> bytes;
+    const Framework::ContentFileState state = Framework::ReadContentFile(NormalizePath(path), "atlas", bytes);
+    std::istringstream file(std::string(bytes.begin(), bytes.end()));
     auto atlas = std::make_unique<Atlas>();
     bool loaded = false;
-    if (!file.is_open() || !file.good())
+    if (state != Framework::ContentFileState::Readable)
     {
       Trace(TRACE_ERROR, "Renderer: atlas %s cannot be opened; it stays empty", path.c_str());
     }

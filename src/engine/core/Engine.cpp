@@ -135,7 +135,7 @@ namespace Framework
   {
     // A level is named, not placed: its name never leads out of the levels folder.
     std::string level = name ? name : "";
-    if (!IsPlainFileName(level))
+    if (!IsContentName(level))
     {
       Trace(TRACE_ERROR, "Level '%s' is not loaded: a level is named by a plain name, without folders",
             level.c_str());
@@ -150,7 +150,9 @@ namespace Framework
   {
     // The level's file is found before anything goes: a level that cannot
     // be read leaves the game as it is instead of without a space to show.
-    if (!m_factory.CanReadLevel(m_levelName))
+    // It is read once, here: what is loaded below is what was judged.
+    std::string text;
+    if (!m_factory.ReadLevel(m_levelName, text))
     {
       Trace(TRACE_ERROR, "Level %s is not loaded: no level file of that name can be read; nothing changes",
             LogQuote(m_levelName).c_str());
@@ -170,7 +172,7 @@ namespace Framework
     m_levelChange = false;
     const Factory::SpaceCallback callback = std::move(m_levelCallback);
     m_levelCallback = nullptr;
-    m_factory.LoadLevel(level.c_str(), callback);
+    m_factory.LoadLevelText(ContentPath(ContentKind::Level, level, "The level is not loaded"), text, callback);
     // A quit seen while loading ends the program here: the half-loaded
     // level is never entered, so nothing of it runs a frame or starts.
     if (!m_running)
@@ -210,11 +212,11 @@ namespace Framework
     };
     if (!taken(name))
       return name;
-    // A safe name keeps within the longest name a level reads: its start
-    // gives way to the marks.
+    // A name that can be a file's stays one with its marks, within the
+    // longest such name: its start gives way to the marks.
     const auto marked = [&name](const std::string &marks) {
-      if (IsSafeSpaceFileName(name) && name.size() + marks.size() > Factory::s_spaceNameLimit)
-        return name.substr(0, Factory::s_spaceNameLimit - marks.size()) + marks;
+      if (IsContentName(name) && name.size() + marks.size() > CONTENT_NAME_LIMIT)
+        return name.substr(0, CONTENT_NAME_LIMIT - marks.size()) + marks;
       return name + marks;
     };
     const std::string once = "[nametaken]";

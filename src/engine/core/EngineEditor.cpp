@@ -15,17 +15,24 @@ namespace Framework
 {
   namespace
   {
-    // The snapshot files in directory order (sorted, so every run restores in one order).
-    std::vector<std::string> SnapshotFiles()
+    // The names of the snapshots, sorted, so every run restores in one
+    // order. A snapshot is a file named after its space with the snapshot
+    // extension; the factory finds its path (and refuses a name that can be
+    // no file's), so nothing else in the folder is taken for one.
+    std::vector<std::string> SnapshotNames()
     {
-      std::vector<std::string> files;
+      std::vector<std::string> names;
+      const std::string extension = SNAPSHOT_EXTENSION;
       boost::system::error_code error;
       for (boost::filesystem::directory_iterator it(SNAPSHOT_FOLDER, error), end; !error && it != end;
            it.increment(error))
-        if (boost::filesystem::is_regular_file(it->path(), error))
-          files.push_back(it->path().generic_string());
-      std::sort(files.begin(), files.end());
-      return files;
+      {
+        const std::string file = it->path().filename().string();
+        if (file.size() > extension.size() && file.compare(file.size() - extension.size(), std::string::npos, extension) == 0)
+          names.push_back(file.substr(0, file.size() - extension.size()));
+      }
+      std::sort(names.begin(), names.end());
+      return names;
     }
   }
 
@@ -71,12 +78,8 @@ namespace Framework
     for (GameSpace *space : m_spaces)
     {
       const std::string &name = space->GetName();
-      if (!IsSafeSpaceFileName(name))
-      {
-        Trace(TRACE_ERROR, "Play in editor did not start: the space name %s can't be used as a file name",
-              LogQuote(name).c_str());
+      if (ContentPath(ContentKind::Snapshot, name, "Play in editor did not start").empty())
         return false;
-      }
       if (std::find(names.begin(), names.end(), name) != names.end())
       {
         Trace(TRACE_ERROR, "Play in editor did not start: two spaces are named %s", LogQuote(name).c_str());
@@ -88,17 +91,20 @@ namespace Framework
     // replaced, and leave the folder, so only this play's spaces come back.
     boost::system::error_code error;
     boost::filesystem::create_directories(SNAPSHOT_FOLDER, error);
-    for (const std::string &file : SnapshotFiles())
+    for (const std::string &name : SnapshotNames())
     {
+      const std::string file = ContentPath(ContentKind::Snapshot, name, "An old snapshot is left in place");
+      if (file.empty())
+        continue;
       m_factory.Backup(file);
       boost::filesystem::remove(file, error);
     }
     for (GameSpace *space : m_spaces)
     {
-      std::string path = SNAPSHOT_FOLDER + space->GetName() + ".level";
-      if (!m_factory.SaveSnapshot(space, path))
+      if (!m_factory.SaveSnapshot(space))
       {
-        Trace(TRACE_ERROR, "Play in editor did not start: the snapshot %s could not be written", path.c_str());
+        Trace(TRACE_ERROR, "Play in editor did not start: the snapshot %s could not be written",
+              LogText(ContentPath(ContentKind::Snapshot, space->GetName(), nullptr)).c_str());
         return false;
       }
     }
@@ -110,8 +116,8 @@ namespace Framework
     Trace(TRACE_DEBUG, "Starting PIE mode.");
     m_startPIE = false;
     m_editing = false;
-    for (const std::string &file : SnapshotFiles())
-      m_factory.LoadSnapshot(file);
+    for (const std::string &name : SnapshotNames())
+      m_factory.LoadSnapshot(name);
   }
 
   void Engine::ReloadEditor()
@@ -122,9 +128,9 @@ namespace Framework
     Trace(TRACE_DEBUG, "Reloading the editor.");
     m_reloadEditor = false;
     CreateEditorBar();
-    for (const std::string &file : SnapshotFiles())
+    for (const std::string &name : SnapshotNames())
     {
-      GameSpace *space = m_factory.LoadSnapshot(file);
+      GameSpace *space = m_factory.LoadSnapshot(name);
       if (!space)
         continue;
       space->OpenTweakBar();
@@ -146,11 +152,9 @@ namespace Framework
       return false;
     }
     // A space is stored in (and played back from) the file named after it.
-    if (!IsSafeSpaceFileName(name))
+    if (!IsContentName(name))
     {
-      Trace(TRACE_WARNING,
-            "Space '%s' keeps its name: '%.200s' can't be used as a file name (no folders, no blank at its end)",
-            space->m_name.c_str(), name.c_str());
+      Trace(TRACE_WARNING, "Space '%s' keeps its name: %s", space->m_name.c_str(), ContentNameRefusal(name).c_str());
       return false;
     }
     auto named = m_spacesByName.find(space->m_name);

@@ -112,12 +112,9 @@ namespace Framework
       // one that cannot be a file name is refused here, where the script
       // asks for it, not later where a save or play could not go on.
       const std::string asked = name ? name : "";
-      if (!IsSafeSpaceFileName(asked))
+      if (!IsContentName(asked))
       {
-        Trace(TRACE_ERROR,
-              "engine.CreateSpace: no space is made: the name %s can't be used as a file name (no folders, no blank "
-              "at its end, at most %zu characters)",
-              LogQuote(asked).c_str(), Factory::s_spaceNameLimit);
+        Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: %s", ContentNameRefusal(asked).c_str());
         return nullptr;
       }
       if (!g_Engine->ScriptMayMakeSpace())

@@ -140,7 +140,7 @@ namespace Framework
     // A start level is a plain name, as every level name is; any other
     // starts the program as if none was given.
     const std::string &startLevel = GetTestOptions().m_startLevel;
-    const bool plainStart = IsPlainFileName(startLevel);
+    const bool plainStart = IsContentName(startLevel);
     if (!startLevel.empty() && !plainStart)
       Trace(TRACE_ERROR, "-level %s is ignored: a level is named by a plain name, without folders",
             LogQuote(startLevel).c_str());

@@ -3,9 +3,12 @@
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 
+#include <cerrno>
 #include <cstdarg>
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Framework
 {
@@ -29,61 +32,79 @@ namespace Framework
     }
   }
 
+  ContentFileState OpenContentFile(const std::string &path, const char *kind, std::FILE *&file, std::uintmax_t limit,
+                                   std::string *refusal)
+  {
+    file = nullptr;
+    const char *what = kind ? kind : "content";
+    // Without blocking, a pipe or device of the file's name opens at once
+    // and is refused below instead of waiting for a writer.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+    {
+      if (errno == ENOENT || errno == ENOTDIR || path.empty())
+        return ContentFileState::Missing;
+      if (errno == EACCES || errno == EPERM)
+        return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be opened; it is skipped", what,
+                      LogText(path).c_str());
+      return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read (%s); it is skipped", what,
+                    LogText(path).c_str(), std::strerror(errno));
+    }
+    struct stat status{};
+    ContentFileState state = ContentFileState::Readable;
+    if (::fstat(descriptor, &status) != 0)
+      state = Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read (%s); it is skipped", what,
+                     LogText(path).c_str(), std::strerror(errno));
+    else if (!S_ISREG(status.st_mode))
+      state = Refuse(refusal, ContentFileState::NotAFile,
+                     "The %s file %s is a folder or another non-file; it is skipped", what, LogText(path).c_str());
+    else if (static_cast<std::uintmax_t>(status.st_size) > limit)
+      state = Refuse(refusal, ContentFileState::TooLarge,
+                     "The %s file %s holds %ju bytes, more than the %ju a %s file may hold; it is skipped", what,
+                     LogText(path).c_str(), static_cast<std::uintmax_t>(status.st_size), limit, what);
+    else
+    {
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+      file = ::fdopen(descriptor, "rb");
+      if (!file)
+        state = Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be opened; it is skipped", what,
+                       LogText(path).c_str());
+    }
+    if (!file)
+      ::close(descriptor);
+    return state;
+  }
+
   ContentFileState CheckContentFile(const std::string &path, const char *kind, std::uintmax_t limit,
                                     std::string *refusal)
   {
-    namespace fs = std::filesystem;
-    const char *what = kind ? kind : "content";
-    const std::string shown = LogText(path);
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found)
-      return ContentFileState::Missing;
-    if (error)
-      return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read (%s); it is skipped", what,
-                    shown.c_str(), error.message().c_str());
-    if (status.type() != fs::file_type::regular)
-      return Refuse(refusal, ContentFileState::NotAFile, "The %s file %s is a folder or another non-file; it is skipped",
-                    what, shown.c_str());
-    std::uintmax_t size = fs::file_size(path, error);
-    if (error)
-      return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read (%s); it is skipped", what,
-                    shown.c_str(), error.message().c_str());
-    if (size > limit)
-      return Refuse(refusal, ContentFileState::TooLarge,
-                    "The %s file %s holds %ju bytes, more than the %ju a %s file may hold; it is skipped", what,
-                    shown.c_str(), size, limit, what);
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-      return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be opened; it is skipped", what,
-                    shown.c_str());
-    std::fclose(file);
-    return ContentFileState::Readable;
+    std::FILE *file = nullptr;
+    ContentFileState state = OpenContentFile(path, kind, file, limit, refusal);
+    if (file)
+      std::fclose(file);
+    return state;
   }
 
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
-                                   std::uintmax_t limit)
+                                   std::uintmax_t limit, std::string *refusal)
   {
     out.clear();
-    ContentFileState state = CheckContentFile(path, kind, limit);
+    std::FILE *file = nullptr;
+    ContentFileState state = OpenContentFile(path, kind, file, limit, refusal);
     if (state != ContentFileState::Readable)
       return state;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-      return ContentFileState::Unreadable;
     unsigned char buffer[65536];
     std::size_t got = 0;
     // The file may have grown since it was measured; the bound still holds.
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && out.size() <= limit)
+    while (out.size() <= limit && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
       out.insert(out.end(), buffer, buffer + got);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed || out.size() > limit)
     {
-      Trace(TRACE_ERROR, "The %s file %s cannot be read whole; it is skipped", kind ? kind : "content",
-            LogText(path).c_str());
       out.clear();
-      return ContentFileState::Unreadable;
+      return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read whole; it is skipped",
+                    kind ? kind : "content", LogText(path).c_str());
     }
     return ContentFileState::Readable;
   }

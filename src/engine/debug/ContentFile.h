@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,22 @@ namespace Framework
   constexpr std::uintmax_t CONTENT_FILE_LIMIT = 16u * 1024u * 1024u;
   constexpr std::uintmax_t SHADER_FILE_LIMIT = 1024u * 1024u;
 
-  // Whether the path names a regular, readable file within the limit. Every
-  // answer but Readable and Missing is logged, naming the kind of file; a
-  // missing file is left to the caller, whose message it has always been.
-  // With `refusal`, that line is put there instead, for a caller that logs
-  // it under a count of its own.
+  // Opens the file once and judges it by that open: the open descriptor
+  // must be a regular file within the limit. Every answer but Readable and
+  // Missing is logged, naming the kind of file; a missing file is left to the
+  // caller, whose message it has always been. With `refusal`, that line is
+  // put there instead, for a caller that logs it under a count of its own.
+  // On Readable, `file` holds the open file, for the caller to read and close;
+  // nothing else is ever opened, so what was judged is what is read.
+  ContentFileState OpenContentFile(const std::string &path, const char *kind, std::FILE *&file,
+                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
+
+  // OpenContentFile, closed again at once, for a loader that hands the path
+  // to a library of its own.
   ContentFileState CheckContentFile(const std::string &path, const char *kind,
                                     std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
 
-  // Reads the whole file after the check; never throws.
+  // Reads the whole file through one open; never throws.
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
-                                   std::uintmax_t limit = CONTENT_FILE_LIMIT);
+                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <sstream>
 #include <unistd.h>
 #include <utility>
@@ -35,21 +35,32 @@ namespace Framework
   const char *const ARCHETYPE_EXTENSION = ".arche";
   const char *const BACKUP_FOLDER = "backup/";
   const char *const SNAPSHOT_FOLDER = "cache/spaces/";
+  const char *const SNAPSHOT_EXTENSION = ".level";
   const char *const ARCHETYPE_PREFIX = "ach_";
 
   namespace
   {
     const char *const s_source = "engine/factory/Factory";
 
-    // Whether a content file can be read. Its refusal, and the "Invalid"
-    // line that follows it, are counted under `repeated` while another file
-    // is read (a level naming spaces, a space naming archetypes): that file
-    // can name one that cannot be read on every line.
-    bool ReadableFile(const std::string &path, const char *kind, const char *repeated, const char *invalid)
+    // Opens a content file for `file` to read, judged by that one open. Its
+    // refusal, and the "Invalid" line that follows it, are counted under
+    // `repeated` while another file is read (a level naming spaces, a space
+    // naming archetypes): that file can name one that cannot be read on
+    // every line.
+    bool OpenReadable(File &file, const std::string &path, const char *kind, const char *repeated,
+                      const char *invalid, bool quietWhenMissing = false)
     {
       std::string refusal;
-      if (CheckContentFile(path, kind, CONTENT_FILE_LIMIT, &refusal) == ContentFileState::Readable)
-        return true;
+      std::FILE *opened = nullptr;
+      const ContentFileState state = OpenContentFile(path, kind, opened, CONTENT_FILE_LIMIT, &refusal);
+      if (state == ContentFileState::Readable)
+      {
+        file.Adopt(opened);
+        if (file.Validate())
+          return true;
+      }
+      if (state == ContentFileState::Missing && quietWhenMissing)
+        return false;
       if (g_Serializer.TakeRepeated(TRACE_ERROR, repeated))
       {
         if (!refusal.empty())
@@ -60,7 +71,7 @@ namespace Framework
     }
 
     // Lines may end in "\r\n" as the files are stored, or in "\n".
-    bool ReadLine(std::ifstream &in, std::string &line)
+    bool ReadLine(std::istream &in, std::string &line)
     {
       if (!std::getline(in, line))
         return false;
@@ -71,16 +82,21 @@ namespace Framework
     // A space is saved to the file named after it: one whose stored name can
     // be no file name takes the name of the file it came from, so a save
     // writes it back there (and its level keeps naming it) instead of
-    // outside the content folder.
+    // outside the content folder. Empty when neither can be a file's name:
+    // such a space could never be saved.
     std::string StoredSpaceName(const std::string &path, const std::string &stored)
     {
-      if (IsSafeSpaceFileName(stored))
+      if (IsContentName(stored))
         return stored;
       std::string file = std::filesystem::path(path).stem().string();
-      if (!IsSafeSpaceFileName(file))
-        return stored;
-      Trace(TRACE_WARNING, "%s names its space %s, which can't be a file name; the space is named %s", path.c_str(),
-            LogQuote(stored).c_str(), LogQuote(file).c_str());
+      if (!IsContentName(file))
+      {
+        Trace(TRACE_ERROR, "The space file %s is not loaded: %s, nor is the file's own name one",
+              LogText(path).c_str(), ContentNameRefusal(stored).c_str());
+        return std::string();
+      }
+      Trace(TRACE_WARNING, "The space file %s: %s; the space is named %s", LogText(path).c_str(),
+            ContentNameRefusal(stored).c_str(), LogQuote(file).c_str());
       return file;
     }
 
@@ -168,44 +184,61 @@ namespace Framework
 
   void Factory::LoadLevel(const char *name, const SpaceCallback &callback)
   {
-    LoadLevelFile(std::string(LEVEL_FOLDER) + (name ? name : "") + LEVEL_EXTENSION, callback);
+    const std::string path = ContentPath(ContentKind::Level, name ? name : "", "The level is not loaded");
+    if (!path.empty())
+      LoadLevelFile(path, callback);
+  }
+
+  bool Factory::ReadLevel(const std::string &name, std::string &text)
+  {
+    text.clear();
+    // The refusal is kept, not logged: the caller says what follows.
+    std::string refusal;
+    const std::string path = ContentPath(ContentKind::Level, name, "The level is not loaded", &refusal);
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal) != ContentFileState::Readable)
+      return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
   }
 
   bool Factory::CanReadLevel(const std::string &name)
   {
-    if (!IsPlainFileName(name))
-      return false;
-    // The refusal is kept, not logged: the caller says what follows.
-    std::string refusal;
-    return CheckContentFile(std::string(LEVEL_FOLDER) + name + LEVEL_EXTENSION, "level", CONTENT_FILE_LIMIT,
-                            &refusal) == ContentFileState::Readable;
+    std::string text;
+    return ReadLevel(name, text);
   }
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
   {
-    // A folder of the level's name opens but reads nothing.
-    std::error_code kind;
-    if (std::filesystem::is_directory(path, kind))
+    std::string refusal;
+    std::vector<std::uint8_t> bytes;
+    const ContentFileState state = ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal);
+    if (state == ContentFileState::NotAFile)
     {
+      // A folder of the level's name opens but reads nothing.
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file",
                   LogText(path).c_str());
       return;
     }
-    // A level is a short list of space names; the file's size bounds the
-    // longest line, and the handle table's size bounds how many are read.
-    std::ifstream in;
-    if (CheckContentFile(path, "level") == ContentFileState::Readable)
-      in.open(path, std::ios::binary);
-    const std::string shown = LogText(path);
-    if (!in.is_open() || !in)
+    if (state != ContentFileState::Readable)
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", shown.c_str());
+      if (!refusal.empty())
+        Trace(TRACE_ERROR, "%s", refusal.c_str());
+      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", LogText(path).c_str());
       return;
     }
+    LoadLevelText(path, std::string(bytes.begin(), bytes.end()), callback);
+  }
+
+  void Factory::LoadLevelText(const std::string &path, const std::string &text, const SpaceCallback &callback)
+  {
+    // A level is a short list of space names; the file's size bounds the
+    // longest line, and the handle table's size bounds how many are read.
+    std::istringstream in(text);
+    const std::string shown = LogText(path);
     Serializer::ReadingFile reading(path, "level");
     std::string line;
     int names = 0;
-    bool longNames = false;
     bool named = false;
     while (ReadLine(in, line))
     {
@@ -213,12 +246,12 @@ namespace Framework
         return;
       if (line.empty())
         continue;
-      if (line.size() > s_spaceNameLimit)
+      // A line names a space file: never one outside the spaces folder.
+      std::string refusal;
+      const std::string spacePath = ContentPath(ContentKind::Space, line, "a line is skipped", &refusal);
+      if (spacePath.empty())
       {
-        if (!longNames)
-          Trace(TRACE_ERROR, "Level %s names a space of more than %zu characters; such names are skipped",
-                shown.c_str(), s_spaceNameLimit);
-        longNames = true;
+        g_Serializer.Repeated(TRACE_ERROR, "lines that name no space file", "%s", refusal.c_str());
         continue;
       }
       if (++names > s_levelSpaceLimit)
@@ -228,7 +261,7 @@ namespace Framework
         return;
       }
       named = true;
-      GameSpace *space = LoadSpaceFile(std::string(SPACE_FOLDER) + line + SPACE_EXTENSION);
+      GameSpace *space = LoadSpaceFile(spacePath);
       if (callback)
         callback(space);
     }
@@ -239,7 +272,8 @@ namespace Framework
 
   GameSpace *Factory::LoadSpace(const char *name)
   {
-    return LoadSpaceFile(std::string(SPACE_FOLDER) + (name ? name : "") + SPACE_EXTENSION);
+    const std::string path = ContentPath(ContentKind::Space, name ? name : "", "The space is not loaded");
+    return path.empty() ? nullptr : LoadSpaceFile(path);
   }
 
   GameSpace *Factory::LoadSpaceFile(const std::string &path)
@@ -249,7 +283,8 @@ namespace Framework
 
   GameSpace *Factory::LoadSpaceAs(const char *name, const std::string &spaceName)
   {
-    return LoadSpaceFileAs(std::string(SPACE_FOLDER) + (name ? name : "") + SPACE_EXTENSION, &spaceName);
+    const std::string path = ContentPath(ContentKind::Space, name ? name : "", "The space is not loaded");
+    return path.empty() ? nullptr : LoadSpaceFileAs(path, &spaceName);
   }
 
   std::string Factory::SpaceNameOfLine(std::string line)
@@ -259,32 +294,11 @@ namespace Framework
     return line;
   }
 
-  bool IsPlainFileName(const std::string &name)
+  GameSpace *Factory::LoadSnapshot(const std::string &name)
   {
-    return !name.empty() && name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos &&
-           name.find("..") == std::string::npos;
-  }
-
-  bool IsSafeSpaceFileName(const std::string &name)
-  {
-    // A name line ends at its line break, and a level skips longer names.
-    return IsPlainFileName(name) && name.find('\n') == std::string::npos && name.size() <= Factory::s_spaceNameLimit &&
-           Factory::SpaceNameOfLine(name) == name;
-  }
-
-  bool WritableSpaceName(const std::string &name)
-  {
-    if (IsSafeSpaceFileName(name))
-      return true;
-    Trace(TRACE_ERROR,
-          "Space %s is not saved: its name can't be used as a file name (no folders, no blank at its end, at most %zu "
-          "characters)",
-          LogQuote(name).c_str(), Factory::s_spaceNameLimit);
-    return false;
-  }
-
-  GameSpace *Factory::LoadSnapshot(const std::string &path)
-  {
+    const std::string path = ContentPath(ContentKind::Snapshot, name, "The snapshot is not restored");
+    if (path.empty())
+      return nullptr;
     GameSpace *space = LoadSpaceFileAs(path, nullptr, true);
     if (!space)
       Trace(TRACE_ERROR, "The snapshot %s gave no space; its space is not restored", LogText(path).c_str());
@@ -294,19 +308,14 @@ namespace Framework
   GameSpace *Factory::LoadSpaceFileAs(const std::string &path, const std::string *spaceName, bool freeName)
   {
     File file;
-    if (!ReadableFile(path, "space", "space files that cannot be read", "Invalid level: "))
+    if (!OpenReadable(file, path, "space", "space files that cannot be read", "Invalid level: "))
       return nullptr;
-    if (!file.Open(path, File::ReadMode) || !file.Validate())
-    {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", LogText(path).c_str());
-      return nullptr;
-    }
     std::string name = SpaceNameOfLine(file.GetLine('\n'));
     if (spaceName)
       name = *spaceName;
     else
       name = StoredSpaceName(path, name);
-    if (!g_Engine)
+    if (!g_Engine || name.empty())
       return nullptr;
     if (g_Engine->GetSpace(name.c_str()))
     {
@@ -354,7 +363,7 @@ namespace Framework
       {
         // A space that cannot be written has no file for the level to name.
         const std::string name = space->GetName();
-        if (!WritableSpaceName(name))
+        if (ContentPath(ContentKind::Space, name, "The space is not saved nor listed in the level").empty())
         {
           saved = false;
           continue;
@@ -376,7 +385,8 @@ namespace Framework
     if (!space)
       return false;
     // The file is only replaced once its present form is safe in a backup.
-    if (File::Exists(path) && Backup(path).empty())
+    std::string backup;
+    if (!BackUp(path, backup))
     {
       Trace(TRACE_ERROR, "Saving %s failed: it could not be backed up; the previous file is kept", path.c_str());
       return false;
@@ -403,15 +413,24 @@ namespace Framework
 
   bool Factory::SaveSpace(GameSpace *space, const std::string &name, bool fullObjects)
   {
-    if (!WritableSpaceName(name))
-      return false;
-    return WriteSpaceFile(space, std::string(SPACE_FOLDER) + name + SPACE_EXTENSION, fullObjects);
+    const std::string path = ContentPath(ContentKind::Space, name, "The space is not saved");
+    return !path.empty() && WriteSpaceFile(space, path, fullObjects);
   }
 
-  bool Factory::SaveSnapshot(GameSpace *space, const std::string &path)
+  bool Factory::SaveSpaceFile(GameSpace *space, const std::string &path)
+  {
+    if (!space || ContentPath(ContentKind::Space, space->GetName(), "The space is not saved").empty())
+      return false;
+    return WriteSpaceFile(space, path, true);
+  }
+
+  bool Factory::SaveSnapshot(GameSpace *space)
   {
     // The snapshot is read back under the name it stores.
-    if (!space || !WritableSpaceName(space->GetName()))
+    if (!space)
+      return false;
+    const std::string path = ContentPath(ContentKind::Snapshot, space->GetName(), "The snapshot is not written");
+    if (path.empty())
       return false;
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -422,41 +441,46 @@ namespace Framework
 
   std::string Factory::BackupPath(const std::string &path) const
   {
-    std::tm now = m_clock ? m_clock() : std::tm{};
-    char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), ".%d_%d_%d_%d_%d.backup", now.tm_mon, now.tm_mday, now.tm_hour, now.tm_min,
-                  now.tm_sec);
-    std::string relative = path;
-    for (char &c : relative)
-      if (c == '\\')
-        c = '/';
-    return std::string(BACKUP_FOLDER) + relative + stamp;
+    return BackupPathOf(path, m_clock ? m_clock() : std::tm{});
   }
 
   std::string Factory::Backup(const std::string &path)
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-      return std::string();
-    std::ostringstream content;
-    content << in.rdbuf();
-    std::string backup = BackupPath(path);
-    if (in.bad())
+    std::string backup;
+    BackUp(path, backup);
+    return backup;
+  }
+
+  bool Factory::BackUp(const std::string &path, std::string &backup)
+  {
+    backup.clear();
+    // Read through one open, whatever its size: a save must not lose a file
+    // for being large. Nothing there is nothing to back up.
+    std::vector<std::uint8_t> bytes;
+    std::string refusal;
+    const ContentFileState state = ReadContentFile(path, "backed-up", bytes, UINTMAX_MAX, &refusal);
+    if (state == ContentFileState::Missing)
+      return true;
+    const std::string copy = BackupPath(path);
+    if (state != ContentFileState::Readable)
     {
-      Trace(TRACE_ERROR, "Could not read %s to back it up; %s is kept", path.c_str(), backup.c_str());
-      return std::string();
+      Trace(TRACE_ERROR, "Could not read %s to back it up; %s is kept (%s)", LogText(path).c_str(),
+            LogText(copy).c_str(), refusal.c_str());
+      return false;
     }
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(backup).parent_path();
+    std::filesystem::path folder = std::filesystem::path(copy).parent_path();
     if (!folder.empty())
       std::filesystem::create_directories(folder, error);
     // A backup of the same second is only replaced by a whole new one.
-    if (!WriteWhole(backup, content.str()))
+    if (!WriteWhole(copy, std::string(bytes.begin(), bytes.end())))
     {
-      Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", path.c_str(), backup.c_str(), std::strerror(errno));
-      return std::string();
+      Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", LogText(path).c_str(), LogText(copy).c_str(),
+            std::strerror(errno));
+      return false;
     }
-    return backup;
+    backup = copy;
+    return true;
   }
 
   const Archetype &Factory::GetArchetype(const std::string &name) const
@@ -472,13 +496,20 @@ namespace Framework
     auto found = m_archetypes.find(name);
     if (found != m_archetypes.end())
       return found->second.CreateObject(space);
-    std::string path = std::string(ARCHETYPE_FOLDER) + name + ARCHETYPE_EXTENSION;
-    if (!File::Exists(path))
+    // A missing archetype file gives no object, silently, as it always has;
+    // a name that can be no file's is logged under the count of the file
+    // that names it.
+    std::string refusal;
+    const std::string path = ContentPath(ContentKind::Archetype, name, "No object is made", &refusal);
+    if (path.empty())
+    {
+      g_Serializer.Repeated(TRACE_ERROR, "archetype names that can be no file's", "%s", refusal.c_str());
       return nullptr;
-    return LoadObjectFromArchetypeFile(space, path);
+    }
+    return LoadObjectFromArchetypeFile(space, path, true);
   }
 
-  GameObject *Factory::LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path)
+  GameObject *Factory::LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path, bool quietWhenMissing)
   {
     if (!space)
       return nullptr;
@@ -487,13 +518,9 @@ namespace Framework
     std::size_t dot = path.rfind('.');
     std::string name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
     File file;
-    if (!ReadableFile(path, "archetype", "archetype files that cannot be read", "Invalid file! "))
+    if (!OpenReadable(file, path, "archetype", "archetype files that cannot be read", "Invalid file! ",
+                      quietWhenMissing))
       return nullptr;
-    if (!file.Open(path, File::ReadMode) || !file.Validate())
-    {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", LogText(path).c_str());
-      return nullptr;
-    }
     GameObject *object = space->CreateEmptyObject();
     if (!object)
       return nullptr;
@@ -529,7 +556,9 @@ namespace Framework
 
   bool Factory::WriteArchetypeFile(Archetype &archetype)
   {
-    std::string path = std::string(ARCHETYPE_FOLDER) + archetype.m_archetype + ARCHETYPE_EXTENSION;
+    const std::string path = ContentPath(ContentKind::Archetype, archetype.m_archetype, "The archetype is not saved");
+    if (path.empty())
+      return false;
     std::string temporary = path + ".tmp";
     File file;
     if (!file.Open(temporary, File::WriteMode))

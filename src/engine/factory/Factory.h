@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/factory/ContentPath.h"
 #include "modules/meta/Enums.h"
 #include "modules/meta/Variable.h"
 #include "types/object/Archetype.h"
@@ -30,10 +31,8 @@ namespace Framework
     Factory &operator=(const Factory &) = delete;
 
     static constexpr int s_componentTypes = static_cast<int>(EComponent::countComponents);
-    // A level names at most as many spaces as a handle table has entries, and
-    // no name is longer than a file name may be.
+    // A level names at most as many spaces as a handle table has entries.
     static constexpr int s_levelSpaceLimit = 16384;
-    static constexpr std::size_t s_spaceNameLimit = 255;
 
     // A later registration of a type replaces the earlier one.
     void AddComponentCreator(ComponentCreator *creator, const TypeInfo *type);
@@ -42,10 +41,14 @@ namespace Framework
     const TypeInfo *GetComponentType(EComponent type) const;
 
     void LoadLevel(const char *name, const SpaceCallback &callback = nullptr);
-    // Whether the level of that name has a file the loader can read; asks
-    // quietly, so the caller's one line says what follows.
+    // The level file of that name read whole, through one open: false when
+    // there is none the loader can read. Asks quietly, so the caller's one
+    // line says what follows; what was read is what LoadLevelText loads.
+    static bool ReadLevel(const std::string &name, std::string &text);
     static bool CanReadLevel(const std::string &name);
     void LoadLevelFile(const std::string &path, const SpaceCallback &callback = nullptr);
+    // Loads the spaces a level's text names; `path` names it in the log.
+    void LoadLevelText(const std::string &path, const std::string &text, const SpaceCallback &callback = nullptr);
     GameSpace *LoadSpace(const char *name);
     GameSpace *LoadSpaceFile(const std::string &path);
     // The space file read into a new space of the given name instead of the
@@ -54,7 +57,7 @@ namespace Framework
     // A play-in-editor snapshot read back. One whose space name another space
     // holds comes back under a free name; each such case, and a snapshot
     // that gives no space, is logged.
-    GameSpace *LoadSnapshot(const std::string &path);
+    GameSpace *LoadSnapshot(const std::string &name);
     // The space name a line of a space or level file gives: blanks, tabs and
     // carriage returns at its end do not count.
     static std::string SpaceNameOfLine(std::string line);
@@ -67,8 +70,13 @@ namespace Framework
     bool SaveLevel(const std::string &path);
     // Every writer of a space refuses a name that cannot be its file name.
     bool SaveSpace(GameSpace *space, const std::string &name, bool fullObjects = true);
-    bool SaveSnapshot(GameSpace *space, const std::string &path);
-    // Copies the file about to be replaced under "backup/"; the path of the copy, or empty.
+    // Writes the space to the snapshot named after it.
+    bool SaveSnapshot(GameSpace *space);
+    // Writes the space to a file the caller chose, as LoadSpaceFile reads
+    // one; its name must still be one a save can write under.
+    bool SaveSpaceFile(GameSpace *space, const std::string &path);
+    // Copies the file about to be replaced under "backup/"; the path of the
+    // copy, or empty (nothing to copy, or the copy failed, which is logged).
     std::string Backup(const std::string &path);
     std::string BackupPath(const std::string &path) const;
 
@@ -76,7 +84,8 @@ namespace Framework
     // The cached archetype of that name, created empty when missing.
     Archetype &CacheArchetype(const std::string &name);
     GameObject *LoadObjectFromArchetype(GameSpace *space, const std::string &name);
-    GameObject *LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path);
+    // With `quietWhenMissing`, a file that is not there gives null without a line.
+    GameObject *LoadObjectFromArchetypeFile(GameSpace *space, const std::string &path, bool quietWhenMissing = false);
     bool SaveArchetype(GameObject &object, const std::string &name);
     bool WriteArchetypeFile(Archetype &archetype);
     void UpdateObjectsFromArchetype(GameSpace *space, const std::string &name);
@@ -105,18 +114,12 @@ namespace Framework
 
     // Writes the space through a temporary that replaces the path when complete.
     bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
+    // Backs up the file at the path when there is one, through one open;
+    // false when there is one that could not be backed up.
+    bool BackUp(const std::string &path, std::string &backup);
   };
 
   extern Factory *g_Factory;
-
-  // A name that stays one file in its content folder: no folder parts.
-  // Level names from the command line and from scripts must be such names.
-  bool IsPlainFileName(const std::string &name);
-  // A space is stored in, and played back from, the file named after it: its
-  // name must be a plain file name that the space reader gives back unchanged.
-  bool IsSafeSpaceFileName(const std::string &name);
-  // IsSafeSpaceFileName, with a log line naming the space when it is not.
-  bool WritableSpaceName(const std::string &name);
 
   extern const char *const LEVEL_FOLDER;
   extern const char *const LEVEL_EXTENSION;
@@ -126,5 +129,6 @@ namespace Framework
   extern const char *const ARCHETYPE_EXTENSION;
   extern const char *const BACKUP_FOLDER;
   extern const char *const SNAPSHOT_FOLDER;
+  extern const char *const SNAPSHOT_EXTENSION;
   extern const char *const ARCHETYPE_PREFIX;
 }

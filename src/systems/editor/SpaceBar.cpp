@@ -41,12 +41,6 @@ namespace Framework
       if (!space || !g_Factory)
         return;
       std::string name = space->GetName();
-      if (!IsSafeSpaceFileName(name))
-      {
-        AssertPrint("IsSafeSpaceFileName(name)", s_source, 1, "Space name %s can't be used as a file name.",
-                    LogQuote(name).c_str());
-        return;
-      }
       if (g_Factory->SaveSpace(space, name, true))
       {
         std::printf("Saved Space %s to file.\n", name.c_str());

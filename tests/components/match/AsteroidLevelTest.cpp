@@ -149,7 +149,7 @@ TEST_F(AsteroidLevel, ASaveOfTheRunningLevelWritesOnlyWhatItsFileHolds)
   const std::string saved =
       (std::filesystem::temp_directory_path() / ("quorvik_asteroid_" + std::to_string(::getpid()) + ".space"))
           .string();
-  ASSERT_TRUE(m_engine->m_factory.SaveSnapshot(space, saved));
+  ASSERT_TRUE(m_engine->m_factory.SaveSpaceFile(space, saved));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(StoredObjectCount(saved), StoredObjectCount(shipped));
   EXPECT_GT(StoredObjectCount(shipped), 0u);

@@ -309,6 +309,8 @@ namespace Framework::Testing
       if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
       MakeObject("One", "", 1.0f, "", 0);
+      fs::create_directories("cache/spaces");
+      const std::string snapshot = ContentPath(ContentKind::Snapshot, m_space->GetName(), nullptr);
       struct Case
       {
         const char *what;
@@ -318,8 +320,7 @@ namespace Framework::Testing
       const Case cases[] = {
           {"space", [&] { return factory().SaveSpace(m_space, "test"); }, "content/data/spaces/test.space"},
           {"level", [&] { return factory().SaveLevel("full"); }, "full.level"},
-          {"snapshot", [&] { return factory().SaveSnapshot(m_space, "content/data/spaces/snap.space"); },
-           "content/data/spaces/snap.space"},
+          {"snapshot", [&] { return factory().SaveSnapshot(m_space); }, snapshot.c_str()},
       };
       for (const Case &c : cases)
       {

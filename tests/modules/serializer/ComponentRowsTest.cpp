@@ -214,7 +214,7 @@ namespace Framework::Testing
       m_space->GetObject(crate)->Initialize();
       m_space->GetObject(ball)->Initialize();
 
-      ASSERT_TRUE(m_engine->m_factory.SaveSnapshot(m_space, m_path));
+      ASSERT_TRUE(m_engine->m_factory.SaveSpaceFile(m_space, m_path));
       m_engine->RemoveSpace(m_space);
       m_space = nullptr;
       GameSpace *read = m_engine->m_factory.LoadSpaceFile(m_path);

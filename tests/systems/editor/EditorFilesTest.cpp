@@ -80,7 +80,7 @@ TEST_F(EditorTest, PlayInEditorRestoresTheEditedLevel)
   GameSpace *space = MakeSpace("Arena", 4);
   space->OpenTweakBar();
   Frames(1);
-  ASSERT_TRUE(m_engine->m_factory.SaveSnapshot(space, "before.level"));
+  ASSERT_TRUE(m_engine->m_factory.SaveSpaceFile(space, "before.level"));
 
   Key(VK_F5);
   EXPECT_TRUE(Engine::InPIE());
@@ -106,7 +106,7 @@ TEST_F(EditorTest, PlayInEditorRestoresTheEditedLevel)
   EXPECT_TRUE(restored->GetPaused());
   EXPECT_NE(m_tweak->GetBar(restored->m_tweakHandle), nullptr);
   EXPECT_NE(EditorBar(), nullptr);
-  ASSERT_TRUE(m_engine->m_factory.SaveSnapshot(restored, "after.level"));
+  ASSERT_TRUE(m_engine->m_factory.SaveSpaceFile(restored, "after.level"));
   EXPECT_EQ(TempContent::Read("before.level"), TempContent::Read("after.level"));
 
   // A second play keeps the first play's snapshot among the backups.

@@ -256,13 +256,14 @@ TEST_F(EditorTest, RenamedSpaceReloadsUnderBothNames)
 
 TEST_F(EditorTest, SpaceNamesThatAreNoFileNamesAreRefused)
 {
-  // Also names the space reader would give back otherwise, and names longer than a level reads.
-  const std::vector<std::string> refused = {"../x",    "a/b",     "a\\b",    "..",
-                                            "",        "Arena ",  "Arena\t", "Arena\r",
-                                            "Are\nna", std::string(256, 'a'), std::string("Are\0na", 6)};
+  // Also names the space reader would give back otherwise, control bytes,
+  // and names too long for a save's temporary and backup.
+  const std::vector<std::string> refused = {"../x",    "a/b",     "a\\b",    "..",      ".",
+                                            "",        "Arena ",  "Arena\t", "Arena\r", "Are\x1bna",
+                                            "Are\nna", std::string(CONTENT_NAME_LIMIT + 1, 'a'), std::string("Are\0na", 6)};
   for (const std::string &bad : refused)
-    EXPECT_FALSE(IsSafeSpaceFileName(bad)) << bad;
-  EXPECT_TRUE(IsSafeSpaceFileName(" Arena"));
-  EXPECT_TRUE(IsSafeSpaceFileName(std::string(255, 'a')));
-  EXPECT_TRUE(IsSafeSpaceFileName("Arena"));
+    EXPECT_FALSE(IsContentName(bad)) << bad;
+  EXPECT_TRUE(IsContentName(" Arena"));
+  EXPECT_TRUE(IsContentName(std::string(CONTENT_NAME_LIMIT, 'a')));
+  EXPECT_TRUE(IsContentName("Arena"));
 }

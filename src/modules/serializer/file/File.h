@@ -25,6 +25,13 @@ namespace Framework
 
     bool Open(const char *path, int mode);
     bool Open(const std::string &path, int mode) { return Open(path.c_str(), mode); }
+    // Reads from a file already opened (and judged) elsewhere; the File closes it.
+    void Adopt(std::FILE *file)
+    {
+      Close();
+      m_file = file;
+      m_writeFailed = false;
+    }
     // Open and not at its end.
     bool Validate() const;
     void Close();

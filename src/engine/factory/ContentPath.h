@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+namespace Framework
+{
+  // The stored files the factory reads and writes, each kind in its folder
+  // under its extension.
+  enum class ContentKind
+  {
+    Level,
+    Space,
+    Archetype,
+    Snapshot,
+  };
+
+  // The longest name a content file may take. A save writes "<name>.space.tmp"
+  // beside the file and first backs the file up as
+  // "<name>.space.<month>_<day>_<hour>_<minute>_<second>.backup", itself
+  // written through "<that>.tmp"; the longest of these, with every number of
+  // two digits, must stay within the 255 bytes of a file name, or a space
+  // that exists could never be saved again.
+  constexpr std::size_t CONTENT_NAME_LIMIT =
+    255 - (sizeof(".space") - 1) - (sizeof(".11_31_23_59_59.backup") - 1) - (sizeof(".tmp") - 1);
+
+  // Whether the name stays one file, named as asked, in its content folder:
+  // not empty, not "." or "..", no folder parts or drive (no '/', '\\', ':',
+  // ".."), no control byte (NUL, line breaks, ESC...), no blank at its end
+  // (a level's line reader drops those), at most CONTENT_NAME_LIMIT bytes.
+  // Every name of a level, space, archetype or snapshot file is judged here.
+  bool IsContentName(const std::string &name);
+
+  // Why the name is refused, in the one wording every refusal uses: "the name
+  // "x" can't be used as a file name (...)". Callers put what does not happen
+  // in front of it.
+  std::string ContentNameRefusal(const std::string &name);
+
+  // The file of that kind and name under content/ (or cache/ for snapshots),
+  // or empty when the name is refused. The refusal is logged after `what`
+  // ("<what>: the name ... can't be used as a file name ..."), or put in
+  // `refusal` for a caller that logs it under a count of its own.
+  std::string ContentPath(ContentKind kind, const std::string &name, const char *what,
+                          std::string *refusal = nullptr);
+
+  // Where a copy of the file at `path` goes before it is replaced, stamped
+  // with the time: "backup/" + path + ".<month>_<day>_<hour>_<minute>_<second>.backup".
+  std::string BackupPathOf(const std::string &path, const std::tm &time);
+}
