@@ -515,12 +515,24 @@ namespace BenchPeer
     // Light targets the plan draws or keeps from an earlier frame, those it
     // keeps, and those ours drew.
     int lightPasses = 0, lightsHeld = 0, lightsDrawn = 0;
-    Fill ours, peer;  // totals over the timed frames
-    int peerFrames = -1;  // the frames the peer replayed in one pass
-    double peerMs = -1.0;  // LÖVE drawing a planned frame onto its window, on average
-    bool Measured() const { return peerMs > 0.0; }
+    Fill ours;  // totals over the timed frames
+    // LÖVE replaying the frame file, its allocator each way (see PeerHeap).
+    struct PeerRun
+    {
+      Fill fill;         // summed over the frames it replayed in one pass
+      int frames = -1;   // the frames the peer replayed in one pass
+      bool inOrder = false;  // each of our timed frames once, in order
+      double ms = -1.0;  // LÖVE drawing a planned frame onto its window, on average
+    } peers[2];
+    PeerRun &Peer(PeerHeap heap) { return peers[heap == PeerHeap::OurSettings]; }
+    const PeerRun &Peer(PeerHeap heap) const { return peers[heap == PeerHeap::OurSettings]; }
+    bool Measured(PeerHeap heap) const { return Peer(heap).ms > 0.0; }
     bool LightsAgree() const { return lightPasses - lightsHeld == lightsDrawn; }
-    bool Same() const { return peerFrames == frames && SameFill(ours, peer); }
+    bool Same(PeerHeap heap) const
+    {
+      const PeerRun &run = Peer(heap);
+      return run.frames == frames && run.inOrder && SameFill(ours, run.fill);
+    }
   };
 
   // Our frames as the renderer's end of pass found them, recorded from Begin
@@ -557,7 +569,8 @@ namespace BenchPeer
     int TimedFrames() const { return static_cast<int>(m_timed.size()); }
 
     // Stops the count, writes the frames as the peer's frame file and has
-    // LÖVE replay them with the same passes. QUORVIK_FRAME_FILE keeps the
+    // LÖVE replay them with the same passes, once with each of its heap
+    // settings (PeerHeap), each a run of its own. QUORVIK_FRAME_FILE keeps the
     // file where it names (the last one written), to run the peer by hand;
     // otherwise it goes to a temporary file named after `name`. Grouped, each
     // draw's sprites go texture by texture as a LÖVE user would, not in
@@ -598,12 +611,15 @@ namespace BenchPeer
           work.recorded = -1;
       }
       if (work.recorded >= 0)
-      {
-        const LoveResult result = LoveFrame(path, grouped);
-        work.peerMs = result.ms;
-        work.peer = PeerFill(result);
-        work.peerFrames = result.frames;
-      }
+        for (PeerHeap heap : kPeerHeaps)
+        {
+          const LoveResult result = LoveFrame(path, heap, grouped);
+          SameWork::PeerRun &run = work.Peer(heap);
+          run.ms = result.ms;
+          run.fill = PeerFill(result);
+          run.frames = result.frames;
+          run.inOrder = result.ReplayedInOrder(work.frames);
+        }
       boost::system::error_code ignored;
       if (!kept)
         boost::filesystem::remove(path, ignored);

@@ -13,7 +13,9 @@
 // and keep it in others, so no one frame stands for them. Both sides' drawn
 // and cleared pixels over those frames are printed beside the ratio, which is
 // labelled the same work only when they agree within 5% and the peer replayed
-// as many frames. The frame is also told as a count of full-screen textured
+// as many frames, each once and in order. The peer replays them twice, as
+// its users run it and with our heap settings (LovePeer.h), the like-for-like
+// one. The frame is also told as a count of full-screen textured
 // passes, one pass timed as the frame is.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver.
@@ -186,15 +188,23 @@ namespace
     state.counters["drawn_screens"] = peer.ours.drawn;
     state.counters["cleared_screens"] = peer.ours.cleared;
     state.counters["recording_ms"] = recordMs;
-    if (peer.Measured())
+    // Both ways the peer's heap is set up; the counters without a prefix are
+    // the like-for-like ones, with our settings.
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
     {
-      const double ratio = frameMs / peer.peerMs;
-      state.counters["love_passes_ms"] = peer.peerMs;
-      state.counters["love_drawn_screens"] = peer.peer.drawn;
-      state.counters["love_cleared_screens"] = peer.peer.cleared;
-      state.counters[peer.Same() ? "ratio_same_work" : "ratio_other_work"] = ratio;
-      std::printf("LÖVE replaying our %d frames (%d replayed): %.2f ms a frame, ratio %.2f; over those frames %s\n",
-                  peer.frames, peer.peerFrames, peer.peerMs, ratio, BenchPeer::FillText(peer.ours, peer.peer).c_str());
+      if (!peer.Measured(heap))
+        continue;
+      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
+      const BenchPeer::SameWork::PeerRun &run = peer.Peer(heap);
+      const double ratio = frameMs / run.ms;
+      state.counters[prefix + "love_passes_ms"] = run.ms;
+      state.counters[prefix + "love_drawn_screens"] = run.fill.drawn;
+      state.counters[prefix + "love_cleared_screens"] = run.fill.cleared;
+      state.counters[prefix + (peer.Same(heap) ? "ratio_same_work" : "ratio_other_work")] = ratio;
+      std::printf("LÖVE %s (%s) replaying our %d frames (%d replayed%s): %.2f ms a frame, ratio %.2f; over those "
+                  "frames %s\n",
+                  BenchPeer::HeapName(heap), BenchPeer::Load().c_str(), peer.frames, run.frames, run.inOrder ? ", in order" : ", NOT IN ORDER",
+                  run.ms, ratio, BenchPeer::FillText(peer.ours, run.fill).c_str());
     }
     if (passMs > 0.0)
     {

@@ -6,6 +6,8 @@
 // process run and the ratios are printed beside both frames' drawn and
 // cleared pixels (ours counted by an occlusion query, the peer's summed by the
 // peer), each ratio labelled the same work only when they agree within 5%.
+// Each peer figure is a run of LÖVE of its own, made twice: as its users run
+// it, and with our heap settings (LovePeer.h), the like-for-like one.
 // First the scene drawn unlit (the editor's path with its light off) against
 // LÖVE drawing as many sprites unlit as its users do (one list per layer and
 // texture). Then the scene lit as a level is (one full-screen light sprite
@@ -25,6 +27,7 @@
 
 #include "FramePeer.h"
 #include "LovePeer.h"
+#include "startup/HeapSettings.h"
 #include "components/graphics/ParticleEmitters.h"
 #include "components/graphics/ParticleSystem.h"
 #include "components/graphics/Sprite.h"
@@ -225,28 +228,37 @@ namespace
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = unlitCalls;
     state.counters["lit_draw_calls"] = litCalls;
-    // LÖVE drawing the sprites as its users do, grouped by texture.
-    const BenchPeer::LoveResult love = BenchPeer::LoveSprites(count);
+    // LÖVE drawing the sprites as its users do, grouped by texture, run both
+    // as its users run it and with our heap settings; the counters without a
+    // prefix are the like-for-like ones, with our settings.
     const std::string load = BenchPeer::Load();
-    if (love.ms > 0.0)
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
     {
+      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
+      const BenchPeer::LoveResult love = BenchPeer::LoveSprites(count, heap);
+      if (love.ms <= 0.0)
+        continue;
       const BenchPeer::Fill loveFill = BenchPeer::PeerFill(love);
       const bool same = BenchPeer::SameFill(unlitFill, loveFill);
-      state.counters["love_ms_per_frame"] = love.ms;
-      state.counters[same ? "ratio_same_work" : "ratio_other_work"] = unlit / love.ms;
+      state.counters[prefix + "love_ms_per_frame"] = love.ms;
+      state.counters[prefix + (same ? "ratio_same_work" : "ratio_other_work")] = unlit / love.ms;
       std::printf("%d sprites unlit (%s): %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by "
-                  "texture %.2f ms, ratio %.2f; %s\n",
-                  count, load.c_str(), unlit, unlitProcessor, love.ms, unlit / love.ms,
-                  BenchPeer::FillText(unlitFill, loveFill).c_str());
+                  "texture %s %.2f ms, ratio %.2f; %s\n",
+                  count, BenchPeer::Load().c_str(), unlit, unlitProcessor, BenchPeer::HeapName(heap), love.ms,
+                  unlit / love.ms, BenchPeer::FillText(unlitFill, loveFill).c_str());
     }
-    if (peer.Measured())
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
     {
-      state.counters["lit_love_passes_ms"] = peer.peerMs;
-      state.counters[peer.Same() ? "lit_ratio_same_work" : "lit_ratio_other_work"] = lit / peer.peerMs;
+      if (!peer.Measured(heap))
+        continue;
+      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
+      const BenchPeer::SameWork::PeerRun &run = peer.Peer(heap);
+      state.counters[prefix + "lit_love_passes_ms"] = run.ms;
+      state.counters[prefix + (peer.Same(heap) ? "lit_ratio_same_work" : "lit_ratio_other_work")] = lit / run.ms;
       std::printf("%d sprites lit (%s): %.2f ms (%.2f ms on the main thread) against LÖVE making our passes (%d "
-                  "light sprites, %d lit layers) %.2f ms, ratio %.2f; %s\n",
-                  count, load.c_str(), lit, litProcessor, peer.lightSprites, peer.litLayers, peer.peerMs,
-                  lit / peer.peerMs, BenchPeer::FillText(peer.ours, peer.peer).c_str());
+                  "light sprites, %d lit layers) %s %.2f ms, ratio %.2f; %s\n",
+                  count, BenchPeer::Load().c_str(), lit, litProcessor, peer.lightSprites, peer.litLayers,
+                  BenchPeer::HeapName(heap), run.ms, lit / run.ms, BenchPeer::FillText(peer.ours, run.fill).c_str());
     }
     // The main thread's time per sprite should stay flat as sprites are
     // added: a frame twice as full takes twice as long, no more.
@@ -258,8 +270,11 @@ namespace
     char growth[64] = "";
     if (count > 10000 && s_unlitPerSprite.count(10000) && s_unlitPerSprite[10000] > 0.0)
       std::snprintf(growth, sizeof growth, ", unlit %.2f times that at 10000", perSprite / s_unlitPerSprite[10000]);
-    std::printf("%d sprites (%s): the main thread %.2f us a sprite unlit (%.2f ms a frame), %.2f us lit (%.2f ms)%s\n",
-                count, load.c_str(), perSprite, unlitProcessor, litPerSprite, litProcessor, growth);
+    std::printf("%d sprites (%s, %s): the main thread %.2f us a sprite unlit (%.2f ms a frame), %.2f us lit (%.2f "
+                "ms)%s\n",
+                count, load.c_str(),
+                BenchStartup::HeapSettingsKept() ? "our heap settings" : "WITHOUT our heap settings", perSprite,
+                unlitProcessor, litPerSprite, litProcessor, growth);
     std::fflush(stdout);
     for (GameSpace *space : spaces)
       world.engine->RemoveSpace(space);

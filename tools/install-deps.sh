@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
   clang libclang-rt-14-dev
   xvfb xauth sox fonts-dejavu-core
+  love
 )
 
 missing=()

@@ -4,7 +4,10 @@
 -- "love_cleared_pixels": the fill of that many frames (a scene's one steady
 -- frame, a frame file's frames of one pass), summed from the area of every
 -- draw (sprite quads cut to the scissor and the window) and every clear,
--- love.run's clear of the window included, and quits. Images are made in
+-- love.run's clear of the window included, and quits. A frame file's run first
+-- prints "love_replayed INDEX DRAWN CLEARED" for each frame of its first
+-- timed pass, in the order drawn: the frame it drew (from 0, in the file's
+-- order) and the fill of the commands it ran for it. Images are made in
 -- memory, so the peer reads no files of ours but the frames handed to it.
 --
 --   love bench/love sprites N   N sprites of 4 textures on 3 layers as a LÖVE
@@ -23,6 +26,7 @@ local framesCounted = 1
 local count = 1000
 local draw
 local drawnPixels, clearedPixels = 0, 1920 * 1080
+local reportReplayed = nil
 local function nextValueFrom(seed)
   return function()
     seed = (seed * 1664525 + 1013904223) % 4294967296
@@ -212,7 +216,8 @@ vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
 --                                     frame
 -- The timed frames are drawn once each in turn, from the first again when
 -- fewer than 60 (alike frames of a still scene) until at least 60 are timed;
--- their fill is one pass's.
+-- their fill is that of the first pass, summed once the timing is over from
+-- the commands each of its frames ran.
 local function recordedFrame(path, grouped)
   local file = assert(io.open(path, "r"))
   local textures, ids, quads = {}, {}, {}
@@ -221,7 +226,7 @@ local function recordedFrame(path, grouped)
   local holding, pending, pendingLights = false, nil, nil
   local function startFrame(warm)
     commands = {}
-    if warm then warmFrame = commands else timed[#timed + 1] = commands end
+    if warm then warmFrame = commands else timed[#timed + 1] = commands; commands.index = #timed - 1 end
     holding, pending, pendingLights = false, nil, nil
   end
   for line in file:lines() do
@@ -278,7 +283,7 @@ local function recordedFrame(path, grouped)
     end
   end
   file:close()
-  if #timed == 0 then timed[1] = {} end
+  if #timed == 0 then timed[1] = {index = 0} end
   warmFrame = warmFrame or timed[1]
 
   local function groupByTexture(list)
@@ -294,13 +299,12 @@ local function recordedFrame(path, grouped)
     return sorted
   end
 
-  -- The timed frames' fill: a held light's commands draw in the first only.
+  -- The pixels a command drew and cleared.
   local function account(command)
     local area = 0
     if command.name == "clear" then
       for _, rect in ipairs(command.rects) do area = area + rectArea(rect) end
-      clearedPixels = clearedPixels + area
-      return
+      return 0, area
     elseif command.name == "draw" then
       for _, s in ipairs(command.sprites) do
         for _, rect in ipairs(command.rects) do
@@ -319,7 +323,7 @@ local function recordedFrame(path, grouped)
     else
       for _, rect in ipairs(command.rects) do area = area + rectArea(rect) end
     end
-    drawnPixels = drawnPixels + area
+    return area, 0
   end
   if grouped then
     for _, list in ipairs(timed) do
@@ -333,15 +337,26 @@ local function recordedFrame(path, grouped)
       end
     end
   end
-  -- love.run clears the window before each frame.
-  clearedPixels = #timed * 1920 * 1080
-  for _, list in ipairs(timed) do
-    for _, command in ipairs(list) do
-      if not command.held then account(command) end
-    end
-  end
-  framesCounted = #timed
   frames = #timed * math.ceil(60 / #timed)
+
+  -- The first timed pass as drawn: each frame's own index and the commands
+  -- it ran, kept at the cost of a table entry a command; their areas are
+  -- summed once the timing is over.
+  local replayed = {}
+  reportReplayed = function()
+    drawnPixels, clearedPixels = 0, 0
+    for _, ran in ipairs(replayed) do
+      -- love.run clears the window before each frame.
+      local drawn, cleared = 0, 1920 * 1080
+      for _, command in ipairs(ran) do
+        local d, c = account(command)
+        drawn, cleared = drawn + d, cleared + c
+      end
+      io.write(string.format("love_replayed %d %.0f %.0f\n", ran.index, drawn, cleared))
+      drawnPixels, clearedPixels = drawnPixels + drawn, clearedPixels + cleared
+    end
+    framesCounted = #replayed
+  end
 
   local canvases = {light = love.graphics.newCanvas(1920, 1080), layer = love.graphics.newCanvas(1920, 1080)}
   local lightShader = love.graphics.newShader(lightShaderCode)
@@ -430,8 +445,16 @@ local function recordedFrame(path, grouped)
   local first = true
   return function()
     local commands = frame < warmup and warmFrame or timed[(frame - warmup) % #timed + 1]
+    local ran = nil
+    if frame >= warmup and frame < warmup + #timed then
+      ran = {index = commands.index}
+      replayed[#replayed + 1] = ran
+    end
     for _, command in ipairs(commands) do
-      if first or not command.held then run[command.name](command) end
+      if first or not command.held then
+        run[command.name](command)
+        if ran then ran[#ran + 1] = command end
+      end
     end
     first = false
     love.graphics.setCanvas()
@@ -457,6 +480,7 @@ function love.update()
     started = love.timer.getTime()
   elseif frame == warmup + frames then
     local ms = (love.timer.getTime() - started) * 1000 / frames
+    if reportReplayed then reportReplayed() end
     io.write(string.format("love_ms_per_frame %.3f\n", ms))
     io.write(string.format("love_frames %d\n", framesCounted))
     io.write(string.format("love_drawn_pixels %.0f\n", drawnPixels))

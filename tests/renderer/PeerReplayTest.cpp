@@ -120,11 +120,19 @@ namespace RendererTest
     EXPECT_GT(work.ours.drawn, 2.0);
     if (!LoveInstalled())
       GTEST_SKIP() << "love is not installed: the peer's side is not checked";
-    ASSERT_TRUE(work.Measured());
-    EXPECT_EQ(work.peerFrames, kTimed);
-    EXPECT_NEAR(work.peer.drawn, work.ours.drawn, 0.01 * work.ours.drawn);
-    EXPECT_NEAR(work.peer.cleared, work.ours.cleared, 0.001 * work.ours.cleared);
-    EXPECT_TRUE(work.Same());
+    // The peer reports each frame as it drew it: one it skipped or drew
+    // twice shows in the order and in the fill.
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    {
+      SCOPED_TRACE(BenchPeer::HeapName(heap));
+      const BenchPeer::SameWork::PeerRun &peer = work.Peer(heap);
+      ASSERT_TRUE(work.Measured(heap));
+      EXPECT_EQ(peer.frames, kTimed);
+      EXPECT_TRUE(peer.inOrder) << "the peer did not replay frames 0 to " << kTimed - 1 << " once each, in order";
+      EXPECT_NEAR(peer.fill.drawn, work.ours.drawn, 0.01 * work.ours.drawn);
+      EXPECT_NEAR(peer.fill.cleared, work.ours.cleared, 0.001 * work.ours.cleared);
+      EXPECT_TRUE(work.Same(heap));
+    }
   }
 
   // The first layer laid straight onto the picture: the peer writes the
