@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/memory/KeepFreedMemory.h"
 #include "systems/debug/Debug.h"
+#include "support/StatisticsAway.h"
 
 extern char **environ;
 
@@ -286,6 +287,7 @@ TEST(CommandLine, OptionsSetTheirFlags)
     for (std::string &arg : args)
       argv.push_back(arg.data());
     Engine *engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+    TestSupport::SendStatisticsAway(*engine);
     EXPECT_EQ(g_EditorMode, c.editor) << args.size();
     EXPECT_EQ(g_VSync, c.vsync) << args.size();
     EXPECT_EQ(engine->m_frameRateLog.m_enabled, c.frameRateLog) << args.back();

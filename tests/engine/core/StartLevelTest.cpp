@@ -12,6 +12,7 @@
 #include "systems/debug/Debug.h"
 #include "systems/editor/EditorBar.h"
 #include "systems/editor/TempContent.h"
+#include "support/StatisticsAway.h"
 
 using namespace Framework;
 
@@ -47,6 +48,7 @@ namespace
       testing::internal::CaptureStdout();
       testing::internal::CaptureStderr();
       m_engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+      TestSupport::SendStatisticsAway(*m_engine);
       ResetObjectBarTiling();
       InitializeEngine();
       std::string out = testing::internal::GetCapturedStdout();

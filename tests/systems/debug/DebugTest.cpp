@@ -15,6 +15,7 @@
 #include "systems/input/GamePadInput.h"
 #include "systems/input/InputManager.h"
 #include "systems/physics/PhysicsDebugData.h"
+#include "support/StatisticsAway.h"
 
 using namespace Framework;
 using Framework::Testing::Pixel;
@@ -169,6 +170,7 @@ TEST(DebugKeys, TheDebugAndEditorOptionsTurnTheSwitchOn)
     for (std::string &arg : args)
       argv.push_back(arg.data());
     Engine *engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+    TestSupport::SendStatisticsAway(*engine);
     EXPECT_EQ(g_DebugKeys, c.keys) << args.back();
     EXPECT_NE(engine->FindSystem("VantorDebug"), nullptr);
     engine->Shutdown();

@@ -13,6 +13,7 @@
 #include "systems/editor/EditorBar.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
+#include "support/StatisticsAway.h"
 
 using namespace Framework;
 using namespace Framework::Testing;
@@ -75,6 +76,7 @@ namespace
       for (std::string &arg : args)
         argv.push_back(arg.data());
       m_engine = CreateEngine(static_cast<int>(argv.size()), argv.data());
+      TestSupport::SendStatisticsAway(*m_engine);
       ResetObjectBarTiling();
       InitializeEngine();
     }

@@ -20,6 +20,7 @@
 #include "systems/physics/VantorPhysics.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
+#include "support/StatisticsAway.h"
 
 using namespace Framework;
 using Framework::Testing::Pixel;
@@ -42,6 +43,7 @@ namespace
       char program[] = "quorvik";
       char *argv[] = {program, nullptr};
       m_engine = CreateEngine(1, argv);
+      TestSupport::SendStatisticsAway(*m_engine);
       InitializeEngine();
       // The Intro screen's script draws through the surface functions.
       PublishSurfaceFunctions(m_engine->GetLuaState());
