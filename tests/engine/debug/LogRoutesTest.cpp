@@ -28,7 +28,7 @@ namespace Framework
 
     class LogRoutes : public testing::Test
     {
-    protected:
+    public:
       void SetUp() override
       {
         m_logFile = std::tmpfile();
@@ -110,7 +110,9 @@ namespace Framework
            EXPECT_NE(emitter, nullptr);
            SoundInstance instance;
            if (emitter)
+           {
              EXPECT_FALSE(emitter->Play(s_forged, &instance));
+           }
            return std::string();
          }},
         {"a script's error",

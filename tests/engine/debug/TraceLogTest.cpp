@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -172,6 +173,8 @@ namespace
     std::string written;
   };
 
+  void PrintTo(const EscapeCase &c, std::ostream *out) { *out << c.name; }
+
   class TraceLogEscapes : public testing::TestWithParam<EscapeCase>
   {
   };
@@ -245,6 +248,7 @@ TEST(TraceLog, KeepsOnlyTheFormatsOwnTrailingLineFeeds)
     ASSERT_GE(text.size(), 9u);
     EXPECT_EQ(text.substr(9), std::string("[INFO]     ") + c.written) << c.format;
   }
+  log.m_verbosity = 2;
 }
 
 // The assert printer writes its report through the same escaping: a file
