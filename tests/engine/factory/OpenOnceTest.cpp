@@ -73,7 +73,7 @@ namespace Framework
     const Step steps[] = {
       {"engine.ChangeLevel",
        [this] {
-         Run("engine.ChangeLevel('Arena')");
+         EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel('Arena')"), LUA_OK);
          Frame();
        },
        level},

@@ -156,7 +156,7 @@ namespace Framework
       {"LoadLevel", [this] { m_engine->m_factory.LoadLevel("Evil"); }},
       {"LoadLevelFile", [this] { m_engine->m_factory.LoadLevelFile("content/data/levels/Evil.level"); }},
       {"engine.ChangeLevel", [this] {
-         Run("engine.ChangeLevel('Evil')");
+         EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel('Evil')"), LUA_OK);
          Frame();
        }},
       {"LoadSpace", [this, &escaping] {
