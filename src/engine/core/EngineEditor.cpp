@@ -28,7 +28,10 @@ namespace Framework
            it.increment(error))
       {
         const std::string file = it->path().filename().string();
-        if (file.size() > extension.size() && file.compare(file.size() - extension.size(), std::string::npos, extension) == 0)
+        boost::system::error_code kind;
+        if (file.size() > extension.size() &&
+            file.compare(file.size() - extension.size(), std::string::npos, extension) == 0 &&
+            boost::filesystem::is_regular_file(it->path(), kind))
           names.push_back(file.substr(0, file.size() - extension.size()));
       }
       std::sort(names.begin(), names.end());

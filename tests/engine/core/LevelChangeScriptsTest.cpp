@@ -201,7 +201,9 @@ namespace Framework
     std::ofstream("elsewhere/evil.level", std::ios::binary) << "EvilSpace\r\n";
     std::ofstream("content/data/spaces/EvilSpace.space", std::ios::binary) << "EvilSpace\r\n";
     m_engine->CreateSpace("Kept");
-    const std::string refused[] = {"../../../elsewhere/evil", "../levels/Asteroid", "/Asteroid", "levels\\..\\x", ""};
+    // Names no file of the folder can take are refused the same way.
+    const std::string refused[] = {"../../../elsewhere/evil", "../levels/Asteroid", "/Asteroid", "levels\\..\\x", "",
+                                   ".", " ", "Aster\x1boid", std::string(5000, 'a')};
     for (const std::string &name : refused)
     {
       for (bool script : {false, true})
@@ -232,7 +234,7 @@ namespace Framework
     WriteLevel("Asteroid", "AsteroidSpace");
     std::filesystem::create_directories("content/data/levels/Folder.level");
     m_engine->CreateSpace("Kept");
-    const std::string missing[] = {"NoSuchLevel", ".", " ", "Asteroid.level", "Folder", std::string(5000, 'a')};
+    const std::string missing[] = {"NoSuchLevel", "Asteroid.level", "Folder", std::string(CONTENT_NAME_LIMIT, 'a')};
     for (const std::string &name : missing)
     {
       for (bool script : {false, true})

@@ -19,7 +19,9 @@ namespace Framework
   namespace
   {
     // The opens of the files of the content folders, by file name, seen by
-    // the kernel while it lives.
+    // the kernel while it lives. Closes are watched too: the kernel merges
+    // an event with the one queued just before it when they are alike, so
+    // two opens only count as two with the close between them.
     class OpenCounter
     {
     public:
@@ -27,7 +29,7 @@ namespace Framework
       {
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         for (const char *folder : {"content/data/levels", "content/data/spaces", "cache/spaces"})
-          ::inotify_add_watch(m_fd, folder, IN_OPEN);
+          ::inotify_add_watch(m_fd, folder, IN_OPEN | IN_CLOSE);
       }
       ~OpenCounter() { ::close(m_fd); }
       OpenCounter(const OpenCounter &) = delete;
@@ -41,7 +43,7 @@ namespace Framework
           for (char *at = buffer; at < buffer + got;)
           {
             const auto *event = reinterpret_cast<const inotify_event *>(at);
-            if (event->len > 0)
+            if (event->len > 0 && (event->mask & IN_OPEN))
               ++opens[event->name];
             at += sizeof(inotify_event) + event->len;
           }
@@ -73,7 +75,7 @@ namespace Framework
     const Step steps[] = {
       {"engine.ChangeLevel",
        [this] {
-         Run("engine.ChangeLevel('Arena')");
+         EXPECT_EQ(luaL_dostring(L, "engine.ChangeLevel('Arena')"), LUA_OK);
          Frame();
        },
        level},

@@ -298,7 +298,7 @@ namespace Framework
                 std::string::npos)
         << log;
       EXPECT_NE(log.find("No archetype \"\\x1b[2J"), std::string::npos) << log;
-      EXPECT_NE(log.find("Invalid level: \"content/data/spaces/\\x1b[2J"), std::string::npos) << log;
+      EXPECT_NE(log.find("a line is skipped: the name \"\\x1b[2J"), std::string::npos) << log;
     }
   }
 }
