@@ -13,6 +13,7 @@
 #include "engine/memory/KeepFreedMemory.h"
 #include "platform/window/Window.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptGate.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
@@ -354,17 +355,9 @@ namespace Framework
     }
   }
 
-  Engine::ScriptsOff::ScriptsOff(Engine *engine) : m_engine(engine)
-  {
-    if (m_engine)
-      ++m_engine->m_scriptsOff;
-  }
+  Engine::ScriptsOff::ScriptsOff(Engine *engine) : m_engine(engine) { LuaInterface::HoldScripts(); }
 
-  Engine::ScriptsOff::~ScriptsOff()
-  {
-    if (m_engine)
-      --m_engine->m_scriptsOff;
-  }
+  Engine::ScriptsOff::~ScriptsOff() { LuaInterface::ReleaseScripts(); }
 
   void Engine::Shutdown()
   {

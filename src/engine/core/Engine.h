@@ -72,9 +72,9 @@ namespace Framework
     std::string FreeSpaceName(const std::string &name);
     std::vector<GameSpace *> &GetSpaces() { return m_spaces; }
     std::vector<std::string> &GetComponentList() { return m_componentNames; }
-    // Null while spaces or objects are removed without scripts.
-    lua_State *GetLuaState() { return m_scriptsOff > 0 ? nullptr : m_luaState; }
-    // While one lives, nothing the engine runs reaches the scripts.
+    lua_State *GetLuaState() { return m_luaState; }
+    // While one lives, nothing the engine runs reaches the scripts: it holds
+    // the scripts' gate, which every call into Lua passes.
     class ScriptsOff
     {
     public:
@@ -84,7 +84,7 @@ namespace Framework
       ScriptsOff &operator=(const ScriptsOff &) = delete;
 
     private:
-      Engine *m_engine;
+      [[maybe_unused]] Engine *m_engine;
     };
     void ClearSpaces();
     void RemoveSpace(GameSpace *space);
@@ -162,7 +162,6 @@ namespace Framework
     std::uint64_t m_freeNameTries = 0;
     // The next number FreeSpaceName gives a name, by name.
     std::unordered_map<std::string, std::uint64_t> m_nameNumbers;
-    int m_scriptsOff = 0;
     // While every space is removed: the spaces made when it began, and
     // whether the scripts were told that they may make no more.
     bool m_removingEverySpace = false;

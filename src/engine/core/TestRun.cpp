@@ -10,6 +10,7 @@
 #include "engine/core/TestScript.h"
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
+#include "platform/signal/Termination.h"
 
 namespace Framework
 {
@@ -21,6 +22,8 @@ namespace Framework
     // A frame's worth of steps is plenty for any test; more only starves the
     // window's queue between pictures.
     constexpr int MAX_FAST_FORWARD = 600;
+    // An hour is more than any shutdown needs.
+    constexpr long MAX_GRACE_SECONDS = 3600;
 
     void Step(bool draw)
     {
@@ -41,7 +44,8 @@ namespace Framework
   {
     const char *option = argv[i];
     bool valued = std::strcmp(option, "-fastforward") == 0 || std::strcmp(option, "-inputscript") == 0 ||
-                  std::strcmp(option, "-screenshots") == 0 || std::strcmp(option, "-level") == 0;
+                  std::strcmp(option, "-screenshots") == 0 || std::strcmp(option, "-level") == 0 ||
+                  std::strcmp(option, "-grace") == 0;
     if (!valued)
       return false;
     if (i + 1 >= argc)
@@ -66,6 +70,16 @@ namespace Framework
               LogQuote(value).c_str());
       else
         s_options.m_fastForward = static_cast<int>(steps);
+    }
+    else if (std::strcmp(option, "-grace") == 0)
+    {
+      char *end = nullptr;
+      long seconds = std::strtol(value, &end, 10);
+      if (!end || *end != '\0' || seconds < 1 || seconds > MAX_GRACE_SECONDS)
+        Trace(TRACE_ERROR, "-grace takes 1 to %ld seconds, not %s; it is left out", MAX_GRACE_SECONDS,
+              LogQuote(value).c_str());
+      else
+        Platform::SetTerminationGrace(static_cast<unsigned>(seconds));
     }
     else if (std::strcmp(option, "-inputscript") == 0)
       s_options.m_inputScript = value;

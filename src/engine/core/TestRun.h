@@ -10,6 +10,8 @@ namespace Framework
   //   -inputscript FILE  timed input and checkpoints (see TestScript.h)
   //   -screenshots DIR   where the script's screenshots go ("screenshots")
   //   -level NAME        the level to start in instead of "Intro"
+  //   -grace SECONDS     how long a termination request may take before the
+  //                      signal ends the program (60)
   struct TestOptions
   {
     int m_fastForward = 0;

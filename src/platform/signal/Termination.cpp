@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <csignal>
 
 #include <signal.h>
@@ -12,6 +13,10 @@ namespace Platform
   namespace
   {
     volatile std::sig_atomic_t s_requested = 0;
+    std::atomic<unsigned> s_graceSeconds{kTerminationGraceSeconds};
+    std::atomic<TerminationCallback> s_callback{nullptr};
+    static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<TerminationCallback>::is_always_lock_free,
+                  "the signal handler reads these");
 
     void EndNow(int signal)
     {
@@ -21,8 +26,8 @@ namespace Platform
 
     // A second request while the first is still being honoured ends the
     // program at once, and so does a first one the program has not honoured
-    // within the grace: whatever keeps it from ending cleanly (a finalizer
-    // that loops, a script that took its hook away) cannot outlast either.
+    // within the grace: whatever keeps it from ending cleanly cannot outlast
+    // either.
     void OnTerminate(int signal)
     {
       if (s_requested)
@@ -31,7 +36,9 @@ namespace Platform
         return;
       }
       s_requested = 1;
-      alarm(kTerminationGraceSeconds);
+      alarm(s_graceSeconds.load());
+      if (TerminationCallback callback = s_callback.load())
+        callback();
     }
 
     void OnGraceOver(int) { EndNow(SIGTERM); }
@@ -45,12 +52,20 @@ namespace Platform
     struct sigaction action = {};
     action.sa_handler = &OnTerminate;
     sigemptyset(&action.sa_mask);
+    // The other request signal waits until the first one's handler is done.
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     action.sa_handler = &OnGraceOver;
+    sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
   }
+
+  void SetTerminationGrace(unsigned seconds) { s_graceSeconds.store(seconds > 0 ? seconds : 1); }
+
+  void SetTerminationCallback(TerminationCallback callback) { s_callback.store(callback); }
 
   void EndTerminationGrace() { alarm(0); }
 

@@ -1,17 +1,23 @@
 // A termination request (SIGTERM, SIGINT) ends the program whatever its
-// scripts are doing: a script that never returns is ended by the scripts'
-// hook, and from then on no script runs, the shutdown's included.
+// scripts are doing: the request sets the stop hook on every state and
+// running coroutine, and from then on no script runs, the shutdown's
+// included. Only a single C call that never returns outlasts it, until the
+// grace.
 #include "engine/core/ContentCopy.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptGate.h"
 #include "modules/lua/interface/ScriptStop.h"
 #include "platform/signal/Termination.h"
 
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -23,6 +29,8 @@ namespace Framework
     {
       const char *name;
       const char *loop;
+      // Run before the loop, and before the request.
+      const char *setup = "";
     };
 
     void PrintTo(const StuckScript &c, std::ostream *out) { *out << c.name; }
@@ -39,20 +47,43 @@ namespace Framework
          "end)()"},
     };
 
+    // Each iteration spends its time in one slow C call: few instructions,
+    // so an instruction count alone would look only after minutes.
+    const StuckScript kSlowCallLoops[] = {
+        {"RepeatsAString", "for i = 1, 1e6 do local x = string.rep('ab', 2^24) end"},
+        {"ConcatenatesATable", "while true do local s = table.concat(parts) end",
+         "parts = {} for i = 1, 2e6 do parts[i] = 'x' end"},
+        {"MatchesBackTracking", "while true do local m = subject:match('.-.-b') end", "subject = string.rep('a', 300)"},
+        {"LoadsBigSource", "while true do local chunk = load(source) end", "source = string.rep('x = 1\\n', 400000)"},
+        {"SlowCallsInACoroutine",
+         "coroutine.wrap(function() while true do local x = string.rep('ab', 2^24) end end)()"},
+    };
+
     int RequestEnd(lua_State *)
     {
       std::raise(SIGTERM);
       return 0;
     }
 
-    // A bare state with the hook, as the engine makes it.
+    // The request comes from another thread once the script is in its loop,
+    // as a signal from outside comes, most likely inside a slow call.
+    std::atomic<bool> s_looping{false};
+
+    int Looping(lua_State *)
+    {
+      s_looping = true;
+      return 0;
+    }
+
+    // A bare state the stop reaches, as the engine makes it.
     lua_State *NewState()
     {
       Platform::CatchTermination();
-      lua_State *L = luaL_newstate();
+      lua_State *L = LuaInterface::NewState();
       luaL_openlibs(L);
-      LuaInterface::InstallStopHook(L);
+      LuaInterface::TrackCoroutines(L);
       lua_register(L, "RequestEnd", &RequestEnd);
+      lua_register(L, "Looping", &Looping);
       luaL_dostring(L, "function Later() ranLater = true end");
       return L;
     }
@@ -67,8 +98,19 @@ namespace Framework
       int status = luaL_loadstring(L, chunk.c_str());
       if (status == LUA_OK)
         status = lua_pcall(L, 0, 0, 0);
-      lua_close(L);
-      std::exit(status != LUA_OK && LuaInterface::ScriptsStopped() ? 0 : 1);
+      LuaInterface::FreeState(L);
+      std::exit(status != LUA_OK && LuaInterface::ScriptsStopping() ? 0 : 1);
+    }
+
+    // The same with the request sent from another thread while the loop runs.
+    void RunStoppedFromOutside(const StuckScript &c)
+    {
+      std::thread([] {
+        while (!s_looping)
+          std::this_thread::yield();
+        kill(getpid(), SIGTERM);
+      }).detach();
+      RunStopped(std::string(c.setup) + "\nLooping()\n" + c.loop);
     }
 
     // The end asked for while no script runs: the engine's next call into
@@ -80,7 +122,7 @@ namespace Framework
       LuaInterface::CallFunction(L, "Later");
       lua_getglobal(L, "ranLater");
       bool ranLater = lua_toboolean(L, -1);
-      lua_close(L);
+      LuaInterface::FreeState(L);
       std::exit(ranLater ? 1 : 0);
     }
 
@@ -130,6 +172,24 @@ namespace Framework
     INSTANTIATE_TEST_SUITE_P(Loops, ScriptStopTest, testing::ValuesIn(kLoops),
                              [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
 
+    class SlowCallStopTest : public testing::TestWithParam<StuckScript>
+    {
+    };
+
+    TEST_P(SlowCallStopTest, TheRequestEndsTheLoopAtItsNextCall)
+    {
+      EXPECT_EXIT(RunStoppedFromOutside(GetParam()), testing::ExitedWithCode(0), "");
+    }
+
+    // Taking the hook away before the request keeps nothing from it.
+    TEST(ScriptStopNested, AScriptThatTookTheHookAwayEnds)
+    {
+      EXPECT_EXIT(RunStopped("debug.sethook()\nRequestEnd()\nwhile true do end"), testing::ExitedWithCode(0), "");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Loops, SlowCallStopTest, testing::ValuesIn(kSlowCallLoops),
+                             [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
+
     // The real program, its script stuck in a frame, gets SIGTERM: it ends
     // as after a closed window, through its whole shutdown.
     class StuckProgramTest : public testing::TestWithParam<StuckScript>
@@ -140,13 +200,13 @@ namespace Framework
     {
       const StuckScript &c = GetParam();
       Testing::ContentCopy content(std::string("stuck-") + c.name, {"lua"});
-      content.Write("content/lua/zz_stuck.lua", std::string(R"(
+      content.Write("content/lua/zz_stuck.lua", std::string(c.setup) + R"(
         local frames = 0
         function gui.Update()
           frames = frames + 1
           if frames == 20 then
             print("stuck script: frame 20")
-            )") + c.loop + R"(
+            )" + c.loop + R"(
           end
         end
       )");
@@ -157,6 +217,12 @@ namespace Framework
       EXPECT_NE(run.output.find("Termination requested: the scripts stop"), std::string::npos) << run.output;
       EXPECT_NE(run.output.find("Shut down at the termination request"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find("Lua error"), std::string::npos) << run.output;
+      // The systems' files are written after the shutdown.
+      bool statistics = false;
+      std::error_code error;
+      for (const auto &entry : std::filesystem::directory_iterator(content.Path("metrics"), error))
+        statistics = statistics || entry.path().extension() == ".txt";
+      EXPECT_TRUE(statistics) << run.output;
     }
 
     // The shutdown's own call into the scripts would loop: once the program
@@ -166,31 +232,37 @@ namespace Framework
         kLoops[1],
         kLoops[2],
         {"ShutdownScriptLoops", "function gamespace.RemoveGameSpace() while true do end end"},
+        {"HookTakenAway", "debug.sethook() while true do end"},
+        kSlowCallLoops[0],
+        kSlowCallLoops[1],
+        kSlowCallLoops[2],
+        kSlowCallLoops[3],
+        kSlowCallLoops[4],
     };
 
     INSTANTIATE_TEST_SUITE_P(Loops, StuckProgramTest, testing::ValuesIn(kProgramLoops),
                              [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
 
-    // A script that takes the hook away is deaf to the stop: the program is
-    // ended by the signal once the grace after the request is over.
-    TEST(StuckProgramWithoutHook, EndsByTheSignalAfterTheGrace)
+    // A single C call that never returns is beyond any hook: the program is
+    // ended by the signal once the grace after the request is over. The
+    // grace is the test's own, so the wait is the program's shutdown.
+    TEST(StuckProgramInACall, EndsByTheSignalAfterTheGrace)
     {
-      Testing::ContentCopy content("stuck-nohook", {"lua"});
+      Testing::ContentCopy content("stuck-call", {"lua"});
       content.Write("content/lua/zz_stuck.lua", R"(
         local frames = 0
         function gui.Update()
           frames = frames + 1
           if frames == 20 then
+            local subject = string.rep("a", 100000)
             print("stuck script: frame 20")
-            debug.sethook()
-            while true do end
+            subject:find(".-.-b")
           end
         end
       )");
-      Testing::ProgramResult run =
-          Testing::RunProgramIn(content.Root(), std::chrono::milliseconds(0),
-                                Testing::PROGRAM_EXIT_LIMIT + std::chrono::seconds(Platform::kTerminationGraceSeconds),
-                                "stuck script: frame 20");
+      Testing::ProgramResult run = Testing::RunProgramIn(content.Root(), std::chrono::milliseconds(0),
+                                                         Testing::PROGRAM_EXIT_LIMIT, "stuck script: frame 20",
+                                                         {"-grace", "2"});
       // Killed by SIGKILL instead when the grace never ends.
       ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.output;
       EXPECT_EQ(WTERMSIG(run.status), SIGTERM) << run.output;

@@ -1,4 +1,5 @@
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptGate.h"
 #include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
@@ -112,13 +113,13 @@ namespace Framework
         // before package.path is replaced.
         static const char *const kLoad = "local ok, lib = pcall(require, 'lfs')\n"
                                          "if ok then lfs = lib else error(lib, 0) end";
-        if (ScriptsStopped())
-          return;
-        if (luaL_loadstring(L, kLoad) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
-        {
-          Trace(0, "Lua error: %s", ErrorText(L, -1));
+        int status = luaL_loadstring(L, kLoad);
+        if (status == LUA_OK)
+          status = ProtectedCall(L, 0, 0, 0);
+        if (status != LUA_OK && status != kScriptsHeld)
+          ReportScriptError(L, -1);
+        if (status != LUA_OK)
           lua_pop(L, 1);
-        }
       }
 
       int PublishMethodsProtected(lua_State *L)
@@ -129,10 +130,11 @@ namespace Framework
 
       void RunInterfaceScript(lua_State *L)
       {
-        if (ScriptsStopped())
-          return;
         int top = lua_gettop(L);
-        if (luaL_loadfilex(L, kInterfaceScript, nullptr) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
+        int status = luaL_loadfilex(L, kInterfaceScript, nullptr);
+        if (status == LUA_OK)
+          status = ProtectedCall(L, 0, LUA_MULTRET, 0);
+        if (status != LUA_OK && status != kScriptsHeld)
           AssertPrint("interface script", kSource, __LINE__, "Error loading file:\n%s", ErrorText(L, -1));
         lua_settop(L, top);
       }
@@ -150,13 +152,12 @@ namespace Framework
     lua_State *CreateState()
     {
       std::string content = ContentPath();
-      lua_State *L = luaL_newstate();
+      lua_State *L = NewState();
       if (!L)
       {
         Trace(0, "Lua error: %s", "cannot create the Lua state");
         return nullptr;
       }
-      InstallStopHook(L);
       LuaTransfer::PrepareReadErrors(L);
       LuaTransfer::InstallBasicHooks();
       LuaTransfer::InstallObjectHooks();
@@ -168,6 +169,7 @@ namespace Framework
 
       CreateMetatables(L);
       luaL_openlibs(L);
+      TrackCoroutines(L);
       LoadLfs(L);
       lua_settop(L, 0);
       SetPackagePath(L, content.c_str());
@@ -183,16 +185,12 @@ namespace Framework
       lua_settop(L, 0);
       lua_pushcfunction(L, &ErrorHandler);
       lua_pushcfunction(L, &PublishMethodsProtected);
-      lua_pcallk(L, 0, 0, 1, 0, nullptr);
+      ProtectedCall(L, 0, 0, 1);
       lua_settop(L, 0);
       return L;
     }
 
-    void CloseState(lua_State *L)
-    {
-      if (L)
-        lua_close(L);
-    }
+    void CloseState(lua_State *L) { FreeState(L); }
 
     void CreateMetatables(lua_State *L)
     {
@@ -276,10 +274,7 @@ namespace Framework
 
     int ErrorHandler(lua_State *L)
     {
-      // Once the program is ending every script is ended by an error: it
-      // says nothing about the scripts.
-      if (!ScriptsStopped())
-        Trace(0, "Lua error: %s", ErrorText(L, -1));
+      ReportScriptError(L, -1);
       lua_pop(L, 1);
       return 0;
     }
@@ -335,7 +330,7 @@ namespace Framework
 
     void CallFunction(lua_State *L, const char *name, Variable *args, std::uint32_t argCount)
     {
-      if (!L || !name || ScriptsStopped())
+      if (!L || !name)
         return;
       int top = lua_gettop(L);
       std::string whole = name;
@@ -355,11 +350,11 @@ namespace Framework
       int handler = lua_gettop(L);
       lua_pushcfunction(L, &CallNamed);
       lua_pushlightuserdata(L, &call);
-      int status = lua_pcallk(L, 1, 0, handler, 0, nullptr);
+      int status = ProtectedCall(L, 1, 0, handler);
       // A failing finalizer and a failed allocation skip the error handler.
       // The end of a script stopped for the program's end is a memory error.
-      if ((status == LUA_ERRGCMM || status == LUA_ERRMEM) && !ScriptsStopped())
-        Trace(0, "Lua error: %s", ErrorText(L, -1));
+      if (status == LUA_ERRGCMM || status == LUA_ERRMEM)
+        ReportScriptError(L, -1);
       lua_settop(L, top);
     }
 

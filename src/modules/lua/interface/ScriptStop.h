@@ -6,17 +6,30 @@ namespace Framework
 {
   namespace LuaInterface
   {
-    // Ends the scripts of a state once the program is asked to end, whatever
-    // they are doing: a count hook looks at the request every so many
-    // instructions (too rarely to cost anything in a frame) and, once it is
-    // pending, ends the running script and every script after it at their
-    // next instruction. Installed on a new state before any script runs; the
-    // coroutines a script makes inherit it.
-    void InstallStopHook(lua_State *L);
+    // Ends the scripts that are running once the program is asked to end,
+    // whatever they are doing. At the request (from its signal handler, as
+    // Lua's own stand-alone interpreter does) the stop hook is set on every
+    // state made here and on every coroutine running now, to be called at
+    // every call, return and instruction: a loop around slow C calls ends
+    // when its call returns, a loop of instructions at the next one. Until
+    // then no hook is set, so the scripts run at full speed.
+    // A single C call that never returns (a string search that backtracks
+    // for ever) is beyond any hook: only the grace ends it.
 
-    // Whether the program was asked to end. From then on no call from the
-    // engine into Lua runs a script, the shutdown's included: each entry
-    // point asks this first. The first time it says so it is logged.
-    bool ScriptsStopped();
+    // A new state, released whole by FreeState (see StateMemory.h) and
+    // reached by the stop. Null when no memory is left.
+    lua_State *NewState();
+    // Once the coroutine library is open: its resume and wrap keep the list
+    // of the coroutines running, for the stop to reach.
+    void TrackCoroutines(lua_State *L);
+    // Frees a state of NewState whole; nothing of it runs.
+    void FreeState(lua_State *L);
+
+    // What the request calls, from its signal handler: sets the stop hook
+    // on every state and every coroutine running. Does nothing else.
+    void StopEveryScript();
+    // A block is freed only while no request is setting hooks on another
+    // thread, so the coroutine it sets one on cannot be freed under it.
+    void WaitWhileArming();
   }
 }

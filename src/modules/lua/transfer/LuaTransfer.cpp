@@ -1,5 +1,5 @@
 #include "modules/lua/transfer/LuaTransfer.h"
-#include "modules/lua/interface/ScriptStop.h"
+#include "modules/lua/interface/ScriptGate.h"
 
 #include "engine/debug/Assert.h"
 #include "engine/factory/Factory.h"
@@ -53,17 +53,18 @@ namespace Framework
         if (lua_isnil(L, -1) && lua_getmetatable(L, index))
         {
           lua_settop(L, top);
-          if (LuaInterface::ScriptsStopped())
-          {
-            lua_pushliteral(L, "the program is ending");
-            KeepReadError(L);
-            return false;
-          }
           lua_pushcfunction(L, &LookUpField);
           lua_pushvalue(L, index);
           lua_pushstring(L, field);
-          if (lua_pcall(L, 2, 1, 0) != LUA_OK)
+          int status = LuaInterface::ProtectedCall(L, 2, 1, 0);
+          if (status != LUA_OK)
           {
+            // The gate says why it held the script.
+            if (status == LuaInterface::kScriptsHeld)
+            {
+              lua_pop(L, 1);
+              lua_pushstring(L, LuaInterface::ScriptsHeldReason());
+            }
             KeepReadError(L);
             lua_settop(L, top);
             return false;
@@ -97,8 +98,7 @@ namespace Framework
         int top = lua_gettop(L);
         lua_pushcfunction(L, &VectorError);
         lua_getglobal(L, "_R");
-        // Once the program is ending no constructor runs.
-        if (lua_istable(L, -1) && !LuaInterface::ScriptsStopped())
+        if (lua_istable(L, -1))
         {
           lua_getfield(L, -1, meta);
           if (lua_istable(L, -1))
@@ -108,11 +108,17 @@ namespace Framework
             {
               for (float value : values)
                 lua_pushnumber(L, value);
-              if (lua_pcall(L, count, 1, top + 1) != LUA_OK)
-                lua_pushnil(L);
-              lua_replace(L, top + 1);
-              lua_settop(L, top + 1);
-              return;
+              // A constructor the gate holds gives the plain table, as one
+              // the scripts have not defined yet.
+              int status = LuaInterface::ProtectedCall(L, count, 1, top + 1);
+              if (status != LuaInterface::kScriptsHeld)
+              {
+                if (status != LUA_OK)
+                  lua_pushnil(L);
+                lua_replace(L, top + 1);
+                lua_settop(L, top + 1);
+                return;
+              }
             }
           }
         }
