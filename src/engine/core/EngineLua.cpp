@@ -120,8 +120,6 @@ namespace Framework
               LogQuote(asked).c_str(), Factory::s_spaceNameLimit);
         return nullptr;
       }
-      if (!g_Engine->ScriptMayMakeSpace())
-        return nullptr;
       std::string free = g_Engine->FreeSpaceName(asked);
       return g_Engine->CreateSpace(free.c_str());
     }
