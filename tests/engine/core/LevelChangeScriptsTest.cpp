@@ -152,8 +152,9 @@ namespace Framework
   // Every route by which a removal handler makes spaces goes through the one
   // count: new spaces, copies of a space (each loaded from the copied file)
   // and copies whose objects make a space of their own as they load. Each
-  // handler asks for thousands; at a quit and at a level change the removal
-  // makes no more than it allows.
+  // handler asks for thousands (copies until one is refused: a refused copy
+  // still writes the copied file); at a quit and at a level change the
+  // removal makes no more than it allows.
   struct SpaceRoute
   {
     const char *name;
@@ -168,14 +169,18 @@ namespace Framework
         local space = engine.CreateSpace('Copied')
         if space then
           space:CreateObject('Body')
-          for i = 1, 3000 do space:MakeCopy('') end
+          for i = 1, 3000 do
+            if not space:MakeCopy('') then break end
+          end
         end
       )"},
       {"CopiesWhoseObjectsMakeSpaces", R"(
         local space = engine.CreateSpace('Spawning')
         if space then
           space:CreateObject('Spawner')
-          for i = 1, 3000 do space:MakeCopy('') end
+          for i = 1, 3000 do
+            if not space:MakeCopy('') then break end
+          end
         end
       )"},
   };
@@ -235,6 +240,7 @@ namespace Framework
     {
       ASSERT_EQ(m_engine->GetSpaces().size(), 1u);
       EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "NextSpace");
+      Run("hook.Remove('GameSpaceRemoved', 'maker')");
     }
     else
       EXPECT_TRUE(m_engine->GetSpaces().empty());
@@ -302,6 +308,7 @@ namespace Framework
         EXPECT_EQ(Stale(table), "0 ") << table;
       for (GameSpace *space : m_engine->GetSpaces())
         EXPECT_EQ(Eval("gamespace.spaces['" + space->GetName() + "'] ~= nil"), "true") << space->GetName();
+      Run("hook.Remove('GameSpaceRemoved', 'breeder')");
     }
   };
 
