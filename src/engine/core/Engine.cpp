@@ -14,6 +14,7 @@
 #include "platform/window/Window.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/interface/ScriptGate.h"
+#include "modules/lua/interface/SpaceEntries.h"
 #include "modules/metatypes/RegisterMetaTypes.h"
 #include "systems/input/InputManager.h"
 #include "types/space/GameSpace.h"
@@ -190,6 +191,10 @@ namespace Framework
 
   GameSpace *Engine::CreateSpace(const char *name)
   {
+    // Every space is made here, whatever route a script takes (a new space,
+    // a copy, a space file loaded), so one count holds them all.
+    if (!MayMakeSpace())
+      return nullptr;
     GameSpace *space = new GameSpace();
     space->m_name = name ? name : "";
     m_spacesByName[space->m_name] = space;
@@ -274,7 +279,14 @@ namespace Framework
       LuaInterface::Call(GetLuaState(), "gamespace.RemoveGameSpace", space->m_name);
     }
     else
+    {
       space->RemoveObjectsWithoutScripts();
+      // The scripts would have dropped the space from their tables when told;
+      // untold, they would go on finding it (and drawing it, or acting on
+      // it). Another space that holds the name now keeps its entries.
+      if (!GetSpace(space->m_name.c_str()))
+        LuaInterface::ForgetSpace(m_luaState, space->m_name);
+    }
     delete space;
   }
 
@@ -295,6 +307,7 @@ namespace Framework
     // make meanwhile: however many each removal makes, the level changes,
     // the editor comes back and a quit ends after a bounded amount of work.
     m_removingEverySpace = true;
+    m_removalWhen = when;
     m_madeBeforeRemoval = m_spacesMade;
     m_spaceRefusalLogged = false;
     RemoveInBoundedPasses(when);
@@ -303,7 +316,18 @@ namespace Framework
 
   void Engine::RemoveInBoundedPasses(const char *when)
   {
-    for (int pass = 0; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
+    // The spaces there when the removal began go first, each told to the
+    // scripts: what the scripts make meanwhile is bounded where it is made,
+    // so this is bounded work, and the level being left is never one that
+    // goes untold because its handlers made spaces.
+    {
+      ClearSpaces();
+      std::vector<GameSpace *> queued;
+      queued.swap(m_spacesToRemove);
+      for (GameSpace *space : queued)
+        RemoveSpace(space);
+    }
+    for (int pass = 1; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
     {
       ClearSpaces();
       std::vector<GameSpace *> queued;
@@ -327,13 +351,13 @@ namespace Framework
     return m_spacesMade - m_madeBeforeRemoval < static_cast<std::uint64_t>(s_spacesMadeWhileRemoving);
   }
 
-  bool Engine::ScriptMayMakeSpace()
+  bool Engine::MayMakeSpace()
   {
     if (!m_removingEverySpace || MayRunRemovalScripts())
       return true;
     if (!m_spaceRefusalLogged)
-      Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: the scripts have made %d while every space is removed",
-            s_spacesMadeWhileRemoving);
+      Trace(TRACE_ERROR, "No space is made: the scripts have made %d while every space is removed %s",
+            s_spacesMadeWhileRemoving, m_removalWhen ? m_removalWhen : "");
     m_spaceRefusalLogged = true;
     return false;
   }

@@ -29,10 +29,11 @@ namespace Framework
     // and when play in the editor stops) makes over spaces its scripts keep
     // making; what is left then goes without calling scripts.
     static constexpr int s_spaceRemovalPasses = 16;
-    // Spaces the scripts may make during the removal of every space, however
-    // few passes that takes; once they have made more, the rest go without
-    // calling scripts. A handler that makes two spaces per removal would
-    // otherwise double them in every pass.
+    // Spaces the scripts may make during the removal of every space, by any
+    // route (CreateSpace refuses the rest), however few passes that takes;
+    // once they have made them all, the spaces they made go without calling
+    // scripts. A handler that makes two spaces per removal would otherwise
+    // double them in every pass.
     static constexpr int s_spacesMadeWhileRemoving = 256;
 
     Engine();
@@ -61,6 +62,8 @@ namespace Framework
     void ChangeLevel(const char *name, Factory::SpaceCallback callback = nullptr);
     void ApplyLevelChange();
 
+    // Null, with one line per removal, while every space is removed and the
+    // scripts have made all the spaces that removal allows.
     GameSpace *CreateSpace(const char *name);
     GameSpace *GetSpace(const char *name);
     // The name itself when no space holds it, else the name with
@@ -89,7 +92,8 @@ namespace Framework
     void ClearSpaces();
     void RemoveSpace(GameSpace *space);
     void RemoveQueuedSpaces();
-    // Every space goes, in bounded passes (see s_spaceRemovalPasses).
+    // Every space goes, in bounded passes (see s_spaceRemovalPasses); the
+    // spaces there when it begins go first, each told to the scripts.
     void RemoveEverySpace(const char *when);
 
     void SystemMessage(Message *message);
@@ -120,12 +124,10 @@ namespace Framework
     // False once the scripts have made as many spaces as the removal of
     // every space allows since it began.
     bool MayRunRemovalScripts() const;
-
-  public:
     // False, with one line per removal, while every space is being removed
     // and the scripts have made all the spaces it allows: a single handler
     // that makes spaces in a loop is bounded too.
-    bool ScriptMayMakeSpace();
+    bool MayMakeSpace();
 
   public:
     Factory m_factory;
@@ -166,6 +168,7 @@ namespace Framework
     // whether the scripts were told that they may make no more.
     bool m_removingEverySpace = false;
     std::uint64_t m_madeBeforeRemoval = 0;
+    const char *m_removalWhen = nullptr;
     bool m_spaceRefusalLogged = false;
     // With "-debug", a log line every few seconds of the frame rate and its split.
     FrameRateLog m_frameRateLog;

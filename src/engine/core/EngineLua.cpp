@@ -117,8 +117,6 @@ namespace Framework
         Trace(TRACE_ERROR, "engine.CreateSpace: no space is made: %s", ContentNameRefusal(asked).c_str());
         return nullptr;
       }
-      if (!g_Engine->ScriptMayMakeSpace())
-        return nullptr;
       std::string free = g_Engine->FreeSpaceName(asked);
       return g_Engine->CreateSpace(free.c_str());
     }

@@ -191,6 +191,8 @@ namespace Framework
       name = "NewSpace" + std::to_string(g_EditorSpaceCounter++);
     while (g_Engine->GetSpace(name.c_str()));
     GameSpace *space = g_Engine->CreateSpace(name.c_str());
+    if (!space)
+      return;
     space->SetPaused(true);
     space->OpenTweakBar();
   }

@@ -4,9 +4,11 @@
 #include "engine/core/ContentEngineFixture.h"
 #include "physicslib/PhysicsSpace.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 namespace Framework
 {
@@ -91,7 +93,7 @@ namespace Framework
         EXPECT_EQ(bred, static_cast<std::size_t>(Engine::s_spaceRemovalPasses));
       }
       EXPECT_LE(bred, static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving));
-      EXPECT_LE(Count(log, "no space is made: the scripts have made"), 1u);
+      EXPECT_LE(Count(log, "No space is made: the scripts have made"), 1u);
       EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
       EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);
     }
@@ -145,6 +147,217 @@ namespace Framework
     // The played space goes at the end of the frame as any destroyed space
     // does; what its removal makes goes with the bounded removal after.
     EXPECT_LE(Count(log, "bred a space"), static_cast<std::size_t>(Engine::s_spacesMadeWhileRemoving + GetParam()));
+  }
+
+  // Every route by which a removal handler makes spaces goes through the one
+  // count: new spaces, copies of a space (each loaded from the copied file)
+  // and copies whose objects make a space of their own as they load. Each
+  // handler asks for thousands (copies until one is refused: a refused copy
+  // still writes the copied file); at a quit and at a level change the
+  // removal makes no more than it allows.
+  struct SpaceRoute
+  {
+    const char *name;
+    const char *handler;
+  };
+
+  const SpaceRoute s_spaceRoutes[] = {
+      {"NewSpaces", R"(
+        for i = 1, 3000 do engine.CreateSpace('Bred') end
+      )"},
+      {"Copies", R"(
+        local space = engine.CreateSpace('Copied')
+        if space then
+          space:CreateObject('Body')
+          for i = 1, 3000 do
+            if not space:MakeCopy('') then break end
+          end
+        end
+      )"},
+      {"CopiesWhoseObjectsMakeSpaces", R"(
+        local space = engine.CreateSpace('Spawning')
+        if space then
+          space:CreateObject('Spawner')
+          for i = 1, 3000 do
+            if not space:MakeCopy('') then break end
+          end
+        end
+      )"},
+  };
+
+  class LevelChangeScriptsRoutes : public LevelChangeScripts,
+                                   public testing::WithParamInterface<std::tuple<SpaceRoute, bool>>
+  {
+  protected:
+    void SetUp() override
+    {
+      LevelChangeScripts::SetUp();
+      WriteBodyArchetype();
+      std::ofstream("content/data/archetypes/Spawner.arche", std::ios::binary)
+          << "GameObject\r\n{\r\n  name std::string \"Spawner\"\r\n  Transform\r\n  {\r\n  }\r\n"
+             "  LuaComponent\r\n  {\r\n    name std::string \"Spawner\"\r\n    loadCommand std::string \"\"\r\n"
+             "  }\r\n}\r\n";
+      WriteLevel("Next", "NextSpace");
+      Run(std::string(R"(
+        components.Register('Spawner', { Attach = function(self) engine.CreateSpace('Spawned') end })
+        hook.Add('GameSpaceRemoved', 'maker', function(name)
+      )") + std::get<0>(GetParam()).handler + "\nend)");
+    }
+  };
+
+  INSTANTIATE_TEST_SUITE_P(Routes, LevelChangeScriptsRoutes,
+                           testing::Combine(testing::ValuesIn(s_spaceRoutes), testing::Bool()),
+                           [](const testing::TestParamInfo<std::tuple<SpaceRoute, bool>> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "AtALevelChange" : "AtQuit");
+                           });
+
+  TEST_P(LevelChangeScriptsRoutes, TheRemovalOfEverySpaceMakesNoMoreSpacesThanItAllows)
+  {
+    const bool levelChange = std::get<1>(GetParam());
+    m_engine->CreateSpace("Old");
+    const std::uint64_t before = m_engine->m_spacesMade;
+    std::string log = Logged([&] {
+      if (levelChange)
+      {
+        m_engine->ChangeLevel("Next");
+        Frame();
+      }
+      else
+      {
+        m_engine->Shutdown();
+        m_shutDown = true;
+      }
+    });
+    // The level loaded after the removal makes one space of its own.
+    const std::uint64_t made = m_engine->m_spacesMade - before - (levelChange ? 1 : 0);
+    EXPECT_LE(made, static_cast<std::uint64_t>(Engine::s_spacesMadeWhileRemoving)) << log.substr(0, 2000);
+    EXPECT_GE(made, static_cast<std::uint64_t>(Engine::s_spacesMadeWhileRemoving) / 2) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "No space is made: the scripts have made"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);
+    if (levelChange)
+    {
+      ASSERT_EQ(m_engine->GetSpaces().size(), 1u);
+      EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "NextSpace");
+      Run("hook.Remove('GameSpaceRemoved', 'maker')");
+    }
+    else
+      EXPECT_TRUE(m_engine->GetSpaces().empty());
+  }
+
+  // The scripts' tables of spaces while every space is removed and removal
+  // handlers make spaces until the rest go without scripts: a level pair
+  // whose first level has a HUD, spaces paused and holding script components.
+  class LevelChangeScriptsTables : public LevelChangeScripts
+  {
+  protected:
+    void SetUp() override
+    {
+      LevelChangeScripts::SetUp();
+      std::ofstream("content/data/archetypes/Marked.arche", std::ios::binary) << MarkedObject();
+      std::ofstream("content/data/levels/Intro.level", std::ios::binary) << "IntroBack\r\nIntroHud\r\n";
+      for (const char *space : {"IntroBack", "IntroHud"})
+        std::ofstream(std::string("content/data/spaces/") + space + ".space", std::ios::binary)
+            << space << "\r\n"
+            << MarkedObject();
+      WriteLevel("Asteroid", "Arena");
+      Run(R"(
+        heard = {}
+        components.Register('Marker', {})
+        hook.Add('GameSpaceRemoved', 'heard', function(name) heard[name] = true end)
+      )");
+      m_engine->ChangeLevel("Intro");
+      Frame();
+      for (GameSpace *space : m_engine->GetSpaces())
+        space->SetPaused(true);
+      Run(R"(
+        hook.Add('GameSpaceRemoved', 'breeder', function(name)
+          for i = 1, 1000 do
+            local space = engine.CreateSpace('Bred')
+            if space then
+              space:CreateObject('Marked')
+              space:SetPaused(true)
+            end
+          end
+        end)
+      )");
+    }
+
+    static std::string MarkedObject()
+    {
+      return "GameObject\r\n{\r\n  name std::string \"Marked\"\r\n  Transform\r\n  {\r\n  }\r\n"
+             "  LuaComponent\r\n  {\r\n    name std::string \"Marker\"\r\n    loadCommand std::string \"\"\r\n"
+             "  }\r\n}\r\n";
+    }
+
+    // The names a table of the scripts holds that no live space has, sorted,
+    // after their count.
+    std::string Stale(const std::string &table)
+    {
+      return Eval("(function(t) local out = {} for name in pairs(t) do if not engine.GetSpace(name) then "
+                  "out[#out + 1] = name end end table.sort(out) return #out .. ' ' .. "
+                  "table.concat(out, ',', 1, math.min(#out, 5)) end)(" +
+                  table + ")");
+    }
+
+    void ExpectOnlyLiveSpacesInTheTables(const std::string &log)
+    {
+      EXPECT_EQ(Count(log, "removed without them"), 1u) << log.substr(0, 2000);
+      for (const char *table : {"gamespace.spaces", "gamespace.paused", "components.live"})
+        EXPECT_EQ(Stale(table), "0 ") << table;
+      for (GameSpace *space : m_engine->GetSpaces())
+        EXPECT_EQ(Eval("gamespace.spaces['" + space->GetName() + "'] ~= nil"), "true") << space->GetName();
+      Run("hook.Remove('GameSpaceRemoved', 'breeder')");
+    }
+  };
+
+  // At a level change the level left goes first, each of its spaces told to
+  // the scripts; the spaces the handlers made go after, the last of them
+  // without scripts, and none of them stays in the scripts' tables.
+  TEST_F(LevelChangeScriptsTables, ALevelChangeLeavesOnlyLiveSpacesInTheScriptsTables)
+  {
+    ASSERT_EQ(Eval("gamespace.spaces.IntroHud ~= nil and gamespace.paused.IntroHud"), "true");
+    ASSERT_EQ(Eval("components.live.IntroHud ~= nil"), "true");
+    m_engine->ChangeLevel("Asteroid");
+    std::string log = Logged([this] { Frame(); });
+    ASSERT_EQ(m_engine->GetSpaces().size(), 1u);
+    ASSERT_NE(m_engine->GetSpace("Arena"), nullptr);
+    ExpectOnlyLiveSpacesInTheTables(log);
+    for (const char *field : {"spaces", "paused"})
+      EXPECT_EQ(Eval(std::string("gamespace.") + field + ".IntroHud"), "nil") << field;
+    EXPECT_EQ(Eval("components.live.IntroHud"), "nil");
+    EXPECT_EQ(Eval("heard.IntroBack and heard.IntroHud"), "true");
+  }
+
+  // When play in the editor stops, the play's spaces and those their
+  // handlers made go; the editor's come back from their snapshots.
+  TEST_F(LevelChangeScriptsTables, TheEditorComesBackWithOnlyLiveSpacesInTheScriptsTables)
+  {
+    Run("hook.Remove('GameSpaceRemoved', 'breeder')");
+    Logged([this] {
+      Engine::SetPIE(true);
+      Frame();
+      Frame();
+    });
+    ASSERT_TRUE(Engine::InPIE());
+    Run(R"(
+      hook.Add('GameSpaceRemoved', 'breeder', function(name)
+        for i = 1, 300 do
+          local space = engine.CreateSpace('Bred')
+          if space then space:SetPaused(true) end
+        end
+      end)
+    )");
+    std::string log = Logged([this] {
+      Engine::SetPIE(false);
+      Frame();
+      Frame();
+    });
+    EXPECT_FALSE(Engine::InPIE());
+    ASSERT_EQ(m_engine->GetSpaces().size(), 2u) << log.substr(0, 2000);
+    EXPECT_NE(m_engine->GetSpace("IntroHud"), nullptr);
+    ExpectOnlyLiveSpacesInTheTables(log);
   }
 
   // What goes without scripts still has its components' Remove run: a body
