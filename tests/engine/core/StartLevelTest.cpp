@@ -101,7 +101,7 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
 // A plain name without a level file starts as without "-level" too.
 TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
 {
-  const std::string levels[] = {"NoSuchLevel", "Asteroid.level", std::string(5000, 'a')};
+  const std::string levels[] = {"NoSuchLevel", "Asteroid.level", std::string(CONTENT_NAME_LIMIT, 'a')};
   for (const std::string &level : levels)
   {
     for (bool editor : {false, true})
@@ -121,7 +121,8 @@ TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
 }
 
 // A start level's name is the command line's text: whatever bytes it holds,
-// the log shows them quoted, on the lines they belong to.
+// the log shows them quoted, on the lines they belong to. Control bytes
+// make no file's name, so each is refused as no plain name.
 TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
 {
   struct Case
@@ -130,9 +131,9 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
     const char *logged;
   };
   const Case cases[] = {
-    {"\x1b[2J\x1b[31mX", "-level \"\\x1b[2J\\x1b[31mX\" is ignored: no level file"},
-    {"Asteroid\n[ERROR]    forged", "-level \"Asteroid\\n[ERROR]    forged\" is ignored: no level file"},
-    {"Asteroid\n12:00:00 [ERROR]    forged", "-level \"Asteroid\\n12:00:00 [ERROR]    forged\" is ignored: a level is named"},
+    {"\x1b[2J\x1b[31mX", "\\x1b[2J\\x1b[31mX\""},
+    {"Asteroid\n[ERROR]    forged", "\"Asteroid\\n[ERROR]    forged\""},
+    {"Asteroid\n12:00:00 [ERROR]    forged", "\"Asteroid\\n12:00:00 [ERROR]    forged\""},
   };
   for (const Case &c : cases)
   {
@@ -146,6 +147,7 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
     EXPECT_EQ(log.find("\n[ERROR]    forged"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
     EXPECT_EQ(Count(log, c.logged), 1u) << log;
+    EXPECT_EQ(Count(log, "is ignored: a level is named by a plain name"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }
