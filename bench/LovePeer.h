@@ -56,7 +56,7 @@ namespace BenchPeer
     int frames = -1;  // the frames whose pixels those are
     std::vector<ReplayedFrame> replayed;  // a frame file's, in the order drawn
 
-    // The peer drew frames 0 to frames-1 once each, in order.
+    // The peer drew frames 0 to count-1 once each, in order.
     bool ReplayedInOrder(int count) const
     {
       if (static_cast<int>(replayed.size()) != count)

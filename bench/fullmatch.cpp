@@ -203,7 +203,8 @@ namespace
       state.counters[prefix + (peer.Same(heap) ? "ratio_same_work" : "ratio_other_work")] = ratio;
       std::printf("LÖVE %s (%s) replaying our %d frames (%d replayed%s): %.2f ms a frame, ratio %.2f; over those "
                   "frames %s\n",
-                  BenchPeer::HeapName(heap), BenchPeer::Load().c_str(), peer.frames, run.frames, run.inOrder ? ", in order" : ", NOT IN ORDER",
+                  BenchPeer::HeapName(heap), BenchPeer::Load().c_str(), peer.frames, run.frames,
+                  run.inOrder ? ", in order" : ", NOT IN ORDER",
                   run.ms, ratio, BenchPeer::FillText(peer.ours, run.fill).c_str());
     }
     if (passMs > 0.0)
