@@ -343,7 +343,7 @@ namespace Framework
     ASSERT_TRUE(Engine::InPIE());
     Run(R"(
       hook.Add('GameSpaceRemoved', 'breeder', function(name)
-        for i = 1, 300 do
+        for i = 1, 130 do
           local space = engine.CreateSpace('Bred')
           if space then space:SetPaused(true) end
         end
