@@ -12,6 +12,7 @@
 #include "types/object/Archetype.h"
 #include "modules/meta/TypeInfo.h"
 #include "platform/window/Window.h"
+#include "support/LogFileText.h"
 #include "support/LuaEval.h"
 #include "systems/input/InputManager.h"
 
@@ -261,20 +262,7 @@ namespace Framework::Testing
     lua_setglobal(Lua(), name);
   }
 
-  std::string GameplayTest::Log() const
-  {
-    std::string text;
-    if (!m_logFile)
-      return text;
-    std::fflush(m_logFile);
-    std::rewind(m_logFile);
-    char buffer[4096];
-    std::size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), m_logFile)) > 0)
-      text.append(buffer, read);
-    std::fseek(m_logFile, 0, SEEK_END);
-    return text;
-  }
+  std::string GameplayTest::Log() const { return TestSupport::LogFileText(m_logFile); }
 
   int GameplayTest::LogCount(const std::string &needle) const
   {

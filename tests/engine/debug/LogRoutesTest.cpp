@@ -15,6 +15,7 @@
 #include "components/graphics/Sprite.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "support/HeadlessEngine.h"
+#include "support/LogFileText.h"
 #include "systems/audio/SoundInstance.h"
 
 namespace Framework
@@ -53,18 +54,7 @@ namespace Framework
       }
 
       // Everything the engine's log holds so far.
-      std::string Log() const
-      {
-        std::fflush(m_logFile);
-        std::rewind(m_logFile);
-        std::string text;
-        char buffer[4096];
-        std::size_t read;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), m_logFile)) > 0)
-          text.append(buffer, read);
-        std::fseek(m_logFile, 0, SEEK_END);
-        return text;
-      }
+      std::string Log() const { return TestSupport::LogFileText(m_logFile); }
 
       // A space file of one object holding the given component blocks.
       GameSpace *LoadSpace(const std::string &name, const std::string &components)
