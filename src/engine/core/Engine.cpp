@@ -145,7 +145,15 @@ namespace Framework
     }
     m_levelName = std::move(level);
     m_levelCallback = std::move(callback);
+    m_levelText.reset();
     m_levelChange = true;
+  }
+
+  void Engine::ChangeLevel(const char *name, Factory::SpaceCallback callback, std::string text)
+  {
+    ChangeLevel(name, std::move(callback));
+    if (m_levelChange && m_levelName == (name ? name : ""))
+      m_levelText = std::move(text);
   }
 
   void Engine::ApplyLevelChange()
@@ -154,7 +162,13 @@ namespace Framework
     // be read leaves the game as it is instead of without a space to show.
     // It is read once, here: what is loaded below is what was judged.
     std::string text;
-    if (!m_factory.ReadLevel(m_levelName, text))
+    bool read = true;
+    if (m_levelText)
+      text = std::move(*m_levelText);
+    else
+      read = m_factory.ReadLevel(m_levelName, text);
+    m_levelText.reset();
+    if (!read)
     {
       Trace(TRACE_ERROR, "Level %s is not loaded: no level file of that name can be read; nothing changes",
             LogQuote(m_levelName).c_str());
@@ -316,25 +330,18 @@ namespace Framework
 
   void Engine::RemoveInBoundedPasses(const char *when)
   {
-    // The spaces there when the removal began go first, each told to the
-    // scripts: what the scripts make meanwhile is bounded where it is made,
-    // so this is bounded work, and the level being left is never one that
-    // goes untold because its handlers made spaces.
-    {
-      ClearSpaces();
-      std::vector<GameSpace *> queued;
-      queued.swap(m_spacesToRemove);
-      for (GameSpace *space : queued)
-        RemoveSpace(space);
-    }
-    for (int pass = 1; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
+    for (int pass = 0; !m_spaces.empty() && pass < s_spaceRemovalPasses; ++pass)
     {
       ClearSpaces();
       std::vector<GameSpace *> queued;
       queued.swap(m_spacesToRemove);
       for (GameSpace *space : queued)
       {
-        if (!MayRunRemovalScripts())
+        // The spaces there when the removal began (the first pass) all go
+        // told to the scripts: what the scripts make meanwhile is bounded
+        // where it is made, so this is bounded work, and the level being
+        // left is never one that goes untold because its handlers made spaces.
+        if (pass > 0 && !MayRunRemovalScripts())
         {
           RemoveSpacesWithoutScripts(when);
           return;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,9 @@ namespace Framework
     // while a level loads is kept for after the next frame. A name that is
     // no plain file name is refused with a log line.
     void ChangeLevel(const char *name, Factory::SpaceCallback callback = nullptr);
+    // The same for a level whose file the caller has read (Factory::ReadLevel):
+    // that text is what loads, so the file is not opened again.
+    void ChangeLevel(const char *name, Factory::SpaceCallback callback, std::string text);
     void ApplyLevelChange();
 
     // Null, with one line per removal, while every space is removed and the
@@ -138,6 +142,8 @@ namespace Framework
     bool m_editorLight;
     std::string m_levelName;
     Factory::SpaceCallback m_levelCallback;
+    // The pending level's text when its file was read before the change.
+    std::optional<std::string> m_levelText;
     bool m_levelChange;
     bool m_running;
     std::vector<ISystem *> m_systems;

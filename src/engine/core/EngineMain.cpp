@@ -145,11 +145,14 @@ namespace Framework
       Trace(TRACE_ERROR, "-level %s is ignored: a level is named by a plain name, without folders",
             LogQuote(startLevel).c_str());
     // A start level without a file starts the program as if none was given.
-    const bool startFound = plainStart && Factory::CanReadLevel(startLevel);
+    // Read here, once: the level change loads this text.
+    std::string startText;
+    const bool startFound = plainStart && Factory::ReadLevel(startLevel, startText);
     if (plainStart && !startFound)
       Trace(TRACE_ERROR, "-level %s is ignored: no level file of that name can be read", LogQuote(startLevel).c_str());
     if (startFound)
-      g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr);
+      g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr,
+                            std::move(startText));
     else if (!g_EditorMode && g_StartInArena)
     {
       g_Engine->ChangeLevel("Asteroid");

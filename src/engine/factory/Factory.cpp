@@ -202,12 +202,6 @@ namespace Framework
     return true;
   }
 
-  bool Factory::CanReadLevel(const std::string &name)
-  {
-    std::string text;
-    return ReadLevel(name, text);
-  }
-
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
   {
     std::string refusal;

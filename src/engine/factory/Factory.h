@@ -45,7 +45,6 @@ namespace Framework
     // there is none the loader can read. Asks quietly, so the caller's one
     // line says what follows; what was read is what LoadLevelText loads.
     static bool ReadLevel(const std::string &name, std::string &text);
-    static bool CanReadLevel(const std::string &name);
     void LoadLevelFile(const std::string &path, const SpaceCallback &callback = nullptr);
     // Loads the spaces a level's text names; `path` names it in the log.
     void LoadLevelText(const std::string &path, const std::string &text, const SpaceCallback &callback = nullptr);
