@@ -187,26 +187,17 @@ namespace Framework
       EXPECT_EXIT(RunStopped("debug.sethook()\nRequestEnd()\nwhile true do end"), testing::ExitedWithCode(0), "");
     }
 
-    // Every step of the collector is a whole cycle here, so a finalizer is
-    // run at the first allocation after its object became garbage.
-    const char *const kEveryAllocationCollects = "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6)\n";
-
-    // The request comes inside debug.sethook, after the stop hook's last
-    // look and before the library takes the hooks away: the library makes
-    // its table of hooks anew (the script removed it), and that allocation
-    // runs a finalizer, with the hooks off, which asks for the end.
+    // The request and a script's sethook in a place the stop hook cannot
+    // reach (a finalizer runs with the hooks off), as when the request comes
+    // inside debug.sethook: the script goes on after it, looping.
     TEST(ScriptStopNested, AScriptSettingItsHookAtTheRequestEnds)
     {
-      EXPECT_EXIT(RunStopped(std::string(kEveryAllocationCollects) + R"(
-        local asks = false
-        local litter = { __gc = function() if asks then asks = false RequestEnd() end end }
-        local function drop() setmetatable({}, litter) end
-        while true do
-          drop()
-          debug.getregistry()._HKEY = nil
-          asks = true
-          debug.sethook()
-        end
+      EXPECT_EXIT(RunStopped(R"(
+        local clears = { __gc = function() RequestEnd() debug.sethook() end }
+        local function drop() setmetatable({}, clears) end
+        drop()
+        collectgarbage()
+        while true do end
       )"),
                   testing::ExitedWithCode(0), "");
     }
