@@ -107,17 +107,21 @@ namespace Framework
   
     // A level's worth of objects whose script components leave tables with a
     // finalizer that fails: the collector runs those at whatever allocation
-    // takes its step, the engine's own look for each script among them. Each
-    // failure is a Lua error line of the log; the load goes on to the end.
-    // In a child process, which answers what it found.
+    // takes its step, the engine's own look for each script among them (the
+    // last thing each Attach does is to grow a table, which allocates
+    // without taking a step). Each failure is a Lua error line of the log;
+    // the load goes on to the end. In a child process, which answers what it
+    // found.
     TEST_F(ScriptComponentTest, FinalizersThatFailLeaveTheLevelLoadGoingOn)
     {
       Run(R"(
+        attached = {}
         components.Register('Litter', {
           Attach = function(self)
             for i = 1, 4 do
               setmetatable({}, { __gc = function() error('finalizer \27[31mfails', 0) end })
             end
+            attached[#attached + 1] = self.self
           end,
         })
       )");
