@@ -21,9 +21,11 @@ namespace Framework
     {
       const char *name;
       void (*take)(Engine &engine, GameSpace &space);
-      // Run after the counter, before the route.
-      const char *setup = "";
+      // With a finalizer due at the engine's next allocation in the state.
+      bool finalizerDue = false;
     };
+
+    void PrintTo(const Route &c, std::ostream *out) { *out << c.name; }
 
     // An object with a script component, made as a level's objects are: the
     // engine looks the script up and tells it of the component.
@@ -42,8 +44,6 @@ namespace Framework
     // is a whole cycle until it has run, the debt is paid for the next step,
     // and its object is left only in a slot above the stack's top, which the
     // engine's next push overwrites.
-    const char *const kFinalizerDue = "components.Register('Gated', {})";
-
     void LeaveAFinalizerDue(lua_State *L)
     {
       lua_settop(L, 0);
@@ -70,8 +70,7 @@ namespace Framework
         {"CreateSpace", [](Engine &engine, GameSpace &) { engine.CreateSpace("GateMade"); }},
         {"PauseSpace", [](Engine &, GameSpace &space) { space.SetPaused(true); }},
         // The engine's look for the script, and a finalizer due meanwhile.
-        {"ScriptComponentWithAFinalizerDue", [](Engine &, GameSpace &space) { MakeScripted(space, "Gated"); },
-         kFinalizerDue},
+        {"ScriptComponentWithAFinalizerDue", [](Engine &, GameSpace &space) { MakeScripted(space, "Gated"); }, true},
         {"MissingScriptWithAFinalizerDue",
          [](Engine &, GameSpace &space) {
            MakeScripted(space, "Missing");
@@ -79,7 +78,7 @@ namespace Framework
            // look is heard by a call of the engine's own.
            space.SetPaused(true);
          },
-         kFinalizerDue},
+         true},
     };
 
     // Counts the scripts' hearing of spaces; read without running a script.
@@ -99,11 +98,9 @@ namespace Framework
         LuaEngineTest::SetUp();
         m_space = m_engine->CreateSpace("GateSpace");
         Run(kCounter);
-        if (*GetParam().setup)
-        {
-          Run(GetParam().setup);
+        Run("components.Register('Gated', {})");
+        if (GetParam().finalizerDue)
           LeaveAFinalizerDue(L);
-        }
       }
 
       lua_Integer Heard()
