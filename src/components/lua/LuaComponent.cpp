@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
+#include "modules/lua/interface/CollectorPause.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/serializer/Serializer.h"
 #include "types/space/GameSpace.h"
@@ -16,13 +17,17 @@ namespace Framework
     lua_State *State() { return g_Engine ? g_Engine->GetLuaState() : nullptr; }
 
     // True when the scripts' table of script components ("components.types")
-    // is a plain table without the name. The table is read raw, so no script
-    // runs; a table with a metatable may make its entries on demand and is
-    // left to the scripts to answer.
+    // is a plain table without the name. The table is read raw, and the
+    // collector waits meanwhile (pushing the name may run a step, and a step
+    // the scripts' finalizers), so no script runs and nothing is raised
+    // through the engine's frames; a table with a metatable may make its
+    // entries on demand and is left to the scripts to answer.
     bool NoScriptNamed(lua_State *L, const std::string &name)
     {
-      if (!L)
+      // Five values at most are pushed here.
+      if (!L || !lua_checkstack(L, 6))
         return false;
+      LuaInterface::CollectorPause pause(L);
       const int top = lua_gettop(L);
       bool missing = false;
       lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);

@@ -65,6 +65,8 @@ namespace Platform
 
   void SetTerminationGrace(unsigned seconds) { s_graceSeconds.store(seconds > 0 ? seconds : 1); }
 
+  unsigned TerminationGrace() { return s_graceSeconds.load(); }
+
   void SetTerminationCallback(TerminationCallback callback) { s_callback.store(callback); }
 
   void EndTerminationGrace() { alarm(0); }

@@ -16,6 +16,9 @@ namespace Platform
   void CatchTermination();
   // The grace from the next request on (at least one second).
   void SetTerminationGrace(unsigned seconds);
+  // The grace the next request is given, in seconds: the one its alarm is
+  // set to.
+  unsigned TerminationGrace();
   // Called once, from the signal handler, at the first request.
   using TerminationCallback = void (*)();
   void SetTerminationCallback(TerminationCallback callback);

@@ -1,5 +1,7 @@
 #include "LuaFixture.h"
 
+#include <cstdlib>
+
 #include "modules/meta/TypeRegistry.h"
 #include "types/space/GameSpace.h"
 
@@ -111,5 +113,76 @@ namespace Framework
     float dt = 0.5f;
     Captured([&] { LuaInterface::Call(L, "hook.Call", "LogicUpdate", dt); });
     EXPECT_EQ(Eval("seen[1]"), "0.5");
+  }
+
+  // What the interface script leaves for the start-up's own writes, which
+  // come after it: a finalizer due at the next allocation (every step of
+  // the collector is a whole cycle here) that fails, and globals that refuse
+  // every new name. Outside a protected call either aborts the program; the
+  // start-up completes, with ComponentDB and the member tables made. In a
+  // child process, which answers what it found with the collector stopped.
+  struct HostileInterface
+  {
+    const char *name;
+    const char *script;
+  };
+
+  const HostileInterface kHostileInterfaces[] = {
+      {"FinalizerDue", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) collectgarbage()\n"
+                       "local function drop()\n"
+                       "  setmetatable({}, { __gc = function() error('finalizer fails') end })\n"
+                       "end\n"
+                       "drop()\n"},
+      {"GlobalsRefuseNewNames",
+       "setmetatable(_G, { __newindex = function(_, key) error('no new global ' .. tostring(key)) end })\n"},
+  };
+
+  TEST_F(LuaStartTest, TheStartUpWritesNothingAScriptCanMakeRaise)
+  {
+    for (const HostileInterface &c : kHostileInterfaces)
+    {
+      SCOPED_TRACE(c.name);
+      WriteScript("content/lua/engine/includes/interface.lua", c.script);
+      EXPECT_EXIT(
+          {
+            // The death test holds standard error: no capture of Start's.
+            std::filesystem::current_path(m_dir);
+            L = LuaInterface::CreateState();
+            if (!L)
+              std::exit(1);
+            lua_gc(L, LUA_GCSTOP, 0);
+            std::exit(Eval("type(rawget(_G, 'ComponentDB'))") == "table" &&
+                              Eval("(function() for _, meta in pairs(rawget(_G, '_R')) do "
+                                   "if type(rawget(meta, '__members')) ~= 'table' then return false end end "
+                                   "return true end)()") == "true" &&
+                              Eval("type(rawget(rawget(_G, 'ComponentDB'), 'Transform'))") == "number"
+                          ? 0
+                          : 2);
+          },
+          testing::ExitedWithCode(0), "");
+    }
+  }
+
+  // The engine's own reports from its script (a script file that cannot be
+  // run or loaded, a failing hook handler) are lines of the log, escaped as
+  // every line is: no byte of an error text or a file name reaches the
+  // output raw.
+  TEST_F(LuaStartTest, TheInterfaceScriptsReportsGoThroughTheLog)
+  {
+    std::filesystem::copy_file(m_home / "content/lua/engine/includes/interface.lua",
+                               m_dir / "content/lua/engine/includes/interface.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+    WriteScript("content/lua/a.lua", "error('run\\27[31m\\rforged', 0)");
+    WriteScript("content/lua/b\x1b[2J.lua", "x = = 1");
+    std::string log = Start();
+    ASSERT_NE(L, nullptr);
+    Run("hook.Add('Probe', 'id', function() error('hook\\27]0;title\\7\\nforged', 0) end)");
+    log += Captured([&] { LuaInterface::Call(L, "hook.Call", "Probe"); });
+    EXPECT_NE(log.find("Lua error: Error running content/lua/a.lua: run\\x1b[31m\\rforged"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: Error loading content/lua/b\\x1b[2J.lua"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: hook Probe (id): hook\\x1b]0;title\\x07\\nforged"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nforged"), std::string::npos) << log;
   }
 }

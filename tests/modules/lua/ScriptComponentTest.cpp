@@ -104,5 +104,45 @@ namespace Framework
       EXPECT_EQ(object->GetLuaComponentIndex("B"), -1);
       EXPECT_EQ(object->GetLuaComponentIndex("A"), 1);
     }
-  }
+  
+    // A level's worth of objects whose script components leave tables with a
+    // finalizer that fails: the collector runs those at whatever allocation
+    // takes its step, the engine's own look for each script among them (the
+    // last thing each Attach does is to grow a table, which allocates
+    // without taking a step). Each failure is a Lua error line of the log;
+    // the load goes on to the end. In a child process, which answers what it
+    // found.
+    TEST_F(ScriptComponentTest, FinalizersThatFailLeaveTheLevelLoadGoingOn)
+    {
+      Run(R"(
+        attached = {}
+        components.Register('Litter', {
+          Attach = function(self)
+            for i = 1, 4 do
+              setmetatable({}, { __gc = function() error('finalizer \27[31mfails', 0) end })
+            end
+            attached[#attached + 1] = self.self
+          end,
+        })
+      )");
+      EXPECT_EXIT(
+          {
+            ::testing::internal::CaptureStdout();
+            for (int i = 0; i < 3000; ++i)
+            {
+              Handle self = MakeObject(m_world)->m_self;
+              auto *lua = static_cast<LuaComponent *>(m_world->CreateComponent(EComponent::LuaComponent));
+              lua->m_name = "Litter";
+              m_world->GetObject(self)->AddComponent(lua);
+              m_world->GetObject(self)->Initialize();
+            }
+            lua_gc(L, LUA_GCSTOP, 0);
+            std::string log = ::testing::internal::GetCapturedStdout();
+            bool reported = log.find("Lua error: error in __gc metamethod (finalizer \\x1b[31mfails)") != std::string::npos;
+            bool raw = log.find('\x1b') != std::string::npos;
+            std::exit(m_world->ObjectCount() >= 3000 && reported && !raw ? 0 : 2);
+          },
+          testing::ExitedWithCode(0), "");
+    }
+}
 }

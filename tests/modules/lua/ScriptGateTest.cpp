@@ -3,6 +3,7 @@
 // the program is asked to end. Each route below reaches the scripts through
 // a different part of the engine.
 #include "modules/lua/LuaEngineFixture.h"
+#include "components/lua/LuaComponent.h"
 #include "modules/lua/interface/ScriptGate.h"
 #include "platform/signal/Termination.h"
 
@@ -20,15 +21,64 @@ namespace Framework
     {
       const char *name;
       void (*take)(Engine &engine, GameSpace &space);
+      // With a finalizer due at the engine's next allocation in the state.
+      bool finalizerDue = false;
     };
 
     void PrintTo(const Route &c, std::ostream *out) { *out << c.name; }
+
+    // An object with a script component, made as a level's objects are: the
+    // engine looks the script up and tells it of the component.
+    void MakeScripted(GameSpace &space, const char *script)
+    {
+      GameObject *object = space.CreateEmptyObject();
+      Handle self = object->m_self;
+      auto *lua = static_cast<LuaComponent *>(space.CreateComponent(EComponent::LuaComponent));
+      lua->m_name = script;
+      space.GetObject(self)->AddComponent(lua);
+      space.GetObject(self)->Initialize();
+    }
+
+    // A finalizer due at the engine's next allocation in the state is a
+    // script as any other: it counts as heard. Every step of the collector
+    // is a whole cycle until it has run, the debt is paid for the next step,
+    // and its object is left only in a slot above the stack's top, which the
+    // engine's next push overwrites.
+    void LeaveAFinalizerDue(lua_State *L)
+    {
+      lua_settop(L, 0);
+      ASSERT_EQ(luaL_dostring(L, R"(
+        collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) collectgarbage()
+        return { __gc = function()
+          heard = heard + 1
+          collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)
+        end }
+      )"),
+                LUA_OK);
+      lua_settop(L, 1);
+      lua_newuserdata(L, 1 << 16);
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_insert(L, 1);
+      lua_setmetatable(L, 1);
+      lua_settop(L, 0);
+    }
 
     const Route kRoutes[] = {
         // The editor's rename tells the scripts of the old and the new name.
         {"RenameSpace", [](Engine &engine, GameSpace &space) { engine.RenameSpace(&space, space.m_name + "x"); }},
         {"CreateSpace", [](Engine &engine, GameSpace &) { engine.CreateSpace("GateMade"); }},
         {"PauseSpace", [](Engine &, GameSpace &space) { space.SetPaused(true); }},
+        // The engine's look for the script, and a finalizer due meanwhile.
+        {"ScriptComponentWithAFinalizerDue", [](Engine &, GameSpace &space) { MakeScripted(space, "Gated"); }, true},
+        {"MissingScriptWithAFinalizerDue",
+         [](Engine &, GameSpace &space) {
+           MakeScripted(space, "Missing");
+           // The script hears of nothing else, so a finalizer run after the
+           // look is heard by a call of the engine's own.
+           space.SetPaused(true);
+         },
+         true},
     };
 
     // Counts the scripts' hearing of spaces; read without running a script.
@@ -48,6 +98,9 @@ namespace Framework
         LuaEngineTest::SetUp();
         m_space = m_engine->CreateSpace("GateSpace");
         Run(kCounter);
+        Run("components.Register('Gated', {})");
+        if (GetParam().finalizerDue)
+          LeaveAFinalizerDue(L);
       }
 
       lua_Integer Heard()

@@ -187,6 +187,68 @@ namespace Framework
       EXPECT_EXIT(RunStopped("debug.sethook()\nRequestEnd()\nwhile true do end"), testing::ExitedWithCode(0), "");
     }
 
+    // The request and a script's sethook in a place the stop hook cannot
+    // reach (a finalizer runs with the hooks off), as when the request comes
+    // inside debug.sethook: the script goes on after it, looping.
+    TEST(ScriptStopNested, AScriptSettingItsHookAtTheRequestEnds)
+    {
+      EXPECT_EXIT(RunStopped(R"(
+        local clears = { __gc = function() RequestEnd() debug.sethook() end }
+        local function drop() setmetatable({}, clears) end
+        drop()
+        collectgarbage()
+        while true do end
+      )"),
+                  testing::ExitedWithCode(0), "");
+    }
+
+    // The stop's error is a refused allocation, which Lua first answers with
+    // a full collection: on a large heap that is the whole cost of the stop,
+    // at every raise. The collector is stopped before it, for good: the
+    // garbage made just before the request is still there after the stop
+    // (the pause keeps the collector's own cycle away), and the collector is
+    // stopped.
+    void RunStoppedOnAHeap(const std::string &loop)
+    {
+      alarm(240);
+      lua_State *L = NewState();
+      int status = luaL_loadstring(L, (R"(
+        heap = {}
+        for i = 1, 1e5 do heap[i] = { i } end
+        collectgarbage('setpause', 1000)
+        collectgarbage()
+        live = collectgarbage('count')
+        for i = 1, 5e4 do local garbage = { i } end
+        made = collectgarbage('count')
+        RequestEnd()
+      )" + loop)
+                                              .c_str());
+      if (status == LUA_OK)
+        status = lua_pcall(L, 0, 0, 0);
+      const double left = lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;
+      const bool collecting = lua_gc(L, LUA_GCISRUNNING, 0) != 0;
+      lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+      lua_pushliteral(L, "live");
+      lua_rawget(L, -2);
+      const double live = lua_tonumber(L, -1);
+      lua_pushliteral(L, "made");
+      lua_rawget(L, -3);
+      const double made = lua_tonumber(L, -1);
+      LuaInterface::FreeState(L);
+      if (status == LUA_OK || !LuaInterface::ScriptsStopping() || made <= live)
+        std::exit(1);
+      std::exit((left - live > (made - live) / 2 ? 0 : 2) + (collecting ? 4 : 0));
+    }
+
+    TEST(ScriptStopHeap, TheStopRunsNoCollection)
+    {
+      EXPECT_EXIT(RunStoppedOnAHeap("while true do end"), testing::ExitedWithCode(0), "");
+      // Each pcall that catches the stop's error raises it anew.
+      EXPECT_EXIT(RunStoppedOnAHeap("local function nest(n) if n == 0 then while true do end end "
+                                    "pcall(nest, n - 1) while true do end end nest(10)"),
+                  testing::ExitedWithCode(0), "");
+    }
+
     INSTANTIATE_TEST_SUITE_P(Loops, SlowCallStopTest, testing::ValuesIn(kSlowCallLoops),
                              [](const testing::TestParamInfo<StuckScript> &info) { return info.param.name; });
 
@@ -233,6 +295,7 @@ namespace Framework
         kLoops[2],
         {"ShutdownScriptLoops", "function gamespace.RemoveGameSpace() while true do end end"},
         {"HookTakenAway", "debug.sethook() while true do end"},
+        {"HookTakenAwayInALoop", "while true do debug.sethook() end"},
         kSlowCallLoops[0],
         kSlowCallLoops[1],
         kSlowCallLoops[2],
@@ -266,6 +329,10 @@ namespace Framework
       // Killed by SIGKILL instead when the grace never ends.
       ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.output;
       EXPECT_EQ(WTERMSIG(run.status), SIGTERM) << run.output;
+      // The grace ended is the one given, not the program's own.
+      EXPECT_NE(run.output.find("A termination request the program has not honoured in 2 s ends it by its signal"),
+                std::string::npos)
+          << run.output;
     }
   }
 }

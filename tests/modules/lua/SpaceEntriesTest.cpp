@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace Framework
@@ -91,6 +92,37 @@ namespace Framework
         EXPECT_EQ(Eval("rawget(_G, 'result')"), c.expected) << c.name;
         EXPECT_EQ(Eval("rawget(_G, 'touched')"), "0") << c.name;
       }
+    }
+
+    // A finalizer is due when the space is forgotten: every step of the
+    // collector is a whole cycle here, and the first allocation after the
+    // setup takes one. It writes the tables and fails, which outside a
+    // protected call aborts the program. The collector's pause keeps it
+    // for later; the tables are read back with the collector stopped, and
+    // the child answers what it found.
+    const char *const kFinalizerDue = R"(
+      gamespace = { spaces = { Hud = 1, Kept = 2 }, paused = { Hud = true } }
+      components = { live = { Hud = {}, Kept = {} } }
+      collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) collectgarbage()
+      local function drop()
+        setmetatable({}, { __gc = function() gamespace.spaces.Hud = 'back' error('finalizer fails') end })
+      end
+      drop()
+    )";
+
+    TEST_F(SpaceEntriesTest, AFinalizerDueRunsNotWhileTheTablesAreWritten)
+    {
+      EXPECT_EXIT(
+          {
+            Run(kFinalizerDue);
+            LuaInterface::ForgetSpace(L, "Hud");
+            lua_gc(L, LUA_GCSTOP, 0);
+            std::exit(Eval("tostring(rawget(gamespace.spaces, 'Hud')) .. ' ' .. tostring(gamespace.paused.Hud) .. "
+                           "' ' .. tostring(components.live.Hud)") == "nil nil nil"
+                          ? 0
+                          : 1);
+          },
+          testing::ExitedWithCode(0), "");
     }
 
     // The collector waits while the tables are written and is then as the

@@ -4,6 +4,12 @@
 
 filesystem = filesystem or {}
 
+-- The engine's own reports go through its log as "Lua error" lines, escaped
+-- as every line of the log is (an error text or a file name may hold any
+-- byte); kept here, so a script that replaces engine.LogError changes none.
+-- A script's own print writes to standard output as Lua's print does.
+local report = type(engine) == "table" and type(engine.LogError) == "function" and engine.LogError or print
+
 -- Vectors: the engine builds every Vec2 and Vec3 it hands over through the
 -- constructors _R.__Vector2_MT.new and _R.__Vector3_MT.new, and reads any
 -- table with the fields x, y (and z) back.
@@ -63,14 +69,14 @@ Vector3 = _R.__Vector3_MT.new
 -- skipped: this file was already run by the engine.
 function filesystem.LoadLuaFiles(path)
   if type(lfs) ~= "table" then
-    print("filesystem.LoadLuaFiles: lfs is not available")
+    report("filesystem.LoadLuaFiles: lfs is not available")
     return
   end
   local function walk(dir)
     local names = {}
     local ok, iter, state = pcall(lfs.dir, dir)
     if not ok then
-      print("filesystem.LoadLuaFiles: cannot read " .. tostring(dir))
+      report("filesystem.LoadLuaFiles: cannot read " .. tostring(dir))
       return
     end
     for name in iter, state do
@@ -99,10 +105,10 @@ function filesystem.LoadLuaFiles(path)
         if chunk then
           local ran, runErr = pcall(chunk)
           if not ran then
-            print("Error running " .. full .. ": " .. tostring(runErr))
+            report("Error running " .. full .. ": " .. tostring(runErr))
           end
         else
-          print("Error loading " .. full .. ": " .. tostring(err))
+          report("Error loading " .. full .. ": " .. tostring(err))
         end
       end
     end
@@ -121,7 +127,7 @@ hook.handlers = hook.handlers or {}
 
 function hook.Add(event, id, fn)
   if type(event) ~= "string" or id == nil or type(fn) ~= "function" then
-    print("hook.Add: needs an event name, an id and a function")
+    report("hook.Add: needs an event name, an id and a function")
     return
   end
   hook.handlers[event] = hook.handlers[event] or {}
@@ -149,7 +155,7 @@ function hook.Call(event, ...)
     if fn then
       local ok, err = pcall(fn, ...)
       if not ok then
-        print("hook " .. event .. " (" .. tostring(id) .. "): " .. tostring(err))
+        report("hook " .. tostring(event) .. " (" .. tostring(id) .. "): " .. tostring(err))
       end
     end
   end
@@ -228,7 +234,7 @@ end
 function AttachComponentToObject(space, owner, self, name)
   local prototype = components.types[name]
   if not prototype then
-    print("AttachComponentToObject: no script component named " .. tostring(name))
+    report("AttachComponentToObject: no script component named " .. tostring(name))
     return
   end
   local instance = setmetatable({ space = space, owner = owner, self = self, name = name }, { __index = prototype })
@@ -286,7 +292,7 @@ end
 function LuaLoaded()
   local ok, err = pcall(components.SendList)
   if not ok then
-    print("components.SendList: " .. tostring(err))
+    report("components.SendList: " .. tostring(err))
   end
   hook.Call("LuaLoaded")
 end

@@ -1,4 +1,5 @@
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/CollectorPause.h"
 #include "modules/lua/interface/ScriptGate.h"
 #include "modules/lua/interface/ScriptStop.h"
 
@@ -213,18 +214,39 @@ namespace Framework
       }
     }
 
+    namespace
+    {
+      // Replaces the field of the table at the index by the value at the top
+      // (popped), raw.
+      void RawSetField(lua_State *L, int table, const char *field)
+      {
+        table = lua_absindex(L, table);
+        lua_pushstring(L, field);
+        lua_insert(L, -2);
+        lua_rawset(L, table);
+      }
+    }
+
+    // Both run after the interface script, a script like any other: every
+    // read and write is raw and the collector waits, so neither a metatable
+    // nor a finalizer of the scripts runs outside a protected call.
     void CreateMemberTables(lua_State *L)
     {
+      if (!L || !lua_checkstack(L, 8))
+        return;
+      CollectorPause pause(L);
       std::vector<Visit> all = VisitOrder();
       for (const Visit &visit : all)
       {
-        luaL_getmetatable(L, visit.type->GetMetatableName());
+        lua_pushstring(L, visit.type->GetMetatableName());
+        lua_rawget(L, LUA_REGISTRYINDEX);
         if (!lua_istable(L, -1))
         {
           lua_pop(L, 1);
           continue;
         }
-        lua_getfield(L, -1, "__members");
+        lua_pushliteral(L, "__members");
+        lua_rawget(L, -2);
         bool exists = lua_istable(L, -1);
         lua_pop(L, 1);
         bool owner = OwnsMemberTable(visit, all);
@@ -242,23 +264,29 @@ namespace Framework
               continue;
             Variable ref(GET_TYPE(Member *), const_cast<Member *>(&member));
             UserdataToLua(L, &ref);
-            lua_setfield(L, -2, member.m_name);
+            RawSetField(L, -2, member.m_name);
           }
         }
-        lua_setfield(L, -2, "__members");
+        RawSetField(L, -2, "__members");
         lua_pop(L, 1);
       }
     }
 
     void CreateComponentDB(lua_State *L)
     {
+      if (!L || !lua_checkstack(L, 4))
+        return;
+      CollectorPause pause(L);
       lua_newtable(L);
       for (const auto &[literal, value] : ComponentDBEntries())
       {
         lua_pushinteger(L, value);
-        lua_setfield(L, -2, literal.c_str());
+        RawSetField(L, -2, literal.c_str());
       }
-      lua_setglobal(L, "ComponentDB");
+      lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+      lua_insert(L, -2);
+      RawSetField(L, -2, "ComponentDB");
+      lua_pop(L, 1);
     }
 
     void SetPackagePath(lua_State *L, const char *path)

@@ -1,4 +1,5 @@
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptGate.h"
 
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
@@ -34,6 +35,10 @@ namespace Framework
         return;
       for (const char *table : {"engine", "surface", "audio", "factory"})
         CreateGlobalTable(L, table);
+      lua_getglobal(L, "engine");
+      lua_pushcfunction(L, &LogScriptError);
+      lua_setfield(L, -2, "LogError");
+      lua_pop(L, 1);
       Publish<&EngineLua::Error>(L, "Error", "engine");
       Publish<&EngineLua::Quit>(L, "Quit", "engine");
       Publish<&EngineLua::GetSpace>(L, "GetSpace", "engine");

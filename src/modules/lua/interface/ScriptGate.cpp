@@ -70,5 +70,13 @@ namespace Framework
       if (!ScriptsStopping())
         Trace(TRACE_ERROR, "Lua error: %s", ErrorText(L, index));
     }
+
+    int LogScriptError(lua_State *L)
+    {
+      const char *text = luaL_tolstring(L, 1, nullptr);
+      if (!ScriptsStopping())
+        Trace(TRACE_ERROR, "Lua error: %s", text);
+      return 0;
+    }
   }
 }

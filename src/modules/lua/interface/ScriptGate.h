@@ -38,5 +38,9 @@ namespace Framework
     // is ending every script is ended by an error, which says nothing about
     // the scripts: those are not logged.
     void ReportScriptError(lua_State *L, int index);
+    // engine.LogError(text), the engine's own scripts' way to report (a
+    // failing hook handler, a script file that cannot be loaded or run): the
+    // text, made a string as tostring makes it, is logged as a Lua error.
+    int LogScriptError(lua_State *L);
   }
 }

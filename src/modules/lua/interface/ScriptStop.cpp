@@ -50,7 +50,12 @@ namespace Framework
         // An error raised in a hook runs its message handler with the hooks
         // off, where an xpcall's handler could loop for ever; a memory error
         // is the one error Lua raises without calling any handler. The
-        // refused coroutine gives it.
+        // refused coroutine gives it. Lua answers a refused allocation with a
+        // full collection first, which on a large heap takes far longer than
+        // the stop, at every raise: the collector stops for good here (no
+        // script is to run again), and with it the finalizers, which run
+        // with the hooks off.
+        lua_gc(L, LUA_GCSTOP, 0);
         lua_newthread(L);
       }
 
@@ -170,6 +175,59 @@ namespace Framework
         return results;
       }
 
+      // The debug library's own sethook, the same function in every state.
+      lua_CFunction s_debugSetHook = nullptr;
+
+      // debug.sethook as the library's, except that once the program is
+      // asked to end the stop hook stays: a script that sets or clears its
+      // hook at the moment of the request (or after it, from a call the
+      // stop has not reached yet) gets it back at once.
+      int SetHook(lua_State *L)
+      {
+        lua_State *target = lua_isthread(L, 1) ? lua_tothread(L, 1) : L;
+        const int results = s_debugSetHook(L);
+        if (Platform::TerminationRequested())
+        {
+          Arm(target);
+          Arm(L);
+        }
+        return results;
+      }
+
+      void KeepStopHook(lua_State *L)
+      {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushliteral(L, "debug");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1))
+        {
+          lua_pushliteral(L, "sethook");
+          lua_rawget(L, -2);
+          lua_CFunction own = lua_tocfunction(L, -1);
+          lua_pop(L, 1);
+          if (own && own != &SetHook)
+          {
+            s_debugSetHook = own;
+            lua_pushliteral(L, "sethook");
+            lua_pushcfunction(L, &SetHook);
+            lua_rawset(L, -3);
+          }
+        }
+        lua_pop(L, 2);
+      }
+
+      // A grace other than the program's own is said once, so a run can be
+      // told by its log which grace it was given.
+      void SayGrace()
+      {
+        static bool said = false;
+        const unsigned grace = Platform::TerminationGrace();
+        if (said || grace == Platform::kTerminationGraceSeconds)
+          return;
+        said = true;
+        Trace(TRACE_DEBUG, "A termination request the program has not honoured in %u s ends it by its signal", grace);
+      }
+
       int CoroutineWrap(lua_State *L)
       {
         luaL_checktype(L, 1, LUA_TFUNCTION);
@@ -187,6 +245,7 @@ namespace Framework
       if (!L)
         return nullptr;
       Platform::SetTerminationCallback(&StopEveryScript);
+      SayGrace();
       Admit(L);
       return L;
     }
@@ -206,6 +265,7 @@ namespace Framework
         lua_rawset(L, -3);
       }
       lua_pop(L, 2);
+      KeepStopHook(L);
     }
 
     void FreeState(lua_State *L)

@@ -19,8 +19,10 @@ namespace Framework
     // A new state, released whole by FreeState (see StateMemory.h) and
     // reached by the stop. Null when no memory is left.
     lua_State *NewState();
-    // Once the coroutine library is open: its resume and wrap keep the list
-    // of the coroutines running, for the stop to reach.
+    // Once the coroutine and debug libraries are open: their resume and wrap
+    // keep the list of the coroutines running, for the stop to reach, and
+    // their sethook leaves the stop hook set once the program is asked to
+    // end.
     void TrackCoroutines(lua_State *L);
     // Frees a state of NewState whole; nothing of it runs.
     void FreeState(lua_State *L);

@@ -1,5 +1,6 @@
 #include "modules/lua/interface/StateMemory.h"
 
+#include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/ScriptStop.h"
 #include "platform/signal/Termination.h"
 
@@ -79,11 +80,14 @@ namespace Framework
         return block + 1;
       }
 
-      // As luaL_newstate's: the message of an error no protected call caught.
+      // As luaL_newstate's: the message of an error no protected call caught,
+      // before Lua aborts. It is a line of the log like any other: the error
+      // text is a script's and may hold any byte.
       int Panic(lua_State *L)
       {
         const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error object is not a string";
-        std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message);
+        Trace(TRACE_ERROR, "PANIC: unprotected error in call to Lua API (%s)", message);
+        std::fflush(nullptr);
         return 0;
       }
     }
