@@ -123,7 +123,8 @@ namespace Framework
          GameSpace *space = m_engine->CreateSpace("Lair");
          EXPECT_NE(m_engine->m_factory.LoadObjectFromArchetype(space, "Boss..v2"), nullptr);
        }},
-      {"space:CreateObject", [this] { Run("engine.CreateSpace('Lair'):CreateObject('Boss..v2')"); }},
+      {"space:CreateObject",
+       [this] { EXPECT_EQ(luaL_dostring(L, "engine.CreateSpace('Lair'):CreateObject('Boss..v2')"), LUA_OK); }},
       {"a space file", [this] { m_engine->m_factory.LoadSpace("Lair"); }},
     };
     for (const auto &[route, load] : routes)
@@ -245,7 +246,9 @@ namespace Framework
       const std::string refusal = ContentNameRefusal(c.name);
       std::string log = Logged([&] { EXPECT_FALSE(m_engine->RenameSpace(alpha, c.name)); });
       if (!c.name.empty())
+      {
         EXPECT_EQ(Count(log, "Space 'Alpha' keeps its name: " + refusal), 1u) << shown << "\n" << log;
+      }
       // The routes below take the name as C text, which ends at a NUL.
       if (c.name.find('\0') != std::string::npos)
         continue;

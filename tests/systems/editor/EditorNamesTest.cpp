@@ -35,7 +35,9 @@ TEST_F(EditorTest, SaveLevelAsksAgainForANameNoLoadCouldRead)
 {
   TempContent content;
   GameSpace *space = MakeSpace("Wave..2", 2);
-  for (const std::string &name : {std::string("a:b"), std::string("Lobby\x7f"), std::string(CONTENT_NAME_LIMIT + 1, 'l')})
+  // The bar drops its hint once a space is open; a press waits for that.
+  Frames(2);
+  for (const std::string &name : {std::string("a:b"), std::string("a\\b"), std::string(CONTENT_NAME_LIMIT + 1, 'l')})
   {
     Press(EditorBar(), "SaveLevel");
     ASSERT_TRUE(Platform::Dialog::IsOpen());
