@@ -137,12 +137,8 @@ namespace Framework
   {
     // A level is named, not placed: its name never leads out of the levels folder.
     std::string level = name ? name : "";
-    if (!IsContentName(level))
-    {
-      Trace(TRACE_ERROR, "Level '%s' is not loaded: a level is named by a plain name, without folders",
-            level.c_str());
+    if (ContentPath(ContentKind::Level, level, "The level is not loaded").empty())
       return;
-    }
     m_levelName = std::move(level);
     m_levelCallback = std::move(callback);
     m_levelText.reset();
@@ -162,16 +158,16 @@ namespace Framework
     // be read leaves the game as it is instead of without a space to show.
     // It is read once, here: what is loaded below is what was judged.
     std::string text;
+    std::string why;
     bool read = true;
     if (m_levelText)
       text = std::move(*m_levelText);
     else
-      read = m_factory.ReadLevel(m_levelName, text);
+      read = m_factory.ReadLevel(m_levelName, text, &why);
     m_levelText.reset();
     if (!read)
     {
-      Trace(TRACE_ERROR, "Level %s is not loaded: no level file of that name can be read; nothing changes",
-            LogQuote(m_levelName).c_str());
+      Trace(TRACE_ERROR, "The level is not loaded: %s", why.c_str());
       m_levelName.clear();
       m_levelCallback = nullptr;
       m_levelChange = false;

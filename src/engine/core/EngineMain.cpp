@@ -49,9 +49,8 @@ namespace Framework
       if (stat("content", &status) == 0 && S_ISDIR(status.st_mode) && stat(script, &status) == 0 &&
           S_ISREG(status.st_mode))
         return true;
-      std::fprintf(stderr,
-                   "quorvik must be started from the folder that holds content/ (as run.sh does): no %s here\n",
-                   script);
+      Trace(TRACE_ERROR, "quorvik must be started from the folder that holds content/ (as run.sh does): no %s here",
+            script);
       return false;
     }
 
@@ -139,17 +138,14 @@ namespace Framework
     // each space with its bar; the game enters it as it enters any level.
     // A start level is a plain name, as every level name is; any other
     // starts the program as if none was given.
-    const std::string &startLevel = GetTestOptions().m_startLevel;
-    const bool plainStart = IsContentName(startLevel);
-    if (!startLevel.empty() && !plainStart)
-      Trace(TRACE_ERROR, "-level %s is ignored: a level is named by a plain name, without folders",
-            LogQuote(startLevel).c_str());
     // A start level without a file starts the program as if none was given.
     // Read here, once: the level change loads this text.
+    const std::string &startLevel = GetTestOptions().m_startLevel;
     std::string startText;
-    const bool startFound = plainStart && Factory::ReadLevel(startLevel, startText);
-    if (plainStart && !startFound)
-      Trace(TRACE_ERROR, "-level %s is ignored: no level file of that name can be read", LogQuote(startLevel).c_str());
+    std::string why;
+    const bool startFound = !startLevel.empty() && Factory::ReadLevel(startLevel, startText, &why);
+    if (!startLevel.empty() && !startFound)
+      Trace(TRACE_ERROR, "-level is ignored: %s", why.c_str());
     if (startFound)
       g_Engine->ChangeLevel(startLevel.c_str(), g_EditorMode ? Factory::SpaceCallback(&OpenLoadedSpaceTweakBar) : nullptr,
                             std::move(startText));

@@ -8,26 +8,87 @@
 
 namespace Framework
 {
+  namespace
+  {
+    // The first rule the name breaks, read from its start, and the byte
+    // that breaks it; an accepted name breaks none.
+    enum class NameFault
+    {
+      None,
+      Empty,
+      Dots,
+      Separator,
+      Drive,
+      Control,
+      TrailingBlank,
+      TooLong,
+    };
+
+    NameFault FaultOf(const std::string &name, unsigned char &at)
+    {
+      at = 0;
+      if (name.empty())
+        return NameFault::Empty;
+      // Only the whole names lead to a folder; "Boss..v2" is a file like any.
+      if (name == "." || name == "..")
+        return NameFault::Dots;
+      for (char c : name)
+      {
+        at = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\')
+          return NameFault::Separator;
+        if (c == ':')
+          return NameFault::Drive;
+        if (at < 0x20 || at == 0x7f)
+          return NameFault::Control;
+      }
+      at = 0;
+      if (name.back() == ' ')
+        return NameFault::TrailingBlank;
+      if (name.size() > CONTENT_NAME_LIMIT)
+        return NameFault::TooLong;
+      return NameFault::None;
+    }
+  }
+
   bool IsContentName(const std::string &name)
   {
-    if (name.empty() || name.size() > CONTENT_NAME_LIMIT || name == "." || name.find("..") != std::string::npos)
-      return false;
-    for (char c : name)
-    {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte == 0x7f || c == '/' || c == '\\' || c == ':')
-        return false;
-    }
-    return name.back() != ' ';
+    unsigned char at = 0;
+    return FaultOf(name, at) == NameFault::None;
   }
 
   std::string ContentNameRefusal(const std::string &name)
   {
-    char limit[32];
-    std::snprintf(limit, sizeof(limit), "%zu", CONTENT_NAME_LIMIT);
-    return "the name " + LogQuote(name) +
-           " can't be used as a file name (no folders, no control characters, no blank at its end, at most " + limit +
-           " bytes)";
+    unsigned char at = 0;
+    char detail[96] = "";
+    switch (FaultOf(name, at))
+    {
+    case NameFault::None:
+      return std::string();
+    case NameFault::Empty:
+      std::snprintf(detail, sizeof(detail), "it is empty");
+      break;
+    case NameFault::Dots:
+      std::snprintf(detail, sizeof(detail), "\".\" and \"..\" are the names of folders");
+      break;
+    case NameFault::Separator:
+      std::snprintf(detail, sizeof(detail), "it holds '%c', a folder separator", at);
+      break;
+    case NameFault::Drive:
+      std::snprintf(detail, sizeof(detail), "it holds ':', which marks a drive");
+      break;
+    case NameFault::Control:
+      std::snprintf(detail, sizeof(detail), "it holds a control character (byte 0x%02x)", at);
+      break;
+    case NameFault::TrailingBlank:
+      std::snprintf(detail, sizeof(detail), "it ends in a blank");
+      break;
+    case NameFault::TooLong:
+      std::snprintf(detail, sizeof(detail), "it is %zu bytes long, more than the %zu a name may take", name.size(),
+                    CONTENT_NAME_LIMIT);
+      break;
+    }
+    return "the name " + LogQuote(name) + " can't be used as a file name: " + detail;
   }
 
   std::string ContentPath(ContentKind kind, const std::string &name, const char *what, std::string *refusal)

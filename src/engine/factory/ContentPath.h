@@ -26,15 +26,17 @@ namespace Framework
     255 - (sizeof(".space") - 1) - (sizeof(".11_31_23_59_59.backup") - 1) - (sizeof(".tmp") - 1);
 
   // Whether the name stays one file, named as asked, in its content folder:
-  // not empty, not "." or "..", no folder parts or drive (no '/', '\\', ':',
-  // ".."), no control byte (NUL, line breaks, ESC...), no blank at its end
-  // (a level's line reader drops those), at most CONTENT_NAME_LIMIT bytes.
+  // not empty, not "." or ".." as a whole (dots inside a name, "Boss..v2",
+  // are a plain file's), no folder separator ('/', '\\') nor drive (':'), no
+  // control byte (NUL, line breaks, ESC, DEL...), no blank at its end (a
+  // level's line reader drops those), at most CONTENT_NAME_LIMIT bytes.
   // Every name of a level, space, archetype or snapshot file is judged here.
   bool IsContentName(const std::string &name);
 
   // Why the name is refused, in the one wording every refusal uses: "the name
-  // "x" can't be used as a file name (...)". Callers put what does not happen
-  // in front of it.
+  // "x" can't be used as a file name: <the rule it breaks>" (the first rule it
+  // breaks, read from its start); empty for a name that is accepted. Callers
+  // put what does not happen in front of it.
   std::string ContentNameRefusal(const std::string &name);
 
   // The file of that kind and name under content/ (or cache/ for snapshots),

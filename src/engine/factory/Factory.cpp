@@ -189,17 +189,35 @@ namespace Framework
       LoadLevelFile(path, callback);
   }
 
-  bool Factory::ReadLevel(const std::string &name, std::string &text)
+  bool Factory::ReadLevel(const std::string &name, std::string &text, std::string *why)
   {
     text.clear();
     // The refusal is kept, not logged: the caller says what follows.
     std::string refusal;
     const std::string path = ContentPath(ContentKind::Level, name, "The level is not loaded", &refusal);
-    std::vector<std::uint8_t> bytes;
-    if (path.empty() || ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal) != ContentFileState::Readable)
+    if (path.empty())
+    {
+      if (why)
+        *why = ContentNameRefusal(name);
       return false;
-    text.assign(bytes.begin(), bytes.end());
-    return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    const ContentFileState state = ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal);
+    if (state == ContentFileState::Readable)
+    {
+      text.assign(bytes.begin(), bytes.end());
+      return true;
+    }
+    if (why)
+    {
+      if (state == ContentFileState::Missing)
+        *why = "there is no level file " + LogText(path);
+      else if (state == ContentFileState::NotAFile)
+        *why = LogText(path) + " is a folder or another non-file, not a level file";
+      else
+        *why = refusal;
+    }
+    return false;
   }
 
   void Factory::LoadLevelFile(const std::string &path, const SpaceCallback &callback)
@@ -340,8 +358,24 @@ namespace Framework
     return path;
   }
 
+  std::string Factory::LevelSaveRefusal(const std::string &path)
+  {
+    const std::string file = LevelPath(path);
+    const std::size_t slash = file.rfind('/');
+    const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+    return ContentNameRefusal(leaf.substr(0, leaf.size() - std::strlen(LEVEL_EXTENSION)));
+  }
+
   bool Factory::SaveLevel(const std::string &given)
   {
+    // A level saved under a name no level may take would be written, then
+    // refused by every load of it by name.
+    const std::string refusal = LevelSaveRefusal(given);
+    if (!refusal.empty())
+    {
+      Trace(TRACE_ERROR, "The level is not saved: %s", refusal.c_str());
+      return false;
+    }
     std::string path = LevelPath(given);
     std::string temporary = path + ".tmp";
     File file;

@@ -43,8 +43,9 @@ namespace Framework
     void LoadLevel(const char *name, const SpaceCallback &callback = nullptr);
     // The level file of that name read whole, through one open: false when
     // there is none the loader can read. Asks quietly, so the caller's one
-    // line says what follows; what was read is what LoadLevelText loads.
-    static bool ReadLevel(const std::string &name, std::string &text);
+    // line says what follows, with `why` (when given) saying what kept the
+    // level from being read; what was read is what LoadLevelText loads.
+    static bool ReadLevel(const std::string &name, std::string &text, std::string *why = nullptr);
     void LoadLevelFile(const std::string &path, const SpaceCallback &callback = nullptr);
     // Loads the spaces a level's text names; `path` names it in the log.
     void LoadLevelText(const std::string &path, const std::string &text, const SpaceCallback &callback = nullptr);
@@ -63,7 +64,13 @@ namespace Framework
 
     // ".level" is appended unless the path already ends in it.
     static std::string LevelPath(const std::string &path);
-    // Saves every space and lists it in the level. A space whose name is no
+    // A level is loaded again by its name (its file's name without ".level"),
+    // so a level saved at `path` must have a name a level may take: why it
+    // has not (ContentNameRefusal), or empty. The editor's save dialog asks
+    // it before it lets the path go; SaveLevel refuses such a path.
+    static std::string LevelSaveRefusal(const std::string &path);
+    // Saves every space and lists it in the level; nothing, for a path whose
+    // level could not be loaded by its name. A space whose name is no
     // safe file name is not saved nor listed (logged, and false comes back);
     // one whose save fails is still listed, as its previous file is kept.
     bool SaveLevel(const std::string &path);

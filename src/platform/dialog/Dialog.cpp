@@ -149,6 +149,15 @@ namespace Platform::Dialog
         d.m_error = "The folder \"" + parent.generic_string() + "\" does not exist.";
         return;
       }
+      if (d.m_request.m_refusal)
+      {
+        std::string refusal = d.m_request.m_refusal(path);
+        if (!refusal.empty())
+        {
+          d.m_error = std::move(refusal);
+          return;
+        }
+      }
       Chosen chosen = d.m_chosen;
       Close();
       if (chosen)

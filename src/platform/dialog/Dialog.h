@@ -20,6 +20,10 @@ namespace Platform::Dialog
     std::string m_initialDirectory;  // relative to the working folder, '/' or '\' separated
     bool m_fileMustExist = false;
     bool m_pathMustExist = false;
+    // Asked with the path about to be taken: a non-empty answer is shown as
+    // the dialog's error and the dialog stays open, so a name the caller
+    // could not use is typed again here instead of failing after it closes.
+    std::function<std::string(const std::string &path)> m_refusal;
   };
 
   // Called with the chosen path after the frame's widget pass; never called

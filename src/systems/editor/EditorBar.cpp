@@ -1,5 +1,6 @@
 #include "systems/editor/EditorBar.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -28,7 +29,8 @@ namespace Framework
     bool NoLevelOpen() { return g_Engine && g_Engine->GetSpaces().empty(); }
 
     void OpenFileDialog(bool save, const char *title, const char *filterName, const char *pattern,
-                        const char *folder, bool fileMustExist, Platform::Dialog::Chosen chosen)
+                        const char *folder, bool fileMustExist, Platform::Dialog::Chosen chosen,
+                        std::function<std::string(const std::string &)> refusal = nullptr)
     {
       Platform::Dialog::FileRequest request;
       request.m_save = save;
@@ -38,6 +40,7 @@ namespace Framework
       request.m_initialDirectory = folder;
       request.m_fileMustExist = fileMustExist;
       request.m_pathMustExist = true;
+      request.m_refusal = std::move(refusal);
       Platform::Dialog::Open(request, std::move(chosen));
     }
   }
@@ -163,7 +166,10 @@ namespace Framework
                        Trace(TRACE_ERROR, "%s", s_saveFailure.c_str());
                      }
                      RefreshEditorBar();
-                   });
+                   },
+                   // The level is loaded again by its name: the dialog asks
+                   // for another where the save would refuse it.
+                   &Factory::LevelSaveRefusal);
   }
 
   void EditorLoadSpaceButton(void *)

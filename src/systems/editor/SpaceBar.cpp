@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -43,8 +42,8 @@ namespace Framework
       std::string name = space->GetName();
       if (g_Factory->SaveSpace(space, name, true))
       {
-        std::printf("Saved Space %s to file.\n", name.c_str());
-        std::fflush(stdout);
+        // Through the log, which escapes what a name's bytes hold.
+        Trace(TRACE_DEBUG, "Saved Space %s to file.", name.c_str());
         s_saveFailures.erase(space->GetSerial());
       }
       else

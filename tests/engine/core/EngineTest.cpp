@@ -338,7 +338,9 @@ TEST_F(EngineTest, AMissingLevelChangesNothingAndGoesOn)
   m_engine->Update();
   std::string log = testing::internal::GetCapturedStdout();
   log += testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("Level \"Nowhere\" is not loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("The level is not loaded: there is no level file content/data/levels/Nowhere.level"),
+            std::string::npos)
+    << log;
   ASSERT_EQ(m_engine->GetSpaces().size(), 1u);
   EXPECT_NE(m_engine->GetSpace("Old"), nullptr);
   EXPECT_FALSE(m_engine->m_levelChange);

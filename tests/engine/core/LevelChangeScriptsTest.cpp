@@ -427,7 +427,9 @@ namespace Framework
         EXPECT_EQ(m_engine->GetSpace("AsteroidSpace"), nullptr) << name;
         EXPECT_EQ(m_engine->GetSpace("EvilSpace"), nullptr) << name;
         EXPECT_EQ(m_engine->m_levelsEntered, 0) << name;
-        EXPECT_EQ(Count(log, "is not loaded: a level is named by a plain name"), 1u) << name << "\n" << log;
+        // The refusal says which rule the name breaks, as every refusal of a name does.
+        EXPECT_EQ(Count(log, "The level is not loaded: " + ContentNameRefusal(name)), 1u) << name << "\n" << log;
+        EXPECT_EQ(Count(log, "can't be used as a file name"), 1u) << name << "\n" << log;
       }
     }
     m_engine->ChangeLevel("Asteroid");
@@ -447,8 +449,14 @@ namespace Framework
     WriteLevel("Asteroid", "AsteroidSpace");
     std::filesystem::create_directories("content/data/levels/Folder.level");
     m_engine->CreateSpace("Kept");
-    const std::string missing[] = {"NoSuchLevel", "Asteroid.level", "Folder", std::string(CONTENT_NAME_LIMIT, 'a')};
-    for (const std::string &name : missing)
+    // Each with what kept it from being read.
+    const std::pair<std::string, std::string> missing[] = {
+      {"NoSuchLevel", "there is no level file content/data/levels/NoSuchLevel.level"},
+      {"Asteroid.level", "there is no level file content/data/levels/Asteroid.level.level"},
+      {"Folder", "content/data/levels/Folder.level is a folder or another non-file, not a level file"},
+      {std::string(CONTENT_NAME_LIMIT, 'a'), "there is no level file \"content/data/levels/aaaa"},
+    };
+    for (const auto &[name, why] : missing)
     {
       for (bool script : {false, true})
       {
@@ -458,8 +466,8 @@ namespace Framework
         ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << shown;
         EXPECT_NE(m_engine->GetSpace("Kept"), nullptr) << shown;
         EXPECT_EQ(m_engine->m_levelsEntered, 0) << shown;
-        EXPECT_EQ(Count(log, "is not loaded: no level file of that name can be read"), 1u) << shown << "\n" << log;
-        EXPECT_EQ(Count(log, "Level \"" + name.substr(0, 20)), 1u) << shown << "\n" << log.substr(0, 500);
+        EXPECT_EQ(Count(log, "The level is not loaded: " + why), 1u) << shown << "\n" << log;
+        EXPECT_EQ(Count(log, "is not loaded"), 1u) << shown << "\n" << log.substr(0, 500);
         EXPECT_EQ(Count(log, "entered"), 0u) << shown << "\n" << log.substr(0, 500);
         EXPECT_EQ(Count(log, "Invalid level"), 0u) << shown << "\n" << log.substr(0, 500);
         EXPECT_LT(log.size(), 1000u) << shown;

@@ -3,7 +3,9 @@
 // and the program starts as it does without "-level".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,8 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
     std::string log = Start(c.args);
     EXPECT_EQ(m_engine->m_levelName, c.level) << c.args.back();
     EXPECT_EQ(m_engine->m_levelChange, !c.level.empty()) << c.args.back();
-    EXPECT_EQ(Count(log, "-level \"" + c.args.back() + "\" is ignored"), 1u) << log;
+    EXPECT_EQ(Count(log, "-level is ignored: " + ContentNameRefusal(c.args.back())), 1u) << log;
+    EXPECT_EQ(Count(log, "it holds '/', a folder separator"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }
@@ -98,11 +101,42 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
   EXPECT_EQ(m_engine->m_levelName, "Asteroid");
 }
 
+// Dots inside a name are a plain file's: a level saved as "v1..2" is the
+// start level "-level v1..2" opens, in the game and in the editor.
+TEST_F(StartLevel, ANameWithDotsInsideIsTheStartLevel)
+{
+  std::ofstream("content/data/levels/v1..2.level", std::ios::binary) << "Wave..2\r\n";
+  std::ofstream("content/data/spaces/Wave..2.space", std::ios::binary) << "Wave..2\r\n";
+  for (bool editor : {false, true})
+  {
+    std::vector<std::string> args = {"-level", "v1..2"};
+    if (editor)
+      args.insert(args.begin(), "-editor");
+    std::string log = Start(args);
+    EXPECT_EQ(m_engine->m_levelName, "v1..2") << log;
+    EXPECT_EQ(Count(log, "-level is ignored"), 0u) << log;
+    testing::internal::CaptureStdout();
+    m_engine->Update();
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m_engine->m_currentLevel, "v1..2") << log;
+    EXPECT_NE(m_engine->GetSpace("Wave..2"), nullptr) << log;
+    TearDown();
+    m_engine = nullptr;
+  }
+}
+
 // A plain name without a level file starts as without "-level" too.
 TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
 {
-  const std::string levels[] = {"NoSuchLevel", "Asteroid.level", std::string(CONTENT_NAME_LIMIT, 'a')};
-  for (const std::string &level : levels)
+  std::filesystem::create_directories("content/data/levels/Folder.level");
+  // Each with what kept it from being read.
+  const std::pair<std::string, std::string> levels[] = {
+    {"NoSuchLevel", "there is no level file content/data/levels/NoSuchLevel.level"},
+    {"Asteroid.level", "there is no level file content/data/levels/Asteroid.level.level"},
+    {"Folder", "content/data/levels/Folder.level is a folder or another non-file, not a level file"},
+    {std::string(CONTENT_NAME_LIMIT, 'a'), "there is no level file \"content/data/levels/aaaa"},
+  };
+  for (const auto &[level, why] : levels)
   {
     for (bool editor : {false, true})
     {
@@ -112,8 +146,8 @@ TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
       std::string log = Start(args);
       EXPECT_EQ(m_engine->m_levelName, editor ? "" : "Intro") << level.substr(0, 40);
       EXPECT_EQ(m_engine->m_levelChange, !editor) << level.substr(0, 40);
-      EXPECT_EQ(Count(log, "-level \"" + level.substr(0, 20)), 1u) << log.substr(0, 2000);
-      EXPECT_EQ(Count(log, "is ignored: no level file of that name can be read"), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(Count(log, "-level is ignored: " + why), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(Count(log, "-level is ignored"), 1u) << log.substr(0, 2000);
       TearDown();
       m_engine = nullptr;
     }
@@ -147,7 +181,8 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
     EXPECT_EQ(log.find("\n[ERROR]    forged"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
     EXPECT_EQ(Count(log, c.logged), 1u) << log;
-    EXPECT_EQ(Count(log, "is ignored: a level is named by a plain name"), 1u) << log;
+    EXPECT_EQ(Count(log, "-level is ignored: the name "), 1u) << log;
+    EXPECT_EQ(Count(log, "can't be used as a file name: it holds a control character"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }

@@ -37,10 +37,8 @@ namespace Framework
       ASSERT_TRUE(m_engine->GetSpaces().empty());
     }
 
-    static std::string Refusal(const std::string &name)
-    {
-      return "the name " + LogQuote(name) + " can't be used as a file name";
-    }
+    // The whole refusal, with the rule the name breaks: every route gives it.
+    static std::string Refusal(const std::string &name) { return ContentNameRefusal(name); }
   };
 
   // The names of spaces that a level, a script or the editor could give and
