@@ -36,6 +36,14 @@ namespace Framework
       std::filesystem::remove(s_scratch, error);
       return 0;
     }
+
+    // What the script counted, kept past the Lua state's end (at a quit).
+    std::string s_counted;
+    int ReportCounts(lua_State *L)
+    {
+      s_counted = std::to_string(luaL_checkinteger(L, 1)) + " " + std::to_string(luaL_checkinteger(L, 2));
+      return 0;
+    }
   }
 
   class SpaceCopies : public ContentEngineTest
@@ -56,6 +64,8 @@ namespace Framework
       std::ofstream("content/data/archetypes/Body.arche", std::ios::binary)
           << "GameObject\r\n{\r\n  name std::string \"Body\"\r\n  Transform\r\n  {\r\n  }\r\n}\r\n";
       lua_register(L, "ForgetScratch", &ForgetScratch);
+      lua_register(L, "ReportCounts", &ReportCounts);
+      s_counted.clear();
     }
 
     int m_seconds = 0;
@@ -127,13 +137,13 @@ namespace Framework
         for i = 1, 200 do
           if not space:MakeCopy('') then refused = refused + 1 end
         end
+        ReportCounts(copied, refused)
       end)
     )");
     std::string log = Logged([this] { GetParam().remove(*m_engine); });
     if (std::string(GetParam().name) == "AtQuit")
       m_shutDown = true;
-    EXPECT_EQ(Eval("copied"), std::to_string(Engine::s_spacesMadeWhileRemoving - 1)) << log.substr(0, 2000);
-    EXPECT_EQ(Eval("refused"), "200");
+    EXPECT_EQ(s_counted, std::to_string(Engine::s_spacesMadeWhileRemoving - 1) + " 200") << log.substr(0, 2000);
     EXPECT_FALSE(std::filesystem::exists(s_scratch)) << "a refused copy wrote the scratch file";
     EXPECT_EQ(BackupsOf("temp_space"), 0u);
     EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);

@@ -40,6 +40,13 @@ namespace Framework
 
   class ObjectNameRefusals : public ContentEngineTest, public testing::WithParamInterface<NameRoute>
   {
+  protected:
+    // Runs a chunk inside Logged, which holds the output already.
+    void RunQuietly(const std::string &code)
+    {
+      EXPECT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
+      lua_settop(L, 0);
+    }
   };
 
   INSTANTIATE_TEST_SUITE_P(Routes, ObjectNameRefusals, testing::ValuesIn(s_nameRoutes),
@@ -62,7 +69,7 @@ namespace Framework
       }
       else if (route.script[0] == '\0')
       {
-        Run(R"(
+        RunQuietly(R"(
           asked = 0
           hook.Add('LogicUpdate', 'asker', function()
             local s = engine.GetSpace('World')
@@ -75,7 +82,7 @@ namespace Framework
         EXPECT_EQ(Eval("asked"), std::to_string(s_frames));
       }
       else
-        Run(route.script);
+        RunQuietly(route.script);
     });
     EXPECT_EQ(world->ObjectCount(), 0);
     EXPECT_LE(Count(log, "enemies/Grunt"), static_cast<std::size_t>(4 * RepeatReport::s_defaultShown))
