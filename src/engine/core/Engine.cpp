@@ -327,7 +327,7 @@ namespace Framework
     if (m_frameEndBreeding.Take())
       Trace(TRACE_ERROR,
             "The scripts made %d spaces while spaces were removed at the frame's end, all that a removal allows; no "
-            "more were made, and the %zu they queued are removed without them",
+            "more were made, and the %zu they queued go without calling them",
             s_spacesMadeWhileRemoving, m_spacesToRemove.size());
     ScriptsOff off(this);
     queued.clear();

@@ -9,6 +9,16 @@ namespace Framework
 {
   namespace
   {
+    // The length of a byte's escape.
+    std::size_t EscapedWidth(unsigned char c, bool quoted)
+    {
+      if (c == '\n' || c == '\r' || c == '\t')
+        return 2;
+      if (c < 0x20 || c >= 0x7f)
+        return 4;
+      return quoted && (c == '"' || c == '\\') ? 2 : 1;
+    }
+
     // Escapes bytes of the text while their escapes fit in `room` more bytes
     // of output; how many bytes of the text were escaped.
     std::size_t AppendEscapedWithin(std::string &out, std::string_view text, bool quoted, std::size_t room)
@@ -20,9 +30,7 @@ namespace Framework
       {
         const auto c = static_cast<unsigned char>(ch);
         const bool control = c < 0x20 || c >= 0x7f;
-        const bool plainControl = c == '\n' || c == '\r' || c == '\t';
-        const std::size_t width =
-          control ? (plainControl ? 2 : 4) : (quoted && (c == '"' || c == '\\') ? 2 : 1);
+        const std::size_t width = EscapedWidth(c, quoted);
         if (out.size() - start + width > room)
           break;
         if (c == '\n')
@@ -86,9 +94,16 @@ namespace Framework
     const std::string_view message = text.substr(0, text.size() - ends);
     std::string out;
     out.reserve(std::min(message.size(), LOG_TEXT_LIMIT) + 40);
-    const std::size_t shown = AppendEscapedWithin(out, message, false, LOG_TEXT_LIMIT);
-    if (shown < message.size())
-      out += " ... (" + std::to_string(message.size() - shown) + " more bytes)";
+    const std::size_t head = AppendEscapedWithin(out, message, false, LOG_TEXT_LIMIT - LOG_TEXT_TAIL);
+    // The end takes the room the start left, from the last byte back; when
+    // it reaches the start, nothing is left out.
+    std::size_t room = LOG_TEXT_LIMIT - out.size();
+    std::size_t tail = message.size();
+    while (tail > head && EscapedWidth(static_cast<unsigned char>(message[tail - 1]), false) <= room)
+      room -= EscapedWidth(static_cast<unsigned char>(message[--tail]), false);
+    if (tail > head)
+      out += " ... (" + std::to_string(tail - head) + " bytes left out) ... ";
+    AppendEscapedWithin(out, message.substr(tail), false, SIZE_MAX);
     out.append(ends, '\n');
     return out;
   }

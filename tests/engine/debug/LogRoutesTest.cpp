@@ -190,7 +190,7 @@ namespace Framework
          }},
       };
       // The header, the limit, the note and the line end.
-      const std::size_t longest = std::string("00:00:00 [WARNING]  ").size() + LOG_TEXT_LIMIT + 40;
+      const std::size_t longest = std::string("00:00:00 [WARNING]  ").size() + LOG_TEXT_LIMIT + 50;
       for (const Cut &route : routes)
       {
         SCOPED_TRACE(route.name);
@@ -210,7 +210,7 @@ namespace Framework
         EXPECT_GE(lines, 1u);
         if (route.noted)
         {
-          EXPECT_NE(written.find(" more bytes)\n"), std::string::npos) << written.substr(0, 300);
+          EXPECT_NE(written.find(" bytes left out) ... "), std::string::npos) << written.substr(0, 300);
         }
       }
     }

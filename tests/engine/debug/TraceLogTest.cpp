@@ -243,42 +243,58 @@ TEST(AssertPrint, EscapesTheReport)
 }
 
 // A message of any length makes a line of bounded length, through the trace
-// log and the assert printer alike: what fits in LOG_TEXT_LIMIT bytes once
-// escaped is written, never part of an escape, then how many bytes of the
-// message were left out. The assert printer's position counts in its text.
+// log and the assert printer alike: of a message longer than LOG_TEXT_LIMIT
+// once escaped, its start and its last LOG_TEXT_TAIL bytes are written, never
+// part of an escape, and between them how many bytes of the message were left
+// out. The assert printer's position counts in the start.
 namespace
 {
   struct CutCase
   {
     const char *name;
     std::string message;
-    std::string shown;
+    // What is written of the message: its start and, after a cut, its end.
+    std::string start;
     std::size_t leftOut;
+    std::string end;
   };
 
   // The cases for a sink whose text starts with `prefix` bytes before the message.
   std::vector<CutCase> CutCases(std::size_t prefix)
   {
-    const std::size_t room = LOG_TEXT_LIMIT - prefix;
+    const std::size_t head = LOG_TEXT_LIMIT - LOG_TEXT_TAIL - prefix;
+    const std::size_t tail = LOG_TEXT_TAIL;
+    const std::size_t line = LOG_TEXT_LIMIT - prefix;
+    const std::string x(head, 'x');
+    const std::string y(tail, 'y');
     const std::string forged = "\n00:00:00 [INFO]     FORGED";
+    const std::string reason = "' is not loaded: no such level";
     const std::string huge(4 * 1024 * 1024, '\xff');
-    std::string hugeShown;
-    for (std::size_t i = 0; i < room / 4; ++i)
-      hugeShown += "\\xff";
+    std::string escapes;
+    for (std::size_t i = 0; i < (head + tail) / 4; ++i)
+      escapes += "\\xff";
     return {
-      {"Short", "a short one", "a short one", 0},
-      {"FillsTheLine", std::string(room, 'x'), std::string(room, 'x'), 0},
-      {"OneByteOver", std::string(room + 1, 'x'), std::string(room, 'x'), 1},
-      {"EscapeAcrossTheCut", std::string(room - 2, 'x') + "\x1b" + "tail", std::string(room - 2, 'x'), 5},
-      {"EscapeEndingAtTheCut", std::string(room - 4, 'x') + "\x1b" + "tail", std::string(room - 4, 'x') + "\\x1b", 4},
-      {"LineBreakAcrossTheCut", std::string(room - 1, 'x') + forged, std::string(room - 1, 'x'), forged.size()},
-      {"MegabytesOfEscapes", huge, hugeShown, huge.size() - room / 4},
+      {"Short", "a short one", "a short one", 0, ""},
+      {"FillsTheLine", std::string(line, 'x'), std::string(line, 'x'), 0, ""},
+      {"OneByteOver", x + "x" + y, x, 1, y},
+      // The room the start leaves goes to the end.
+      {"EscapeAcrossTheStartsCut", x.substr(2) + "\x1b" + std::string(5000, 'm') + y, x.substr(2), 4999, "mm" + y},
+      {"EscapeAcrossTheEndsCut", x + std::string(5000, 'm') + "\x1b" + y.substr(2), x, 5001, y.substr(2)},
+      {"EscapesEndingAtTheCuts", x.substr(4) + "\x1b" + std::string(5000, 'm') + "\x1b" + y.substr(4),
+       x.substr(4) + "\\x1b", 5000, "\\x1b" + y.substr(4)},
+      {"LineBreakAcrossTheCut", x.substr(1) + forged + y, x.substr(1), forged.size() - 1, "D" + y},
+      {"TheReasonAfterAHugeName", "Level '" + std::string(100000, 'a') + reason, "Level '" + std::string(head - 7, 'a'),
+       100000 - (head - 7) - (tail - reason.size()), std::string(tail - reason.size(), 'a') + reason},
+      {"MegabytesOfEscapes", huge, escapes.substr(0, head / 4 * 4), huge.size() - head / 4 - tail / 4,
+       escapes.substr(0, tail)},
     };
   }
 
   std::string Cut(const CutCase &c)
   {
-    return c.shown + (c.leftOut ? " ... (" + std::to_string(c.leftOut) + " more bytes)" : std::string()) + "\n";
+    if (c.leftOut == 0)
+      return c.start + c.end + "\n";
+    return c.start + " ... (" + std::to_string(c.leftOut) + " bytes left out) ... " + c.end + "\n";
   }
 }
 
@@ -291,7 +307,7 @@ TEST(TraceLog, CutsALongLineAndSaysHowMuchItLeftOut)
     std::string text = Capture(log, [&] { log.Log(TRACE_WARNING, "%s", c.message.c_str()); });
     ASSERT_GE(text.size(), 9u);
     EXPECT_EQ(text.substr(9), "[WARNING]  " + Cut(c));
-    EXPECT_LE(text.size(), 9 + std::string("[WARNING]  ").size() + LOG_TEXT_LIMIT + 40);
+    EXPECT_LE(text.size(), 9 + std::string("[WARNING]  ").size() + LOG_TEXT_LIMIT + 50);
     // The format's own line end stays raw after the note.
     std::string ended = Capture(log, [&] { Trace(TRACE_WARNING, "%s\n", c.message.c_str()); });
     ASSERT_GE(ended.size(), 9u);
