@@ -304,10 +304,40 @@ namespace Framework
   {
     // Removal runs scripts, which may queue more spaces: those stay queued
     // for the next call, and the queue is never read while it changes.
+    // What the scripts make meanwhile is held by the count of the removal of
+    // every space: a handler that makes two spaces for each one removed and
+    // removes them would otherwise double them every frame. Once they have
+    // made all it allows, what they queued goes now without them, so the
+    // next frame starts without the breed and may make spaces again.
+    if (m_spacesToRemove.empty())
+      return;
     std::vector<GameSpace *> queued;
     queued.swap(m_spacesToRemove);
+    BeginBoundedRemoval("at the frame's end", false);
     for (GameSpace *space : queued)
       RemoveSpace(space);
+    const bool bred = !MayRunRemovalScripts();
+    m_boundedRemoval = false;
+    if (!bred)
+      return;
+    if (m_frameEndBreeding.Take())
+      Trace(TRACE_ERROR,
+            "The scripts made %d spaces while spaces were removed at the frame's end, all that a removal allows; no "
+            "more were made, and the %zu they queued go without calling them",
+            s_spacesMadeWhileRemoving, m_spacesToRemove.size());
+    ScriptsOff off(this);
+    queued.clear();
+    queued.swap(m_spacesToRemove);
+    for (GameSpace *space : queued)
+      DeleteSpace(space, false);
+  }
+
+  void Engine::BeginBoundedRemoval(const char *when, bool logRefusal)
+  {
+    m_boundedRemoval = true;
+    m_removalWhen = when;
+    m_madeBeforeRemoval = m_spacesMade;
+    m_spaceRefusalLogged = !logRefusal;
   }
 
   void Engine::RemoveEverySpace(const char *when)
@@ -316,12 +346,11 @@ namespace Framework
     // takes. The passes are bounded, and so are the spaces the scripts may
     // make meanwhile: however many each removal makes, the level changes,
     // the editor comes back and a quit ends after a bounded amount of work.
-    m_removingEverySpace = true;
-    m_removalWhen = when;
-    m_madeBeforeRemoval = m_spacesMade;
-    m_spaceRefusalLogged = false;
+    m_frameEndBreeding.Summarize(TRACE_ERROR, "Frame ends whose removal made all the spaces it allows");
+    m_factory.m_nameRefusals.Summarize(TRACE_ERROR, "Object names that can be no archetype file's");
+    BeginBoundedRemoval(when, true);
     RemoveInBoundedPasses(when);
-    m_removingEverySpace = false;
+    m_boundedRemoval = false;
   }
 
   void Engine::RemoveInBoundedPasses(const char *when)
@@ -356,7 +385,7 @@ namespace Framework
 
   bool Engine::MayMakeSpace()
   {
-    if (!m_removingEverySpace || MayRunRemovalScripts())
+    if (!m_boundedRemoval || MayRunRemovalScripts())
       return true;
     if (!m_spaceRefusalLogged)
       Trace(TRACE_ERROR, "No space is made: the scripts have made %d while every space is removed %s",

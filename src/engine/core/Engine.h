@@ -9,6 +9,7 @@
 
 #include "engine/core/FrameRateLog.h"
 #include "engine/core/FramerateController.h"
+#include "engine/debug/RepeatReport.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
 #include "engine/window/Window32.h"
@@ -30,11 +31,12 @@ namespace Framework
     // and when play in the editor stops) makes over spaces its scripts keep
     // making; what is left then goes without calling scripts.
     static constexpr int s_spaceRemovalPasses = 16;
-    // Spaces the scripts may make during the removal of every space, by any
-    // route (CreateSpace refuses the rest), however few passes that takes;
-    // once they have made them all, the spaces they made go without calling
+    // Spaces the scripts may make during the removal of every space, and
+    // during the removal of the queued spaces at a frame's end, by any route
+    // (CreateSpace refuses the rest), however few passes that takes; once
+    // they have made them all, the spaces they made go without calling
     // scripts. A handler that makes two spaces per removal would otherwise
-    // double them in every pass.
+    // double them in every pass, or in every frame.
     static constexpr int s_spacesMadeWhileRemoving = 256;
 
     Engine();
@@ -95,6 +97,8 @@ namespace Framework
     };
     void ClearSpaces();
     void RemoveSpace(GameSpace *space);
+    // The spaces destroyed during the frame go, each told to the scripts;
+    // what those make meanwhile is bounded as in the removal of every space.
     void RemoveQueuedSpaces();
     // Every space goes, in bounded passes (see s_spaceRemovalPasses); the
     // spaces there when it begins go first, each told to the scripts.
@@ -118,6 +122,12 @@ namespace Framework
     // file name.
     bool RenameSpace(GameSpace *space, const std::string &name);
     const std::vector<ISystem *> &GetSystems() const { return m_systems; }
+    // False, with one line per removal, while spaces are removed (every
+    // space, or the queued ones at a frame's end) and the scripts have made
+    // all the spaces the removal allows: a single handler that makes spaces
+    // in a loop is bounded too. Asked by CreateSpace, and before the work a
+    // new space needs (a copy's save).
+    bool MayMakeSpace();
 
   private:
     // Takes the space off the list and the name map and frees it; with
@@ -125,13 +135,12 @@ namespace Framework
     void DeleteSpace(GameSpace *space, bool scripts);
     void RemoveInBoundedPasses(const char *when);
     void RemoveSpacesWithoutScripts(const char *when);
-    // False once the scripts have made as many spaces as the removal of
-    // every space allows since it began.
+    // Starts the count of the spaces the scripts make during a removal;
+    // without `logRefusal` a refusal writes no line of its own.
+    void BeginBoundedRemoval(const char *when, bool logRefusal);
+    // False once the scripts have made as many spaces as a removal allows
+    // since it began.
     bool MayRunRemovalScripts() const;
-    // False, with one line per removal, while every space is being removed
-    // and the scripts have made all the spaces it allows: a single handler
-    // that makes spaces in a loop is bounded too.
-    bool MayMakeSpace();
 
   public:
     Factory m_factory;
@@ -170,12 +179,16 @@ namespace Framework
     std::uint64_t m_freeNameTries = 0;
     // The next number FreeSpaceName gives a name, by name.
     std::unordered_map<std::string, std::uint64_t> m_nameNumbers;
-    // While every space is removed: the spaces made when it began, and
-    // whether the scripts were told that they may make no more.
-    bool m_removingEverySpace = false;
+    // While spaces are removed (every space, or the queued ones at a frame's
+    // end): the spaces made when it began, and whether the scripts were
+    // told that they may make no more.
+    bool m_boundedRemoval = false;
     std::uint64_t m_madeBeforeRemoval = 0;
     const char *m_removalWhen = nullptr;
     bool m_spaceRefusalLogged = false;
+    // Frame ends whose removal made all the spaces it allows: a script can
+    // breed spaces every frame, and must not write a line each time.
+    RepeatReport m_frameEndBreeding;
     // With "-debug", a log line every few seconds of the frame rate and its split.
     FrameRateLog m_frameRateLog;
   };

@@ -11,10 +11,9 @@ namespace Framework
 {
   void AssertPrint(const char * /*expression*/, const char *file, int line, const char *format, ...)
   {
-    // The whole report is cut to the buffer the printer always had, then
-    // escaped as every log line is: a file name in the message is shown, its
-    // control bytes written out.
-    static const std::size_t s_buffer = 2048;
+    // The report is escaped and cut as every log line is: a file name in the
+    // message is shown, its control bytes written out, and a message of any
+    // length makes a line of bounded length that says how much it left out.
     std::string text = std::string(file ? file : "") + "(" + std::to_string(line) + ") : ";
     if (format)
     {
@@ -25,8 +24,6 @@ namespace Framework
     }
     else
       text += "No Error Message";
-    if (text.size() > s_buffer - 1)
-      text.resize(s_buffer - 1);
     const std::string report = LogMessageText(text, format) + '\n';
     std::fwrite(report.data(), 1, report.size(), stderr);
   }

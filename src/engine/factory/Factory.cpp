@@ -408,13 +408,13 @@ namespace Framework
     return saved;
   }
 
-  bool Factory::WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects)
+  bool Factory::WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects, bool backUp)
   {
     if (!space)
       return false;
     // The file is only replaced once its present form is safe in a backup.
     std::string backup;
-    if (!BackUp(path, backup))
+    if (backUp && !BackUp(path, backup))
     {
       Trace(TRACE_ERROR, "Saving %s failed: it could not be backed up; the previous file is kept", path.c_str());
       return false;
@@ -439,10 +439,10 @@ namespace Framework
     return true;
   }
 
-  bool Factory::SaveSpace(GameSpace *space, const std::string &name, bool fullObjects)
+  bool Factory::SaveSpace(GameSpace *space, const std::string &name, bool fullObjects, bool backUp)
   {
     const std::string path = ContentPath(ContentKind::Space, name, "The space is not saved");
-    return !path.empty() && WriteSpaceFile(space, path, fullObjects);
+    return !path.empty() && WriteSpaceFile(space, path, fullObjects, backUp);
   }
 
   bool Factory::SaveSpaceFile(GameSpace *space, const std::string &path)
@@ -526,12 +526,16 @@ namespace Framework
       return found->second.CreateObject(space);
     // A missing archetype file gives no object, silently, as it always has;
     // a name that can be no file's is logged under the count of the file
-    // that names it.
+    // that names it, or outside a file read (a script asking, in a loop or
+    // every frame) under the factory's own count.
     std::string refusal;
     const std::string path = ContentPath(ContentKind::Archetype, name, "No object is made", &refusal);
     if (path.empty())
     {
-      g_Serializer.Repeated(TRACE_ERROR, "archetype names that can be no file's", "%s", refusal.c_str());
+      if (g_Serializer.Reading())
+        g_Serializer.Repeated(TRACE_ERROR, "archetype names that can be no file's", "%s", refusal.c_str());
+      else if (m_nameRefusals.Take())
+        Trace(TRACE_ERROR, "%s", refusal.c_str());
       return nullptr;
     }
     return LoadObjectFromArchetypeFile(space, path, true);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/debug/RepeatReport.h"
 #include "engine/factory/ContentPath.h"
 #include "modules/meta/Enums.h"
 #include "modules/meta/Variable.h"
@@ -75,7 +76,8 @@ namespace Framework
     // one whose save fails is still listed, as its previous file is kept.
     bool SaveLevel(const std::string &path);
     // Every writer of a space refuses a name that cannot be its file name.
-    bool SaveSpace(GameSpace *space, const std::string &name, bool fullObjects = true);
+    // Without `backUp` the file it replaces is not backed up (a scratch file).
+    bool SaveSpace(GameSpace *space, const std::string &name, bool fullObjects = true, bool backUp = true);
     // Writes the space to the snapshot named after it.
     bool SaveSnapshot(GameSpace *space);
     // Writes the space to a file the caller chose, as LoadSpaceFile reads
@@ -109,6 +111,10 @@ namespace Framework
 
     // The local time used to name backups; tests replace it.
     std::function<std::tm()> m_clock;
+    // Object names refused outside a file read: the first few are logged,
+    // the rest counted until the engine sums them up (at a level change,
+    // when play in the editor stops, at quit).
+    RepeatReport m_nameRefusals;
 
     ComponentCreator *m_creators[s_componentTypes] = {};
     const TypeInfo *m_types[s_componentTypes] = {};
@@ -119,7 +125,7 @@ namespace Framework
     GameSpace *LoadSpaceFileAs(const std::string &path, const std::string *spaceName, bool freeName = false);
 
     // Writes the space through a temporary that replaces the path when complete.
-    bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects);
+    bool WriteSpaceFile(GameSpace *space, const std::string &path, bool fullObjects, bool backUp = true);
     // Backs up the file at the path when there is one, through one open;
     // false when there is one that could not be backed up.
     bool BackUp(const std::string &path, std::string &backup);

@@ -63,6 +63,8 @@ namespace Framework
     // Counts one of the kind as Repeated does, for a caller that writes its
     // own line (an assert): true when it is to be written.
     bool TakeRepeated(int level, const char *kind);
+    // Whether a file is being read, whose count holds what Repeated reports.
+    bool Reading() const { return !m_reading.empty(); }
 
     // Marks a file read from construction to destruction.
     class ReadingFile

@@ -300,6 +300,10 @@ namespace Framework
     // (this space holds it), so the copy takes the next free name.
     if (!g_Factory || !g_Engine)
       return nullptr;
+    // A copy refused by the bound on spaces costs no save: a script asking
+    // for thousands must not write the file thousands of times.
+    if (!g_Engine->MayMakeSpace())
+      return nullptr;
     // A copy holds every object, also those the game made (which a save
     // leaves out), and they stay marked as made by the game in the copy.
     std::vector<bool> spawned;
@@ -309,7 +313,9 @@ namespace Framework
       spawned.push_back(object->m_spawned);
       object->m_spawned = false;
     }
-    bool saved = g_Factory->SaveSpace(this, "temp_space", true);
+    // The file is the program's scratch, rewritten at every copy: a backup
+    // of it would keep nothing anyone saved, one file per copy, for ever.
+    bool saved = g_Factory->SaveSpace(this, "temp_space", true, false);
     for (std::uint32_t i = 0; i < spawned.size(); ++i)
       m_objects.GetAs<GameObject>(i)->m_spawned = spawned[i];
     if (!saved)

@@ -152,9 +152,8 @@ namespace Framework
   // Every route by which a removal handler makes spaces goes through the one
   // count: new spaces, copies of a space (each loaded from the copied file)
   // and copies whose objects make a space of their own as they load. Each
-  // handler asks for thousands (copies until one is refused: a refused copy
-  // still writes the copied file); at a quit and at a level change the
-  // removal makes no more than it allows.
+  // handler asks for thousands (copies until one is refused); at a quit and
+  // at a level change the removal makes no more than it allows.
   struct SpaceRoute
   {
     const char *name;
@@ -244,6 +243,119 @@ namespace Framework
     }
     else
       EXPECT_TRUE(m_engine->GetSpaces().empty());
+  }
+
+  // A handler that makes two spaces for each one removed and removes them:
+  // they go at the frame's end, whose removal would double them every frame.
+  // It counts what its scripts make by the bound of the removal of every
+  // space, by each route: the breed ends within the bound, the program goes
+  // on, and the frame after, spaces and copies are made again.
+  struct BreedRoute
+  {
+    const char *name;
+    // Makes one space; true when it was made.
+    const char *make;
+  };
+
+  const BreedRoute s_breedRoutes[] = {
+      {"NewSpaces", "return engine.CreateSpace('Bred' .. made) ~= nil"},
+      {"Copies", "return engine.GetSpace('Source'):MakeCopy('') ~= nil"},
+  };
+
+  class FrameEndBreeder : public LevelChangeScripts
+  {
+  protected:
+    void StartBreeder(const char *make)
+    {
+      WriteBodyArchetype();
+      GameSpace *source = m_engine->CreateSpace("Source");
+      ASSERT_NE(source->CreateObject("Body"), nullptr);
+      // The cap keeps a run without the bound from going on for ever.
+      Run(std::string("function MakeOne() ") + make + R"( end
+        made = 0
+        hook.Add('GameSpaceAdded', 'last', function(name) last = name end)
+        hook.Add('GameSpaceRemoved', 'doubler', function(name)
+          for i = 1, 2 do
+            if made < 1500 then
+              last = nil
+              if MakeOne() then
+                made = made + 1
+                engine.RemoveSpace(last)
+              end
+            end
+          end
+        end)
+      )");
+    }
+
+    // Destroys a space of its own and runs frames until none is queued.
+    std::string Breed()
+    {
+      Run("made = 0");
+      m_engine->CreateSpace("Seed")->Destroy();
+      return Logged([this] {
+        for (int frame = 0; frame < 30 && !m_engine->m_spacesToRemove.empty(); ++frame)
+          Frame();
+      });
+    }
+
+    static constexpr const char *s_breedLine = "all that a removal allows; no more were made";
+  };
+
+  class FrameEndBreeding : public FrameEndBreeder, public testing::WithParamInterface<BreedRoute>
+  {
+  protected:
+    void SetUp() override
+    {
+      FrameEndBreeder::SetUp();
+      StartBreeder(GetParam().make);
+    }
+  };
+
+  INSTANTIATE_TEST_SUITE_P(Routes, FrameEndBreeding, testing::ValuesIn(s_breedRoutes),
+                           [](const testing::TestParamInfo<BreedRoute> &info) { return std::string(info.param.name); });
+
+  TEST_P(FrameEndBreeding, TheRemovalAtAFramesEndMakesNoMoreSpacesThanItAllows)
+  {
+    const std::uint64_t before = m_engine->m_spacesMade;
+    const std::string log = Breed();
+    const std::uint64_t made = m_engine->m_spacesMade - before - 1;
+    // Each frame's removal doubles what the one before made, up to the bound.
+    EXPECT_LE(made, 2u * Engine::s_spacesMadeWhileRemoving) << log.substr(0, 2000);
+    EXPECT_GE(made, static_cast<std::uint64_t>(Engine::s_spacesMadeWhileRemoving)) << log.substr(0, 2000);
+    EXPECT_TRUE(m_engine->m_spacesToRemove.empty());
+    ASSERT_EQ(m_engine->GetSpaces().size(), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(m_engine->GetSpaces()[0]->GetName(), "Source");
+    EXPECT_EQ(Count(log, s_breedLine), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "No space is made"), 0u) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "Lua error"), 0u) << log.substr(0, 2000);
+    // What went without the scripts is gone from their tables.
+    EXPECT_EQ(Eval("(function() local n = 0 for name in pairs(gamespace.spaces) do n = n + 1 end return n end)()"),
+              "1");
+
+    // The frame after, the game makes spaces again, by each route.
+    Run("hook.Remove('GameSpaceRemoved', 'doubler')");
+    Frame();
+    EXPECT_EQ(Eval("engine.CreateSpace('After') ~= nil"), "true");
+    EXPECT_EQ(Eval("MakeOne()"), "true");
+    EXPECT_NE(m_engine->CreateSpace("AfterFromTheGame"), nullptr);
+    EXPECT_EQ(m_engine->GetSpaces().size(), 4u);
+  }
+
+  // A script that breeds at every frame's end writes a few lines in full,
+  // then one that counts the rest, at the next removal of every space.
+  TEST_F(FrameEndBreeder, ABreedAtEveryFramesEndWritesAFewLines)
+  {
+    StartBreeder(s_breedRoutes[0].make);
+    std::string log;
+    for (int i = 0; i < RepeatReport::s_defaultShown + 3; ++i)
+      log += Breed();
+    EXPECT_EQ(Count(log, s_breedLine), static_cast<std::size_t>(RepeatReport::s_defaultShown));
+    log = Logged([this] {
+      m_engine->Shutdown();
+      m_shutDown = true;
+    });
+    EXPECT_EQ(Count(log, "Frame ends whose removal made all the spaces it allows: 3 more"), 1u) << log;
   }
 
   // The scripts' tables of spaces while every space is removed and removal

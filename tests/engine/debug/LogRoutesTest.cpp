@@ -13,6 +13,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/graphics/Sprite.h"
+#include "engine/debug/LogEscape.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogFileText.h"
@@ -138,6 +139,79 @@ namespace Framework
         EXPECT_NE(written.compare(0, s_forgedLine.size(), s_forgedLine), 0) << written;
         EXPECT_EQ(written.find("\n" + s_forgedLine), std::string::npos) << written;
         EXPECT_EQ(written.find("\nx.png"), std::string::npos) << written;
+      }
+    }
+
+    // A name of megabytes reaches the log through a file, a script and an
+    // assert; whatever the route, each line holds at most the sink's limit
+    // and a note of what it left out, so the log stays a few lines long.
+    TEST_F(LogRoutes, NoNameMakesALineLongerThanTheSinksLimit)
+    {
+      const std::string huge = std::string(4 * 1024 * 1024, 'n') + "\x1b";
+      struct Cut
+      {
+        const char *name;
+        // Whether the line must say what it left out: a content name may
+        // also be refused, with the name shown in part, before it is logged.
+        bool noted;
+        std::function<std::string(LogRoutes &)> send;
+      };
+      const Cut routes[] = {
+        {"a sprite's texture in a space file", false,
+         [&](LogRoutes &t) {
+           EXPECT_NE(t.LoadSpace("Long", "  Sprite\r\n  {\r\n    m_spriteName std::string \"" + huge + "\"\r\n  }\r\n"),
+                     nullptr);
+           return std::string();
+         }},
+        {"an atlas in a space file", false,
+         [&](LogRoutes &t) {
+           EXPECT_NE(t.LoadSpace("Atlas", "  SpineSprite\r\n  {\r\n    atlasName std::string \"" + huge +
+                                              "\"\r\n  }\r\n"),
+                     nullptr);
+           return std::string();
+         }},
+        {"a script's error", true,
+         [](LogRoutes &t) {
+           lua_State *L = t.m_engine->GetLuaState();
+           EXPECT_EQ(luaL_dostring(L, "function LongError() error(string.rep('e', 4 * 1024 * 1024), 0) end"), LUA_OK);
+           lua_settop(L, 0);
+           LuaInterface::Call(L, "LongError");
+           return std::string();
+         }},
+        {"a space's name in an assert", true,
+         [&](LogRoutes &t) {
+           GameSpace *space = t.m_engine->CreateSpace(huge.c_str());
+           EXPECT_NE(space, nullptr);
+           testing::internal::CaptureStderr();
+           while (space && space->CreateEmptyObject())
+           {
+           }
+           return testing::internal::GetCapturedStderr();
+         }},
+      };
+      // The header, the limit, the note and the line end.
+      const std::size_t longest = std::string("00:00:00 [WARNING]  ").size() + LOG_TEXT_LIMIT + 50;
+      for (const Cut &route : routes)
+      {
+        SCOPED_TRACE(route.name);
+        const std::size_t before = Log().size();
+        const std::string err = route.send(*this);
+        const std::string written = Log().substr(before) + err;
+        EXPECT_LT(written.size(), 64u * 1024u);
+        std::size_t lines = 0;
+        for (std::size_t at = 0; at < written.size(); ++lines)
+        {
+          std::size_t end = written.find('\n', at);
+          if (end == std::string::npos)
+            end = written.size();
+          EXPECT_LE(end - at, longest) << written.substr(at, 200);
+          at = end + 1;
+        }
+        EXPECT_GE(lines, 1u);
+        if (route.noted)
+        {
+          EXPECT_NE(written.find(" bytes left out) ... "), std::string::npos) << written.substr(0, 300);
+        }
       }
     }
   }

@@ -4,8 +4,10 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/debug/Assert.h"
+#include "engine/debug/LogEscape.h"
 #include "engine/debug/TraceLog.h"
 
 using namespace Framework;
@@ -124,19 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
     AssertCase{"NullFormat", nullptr, nullptr, "engine/factory/Factory(51) : No Error Message\n"}),
   [](const testing::TestParamInfo<AssertCase> &info) { return std::string(info.param.name); });
 
-TEST(AssertPrint, CutsAMessageLongerThanItsBuffer)
-{
-  std::string huge(10000, 'x');
-  testing::internal::CaptureStderr();
-  AssertPrint("expr", "modules/functionbinding/Function", 7, "%s", huge.c_str());
-  std::string err = testing::internal::GetCapturedStderr();
-  std::string prefix = "modules/functionbinding/Function(7) : ";
-  ASSERT_EQ(err.compare(0, prefix.size(), prefix), 0);
-  // 2047 characters fit the buffer, then the newline.
-  EXPECT_EQ(err.size(), 2048u);
-  EXPECT_EQ(err.back(), '\n');
-}
-
 TEST(AssertPrint, MacroReportsOnlyFailedChecks)
 {
   testing::internal::CaptureStderr();
@@ -210,16 +199,6 @@ TEST(TraceLog, EscapesABytePrintfWritesRaw)
   EXPECT_EQ(text.substr(9), "[ERROR]    a\\x00b\\x1bc\n");
 }
 
-// A message is written whole at any length, so no escape is cut in two.
-TEST(TraceLog, WritesALongMessageWholeAndEscaped)
-{
-  TraceLog log;
-  const std::string message = std::string(100000, 'x') + "\x1b[2J";
-  std::string text = Capture(log, [&] { log.Log(TRACE_WARNING, "%s|%s", message.c_str(), message.c_str()); });
-  const std::string escaped = std::string(100000, 'x') + "\\x1b[2J";
-  EXPECT_EQ(text.substr(9), "[WARNING]  " + escaped + "|" + escaped + "\n");
-}
-
 // The line end is the log's own. A format that itself ends in line feeds
 // ("TraceLog Started\n") keeps them raw after the message, as many as the
 // format has; a line feed anywhere else, the format's or an argument's, is
@@ -263,14 +242,88 @@ TEST(AssertPrint, EscapesTheReport)
                  "FORGED\\r\\x.space\n");
 }
 
-// The report is cut to the printer's buffer before it is escaped: an escape
-// at the cut is written whole.
-TEST(AssertPrint, CutsBeforeEscaping)
+// A message of any length makes a line of bounded length, through the trace
+// log and the assert printer alike: of a message longer than LOG_TEXT_LIMIT
+// once escaped, its start and its last LOG_TEXT_TAIL bytes are written, never
+// part of an escape, and between them how many bytes of the message were left
+// out. The assert printer's position counts in the start.
+namespace
+{
+  struct CutCase
+  {
+    const char *name;
+    std::string message;
+    // What is written of the message: its start and, after a cut, its end.
+    std::string start;
+    std::size_t leftOut;
+    std::string end;
+  };
+
+  // The cases for a sink whose text starts with `prefix` bytes before the message.
+  std::vector<CutCase> CutCases(std::size_t prefix)
+  {
+    const std::size_t head = LOG_TEXT_LIMIT - LOG_TEXT_TAIL - prefix;
+    const std::size_t tail = LOG_TEXT_TAIL;
+    const std::size_t line = LOG_TEXT_LIMIT - prefix;
+    const std::string x(head, 'x');
+    const std::string y(tail, 'y');
+    const std::string forged = "\n00:00:00 [INFO]     FORGED";
+    const std::string reason = "' is not loaded: no such level";
+    const std::string huge(4 * 1024 * 1024, '\xff');
+    std::string escapes;
+    for (std::size_t i = 0; i < (head + tail) / 4; ++i)
+      escapes += "\\xff";
+    return {
+      {"Short", "a short one", "a short one", 0, ""},
+      {"FillsTheLine", std::string(line, 'x'), std::string(line, 'x'), 0, ""},
+      {"OneByteOver", x + "x" + y, x, 1, y},
+      // The room the start leaves goes to the end.
+      {"EscapeAcrossTheStartsCut", x.substr(2) + "\x1b" + std::string(5000, 'm') + y, x.substr(2), 4999, "mm" + y},
+      {"EscapeAcrossTheEndsCut", x + std::string(5000, 'm') + "\x1b" + y.substr(2), x, 5001, y.substr(2)},
+      {"EscapesEndingAtTheCuts", x.substr(4) + "\x1b" + std::string(5000, 'm') + "\x1b" + y.substr(4),
+       x.substr(4) + "\\x1b", 5000, "\\x1b" + y.substr(4)},
+      {"LineBreakAcrossTheCut", x.substr(1) + forged + y, x.substr(1), forged.size() - 1, "D" + y},
+      {"TheReasonAfterAHugeName", "Level '" + std::string(100000, 'a') + reason, "Level '" + std::string(head - 7, 'a'),
+       100000 - (head - 7) - (tail - reason.size()), std::string(tail - reason.size(), 'a') + reason},
+      {"MegabytesOfEscapes", huge, escapes.substr(0, head / 4 * 4), huge.size() - head / 4 - tail / 4,
+       escapes.substr(0, tail)},
+    };
+  }
+
+  std::string Cut(const CutCase &c)
+  {
+    if (c.leftOut == 0)
+      return c.start + c.end + "\n";
+    return c.start + " ... (" + std::to_string(c.leftOut) + " bytes left out) ... " + c.end + "\n";
+  }
+}
+
+TEST(TraceLog, CutsALongLineAndSaysHowMuchItLeftOut)
+{
+  TraceLog log;
+  for (const CutCase &c : CutCases(0))
+  {
+    SCOPED_TRACE(c.name);
+    std::string text = Capture(log, [&] { log.Log(TRACE_WARNING, "%s", c.message.c_str()); });
+    ASSERT_GE(text.size(), 9u);
+    EXPECT_EQ(text.substr(9), "[WARNING]  " + Cut(c));
+    EXPECT_LE(text.size(), 9 + std::string("[WARNING]  ").size() + LOG_TEXT_LIMIT + 50);
+    // The format's own line end stays raw after the note.
+    std::string ended = Capture(log, [&] { Trace(TRACE_WARNING, "%s\n", c.message.c_str()); });
+    ASSERT_GE(ended.size(), 9u);
+    EXPECT_EQ(ended.substr(9), "[WARNING]  " + Cut(c) + "\n");
+  }
+}
+
+TEST(AssertPrint, CutsALongReportAndSaysHowMuchItLeftOut)
 {
   const std::string prefix = "engine/core/Engine(3) : ";
-  const std::string message = std::string(2047 - prefix.size() - 1, 'x') + "\x1b" + "tail";
-  testing::internal::CaptureStderr();
-  AssertPrint("expr", "engine/core/Engine", 3, "%s", message.c_str());
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, prefix + std::string(2047 - prefix.size() - 1, 'x') + "\\x1b\n");
+  for (const CutCase &c : CutCases(prefix.size()))
+  {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    AssertPrint("expr", "engine/core/Engine", 3, "%s", c.message.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, prefix + Cut(c));
+  }
 }
