@@ -578,7 +578,7 @@ namespace BenchPeer
     // otherwise it goes to a temporary file named after `name`. Grouped, each
     // draw's sprites go texture by texture as a LÖVE user would, not in
     // recorded order.
-    SameWork Replay(const std::string &name, int turn, bool grouped = false)
+    SameWork Replay(const std::string &name, int turn = 0, bool grouped = false)
     {
       SameWork work;
       work.ours = m_fill.Stop();
