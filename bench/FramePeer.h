@@ -523,6 +523,8 @@ namespace BenchPeer
       int frames = -1;   // the frames the peer replayed in one pass
       bool inOrder = false;  // each of our timed frames once, in order
       double ms = -1.0;  // LÖVE drawing a planned frame onto its window, on average
+      double load = -1.0;  // the one-minute load just before this run started
+      int place = 0;       // 1: run first of the two, 2: second
     } peers[2];
     PeerRun &Peer(PeerHeap heap) { return peers[heap == PeerHeap::OurSettings]; }
     const PeerRun &Peer(PeerHeap heap) const { return peers[heap == PeerHeap::OurSettings]; }
@@ -570,12 +572,13 @@ namespace BenchPeer
 
     // Stops the count, writes the frames as the peer's frame file and has
     // LÖVE replay them with the same passes, once with each of its heap
-    // settings (PeerHeap), each a run of its own. QUORVIK_FRAME_FILE keeps the
+    // settings (PeerHeap), each a run of its own, in the order of the turn
+    // (PeerOrder: the repetition's number). QUORVIK_FRAME_FILE keeps the
     // file where it names (the last one written), to run the peer by hand;
     // otherwise it goes to a temporary file named after `name`. Grouped, each
     // draw's sprites go texture by texture as a LÖVE user would, not in
     // recorded order.
-    SameWork Replay(const std::string &name, bool grouped = false)
+    SameWork Replay(const std::string &name, int turn = 0, bool grouped = false)
     {
       SameWork work;
       work.ours = m_fill.Stop();
@@ -611,15 +614,20 @@ namespace BenchPeer
           work.recorded = -1;
       }
       if (work.recorded >= 0)
-        for (PeerHeap heap : kPeerHeaps)
+      {
+        int place = 0;
+        for (PeerHeap heap : PeerOrder(turn))
         {
           const LoveResult result = LoveFrame(path, heap, grouped);
           SameWork::PeerRun &run = work.Peer(heap);
+          run.place = ++place;
+          run.load = result.load;
           run.ms = result.ms;
           run.fill = PeerFill(result);
           run.frames = result.frames;
           run.inOrder = result.ReplayedInOrder(work.frames);
         }
+      }
       boost::system::error_code ignored;
       if (!kept)
         boost::filesystem::remove(path, ignored);
@@ -648,7 +656,7 @@ namespace BenchPeer
   // fill and replayed by LÖVE with the same passes: for a still scene, whose
   // frames are alike, which the peer replays as many times as it needs.
   template <class DrawFrame>
-  SameWork LoveSameWork(DirectVantor::RenderContext &renderer, DrawFrame drawFrame, const std::string &name,
+  SameWork LoveSameWork(DirectVantor::RenderContext &renderer, DrawFrame drawFrame, const std::string &name, int turn,
                         bool grouped = false)
   {
     FrameRecording recording(renderer);
@@ -658,7 +666,7 @@ namespace BenchPeer
     recording.Begin(true);
     drawFrame();
     recording.End();
-    return recording.Replay(name, grouped);
+    return recording.Replay(name, turn, grouped);
   }
 
   // One full-screen textured write (no blend) into a 1920x1080 target, timed
@@ -687,6 +695,15 @@ namespace BenchPeer
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     renderer.SetBackBufferTarget();
     return ms / kPasses;
+  }
+
+  // "load 12.34 (run first)": a peer run's own load and its place in its pair.
+  inline std::string RunLoad(double load, int place)
+  {
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f before it, run %s of the two", load,
+                  place == 1 ? "first" : place == 2 ? "second" : "alone");
+    return text;
   }
 
   // The machine's load, printed beside every figure.

@@ -4,10 +4,14 @@
 // of a scene, the frames of one pass through a frame file; the peer sums
 // every draw's and clear's area, LÖVE having no occlusion query), with the
 // frames of a frame file it replayed in turn, or a negative time when `love`
-// is not installed or printed nothing. Every call runs the peer afresh.
+// is not installed or printed nothing. Every call runs the peer afresh, and
+// reads the machine's load just before it starts.
 #pragma once
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,35 @@ namespace BenchPeer
     OurSettings,
   };
   constexpr PeerHeap kPeerHeaps[] = {PeerHeap::AsLoveUsersRunIt, PeerHeap::OurSettings};
+
+  // The order of the peer's two runs for one figure. The second run of a
+  // pair finds the machine as the first left it (its caches, the files it
+  // read, the load it added), so the order turns from one repetition to the
+  // next: as its users run it first at even turns, with our settings first at
+  // odd ones. A benchmark process makes one repetition by default, so
+  // QUORVIK_BENCH_PEER_FIRST=ours starts a process at the other order, for
+  // rounds of processes to alternate as repetitions do.
+  inline std::array<PeerHeap, 2> PeerOrder(int turn)
+  {
+    const char *first = std::getenv("QUORVIK_BENCH_PEER_FIRST");
+    const bool oursFirst = (turn % 2 != 0) != (first && std::strcmp(first, "ours") == 0);
+    if (oursFirst)
+      return {PeerHeap::OurSettings, PeerHeap::AsLoveUsersRunIt};
+    return {PeerHeap::AsLoveUsersRunIt, PeerHeap::OurSettings};
+  }
+
+  // The machine's one-minute load (/proc/loadavg), or -1 when unknown.
+  inline double OneMinuteLoad()
+  {
+    double one = -1.0;
+    if (std::FILE *file = std::fopen("/proc/loadavg", "r"))
+    {
+      if (std::fscanf(file, "%lf", &one) != 1)
+        one = -1.0;
+      std::fclose(file);
+    }
+    return one;
+  }
 
   // Our mallopt calls as glibc's tunables: a tunable set this way turns off
   // glibc's own raising of the thresholds as mallopt does.
@@ -54,6 +87,7 @@ namespace BenchPeer
     double ms = -1.0;
     double drawnPixels = -1.0, clearedPixels = -1.0;
     int frames = -1;  // the frames whose pixels those are
+    double load = -1.0;  // the one-minute load just before the run started
     std::vector<ReplayedFrame> replayed;  // a frame file's, in the order drawn
 
     // The peer drew frames 0 to count-1 once each, in order.
@@ -78,6 +112,7 @@ namespace BenchPeer
   inline LoveResult LoveRun(const std::string &arguments, PeerHeap heap, const std::string &peer = "bench/love")
   {
     LoveResult result;
+    result.load = OneMinuteLoad();
     if (std::FILE *pipe = popen(LoveCommand(arguments, heap, peer).c_str(), "r"))
     {
       char line[256];

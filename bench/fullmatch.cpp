@@ -15,7 +15,8 @@
 // labelled the same work only when they agree within 5% and the peer replayed
 // as many frames, each once and in order. The peer replays them twice, as
 // its users run it and with our heap settings (LovePeer.h), the like-for-like
-// one. The frame is also told as a count of full-screen textured
+// one, in an order that turns from one repetition to the next, each run with
+// the load read just before it. The frame is also told as a count of full-screen textured
 // passes, one pass timed as the frame is.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver.
@@ -136,6 +137,10 @@ namespace
         recording.End();
     }
 
+    // The repetitions of this process, for the order of the peer's runs.
+    static int s_turn = 0;
+    const int turn = s_turn++;
+    const double ourLoad = BenchPeer::OneMinuteLoad();
     const auto &timings = engine->m_framerate.GetTimings();
     double simulation = 0.0, logic = 0.0, physics = 0.0, audio = 0.0, draw = 0.0, whole = 0.0;
     double sprites = 0.0;
@@ -176,21 +181,22 @@ namespace
 
     // The peer that does the frames' work: every timed frame's sprites,
     // lights and passes, replayed by LÖVE in order.
-    const BenchPeer::SameWork peer = recording.Replay("arena-frames");
+    const BenchPeer::SameWork peer = recording.Replay("arena-frames", turn);
     const double recordMs = RecordingMs(*engine, renderer);
     const double passMs = BenchPeer::TexturedPassMs(renderer);
-    std::printf("arena frame: %.2f ms (%s) over %d frames, recording them %.3f ms of it on the main thread; "
+    std::printf("arena frame: %.2f ms (load %.2f before the timed frames, %s after) over %d frames, recording them %.3f ms of it on the main thread; "
                 "recorded %d sprites (%d light sprites, %d point lights, %d lit layers, light targets: %d drawn "
                 "or kept, %d of them kept from an earlier frame by the plan, %d drawn by ours, %s)\n",
-                frameMs, BenchPeer::Load().c_str(), peer.frames, recordMs, peer.recorded, peer.lightSprites,
+                frameMs, ourLoad, BenchPeer::Load().c_str(), peer.frames, recordMs, peer.recorded, peer.lightSprites,
                 peer.lights, peer.litLayers, peer.lightPasses, peer.lightsHeld, peer.lightsDrawn,
                 peer.LightsAgree() ? "as the plan" : "NOT AS THE PLAN");
     state.counters["drawn_screens"] = peer.ours.drawn;
     state.counters["cleared_screens"] = peer.ours.cleared;
     state.counters["recording_ms"] = recordMs;
-    // Both ways the peer's heap is set up; the counters without a prefix are
-    // the like-for-like ones, with our settings.
-    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    state.counters["load"] = ourLoad;
+    // Both ways the peer's heap is set up, in the order they ran; the
+    // counters without a prefix are the like-for-like ones, with our settings.
+    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
     {
       if (!peer.Measured(heap))
         continue;
@@ -200,10 +206,13 @@ namespace
       state.counters[prefix + "love_passes_ms"] = run.ms;
       state.counters[prefix + "love_drawn_screens"] = run.fill.drawn;
       state.counters[prefix + "love_cleared_screens"] = run.fill.cleared;
+      state.counters[prefix + "love_load"] = run.load;
+      state.counters[prefix + "love_place"] = run.place;
       state.counters[prefix + (peer.Same(heap) ? "ratio_same_work" : "ratio_other_work")] = ratio;
       std::printf("LÖVE %s (%s) replaying our %d frames (%d replayed%s): %.2f ms a frame, ratio %.2f; over those "
                   "frames %s\n",
-                  BenchPeer::HeapName(heap), BenchPeer::Load().c_str(), peer.frames, run.frames,
+                  BenchPeer::HeapName(heap), BenchPeer::RunLoad(run.load, run.place).c_str(), peer.frames,
+                  run.frames,
                   run.inOrder ? ", in order" : ", NOT IN ORDER",
                   run.ms, ratio, BenchPeer::FillText(peer.ours, run.fill).c_str());
     }

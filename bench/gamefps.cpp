@@ -9,7 +9,14 @@
 // Beside the game's figures: the main thread's processor time a frame (the
 // rest of a frame it waits, mostly on the software rasteriser's threads) and
 // the cores the whole program used, read from /proc over the same stretch,
-// and the machine's load.
+// and the machine's load, and the program's own line on how its allocator
+// was set up.
+// The program makes its allocator call (KeepFreedMemory) first thing in its
+// main(), whatever the benchmark's environment says: the frame rates here
+// are always with the heap settings. QUORVIK_BENCH_WITHOUT_HEAP_SETTINGS
+// leaves the call out of the benchmark programs only, and none of their
+// frames is timed here; the game reads no switch to leave it out, and
+// glibc's tunables cannot stand in for one, since its mallopt overrides them.
 //
 // Goal: a round in play at 40 fps or more on an idle 8-core machine. The
 // title has no peer: LÖVE drawing its two lines alone fills far less of the
@@ -51,6 +58,7 @@ namespace
     int reports = 0;
     double fps = 0.0, frameMs = 0.0, updateMs = 0.0, drawMs = 0.0, betweenMs = 0.0;
     double mainCpuMs = 0.0, cores = 0.0;
+    std::string heap = "the program logged no line on its allocator";
     bool ok() const { return reports > 0; }
   };
 
@@ -146,6 +154,12 @@ namespace
     char line[1024];
     while (std::chrono::steady_clock::now() < deadline && std::fgets(line, sizeof line, log))
     {
+      if (const char *memory = std::strstr(line, "Memory: "))
+      {
+        figures.heap = memory;
+        while (!figures.heap.empty() && (figures.heap.back() == '\n' || figures.heap.back() == '\r'))
+          figures.heap.pop_back();
+      }
       if (!counting)
       {
         counting = std::strstr(line, from.c_str()) != nullptr;
@@ -200,6 +214,10 @@ namespace
 
   void Report(benchmark::State &state, const Figures &figures)
   {
+    const char *without = std::getenv("QUORVIK_BENCH_WITHOUT_HEAP_SETTINGS");
+    if (without && *without)
+      std::printf("QUORVIK_BENCH_WITHOUT_HEAP_SETTINGS does not reach the program: it keeps its heap settings\n");
+    std::printf("the program's own line: %s\n", figures.heap.c_str());
     state.counters["fps"] = figures.fps;
     state.counters["frame_ms"] = figures.frameMs;
     state.counters["update_ms"] = figures.updateMs;

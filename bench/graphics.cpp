@@ -7,7 +7,9 @@
 // cleared pixels (ours counted by an occlusion query, the peer's summed by the
 // peer), each ratio labelled the same work only when they agree within 5%.
 // Each peer figure is a run of LÖVE of its own, made twice: as its users run
-// it, and with our heap settings (LovePeer.h), the like-for-like one.
+// it, and with our heap settings (LovePeer.h), the like-for-like one, in an
+// order that turns from one repetition to the next, each run with the load
+// read just before it.
 // First the scene drawn unlit (the editor's path with its light off) against
 // LÖVE drawing as many sprites unlit as its users do (one list per layer and
 // texture). Then the scene lit as a level is (one full-screen light sprite
@@ -167,6 +169,10 @@ namespace
       object->Initialize();
     }
     world.engine->Update();  // starts the space
+    // The repetitions of this count in this process, for the order of the
+    // peer's runs.
+    static std::map<int, int> s_turns;
+    const int turn = s_turns[count]++;
     constexpr int kWarmUp = 3;
     // The main thread's own processor time, apart from the wall clock: the
     // rest of a frame is spent waiting for Mesa's rasteriser threads.
@@ -189,11 +195,13 @@ namespace
     // unlit straight onto its window.
     double unlit = 0.0, unlitCalls = 0.0, unlitProcessor = 0.0;
     BenchPeer::Fill unlitFill;
+    double unlitLoad = -1.0;
     {
       Unlit off(*world.engine);
       for (int i = 0; i < kWarmUp; ++i)
         frame();
       processor = 0.0;
+      unlitLoad = BenchPeer::OneMinuteLoad();
       for (auto _ : state)
         unlit += frame();
       unlitFill = BenchPeer::CountFill(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); });
@@ -213,13 +221,15 @@ namespace
       frame();
     double lit = 0.0;
     processor = 0.0;
+    const double litLoad = BenchPeer::OneMinuteLoad();
     for (int i = 0; i < frames; ++i)
       lit += frame();
     lit = frames ? lit / frames : 0.0;
     const double litProcessor = frames ? processor / frames : 0.0;
     const double litCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
     const BenchPeer::SameWork peer =
-      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); }, "sprite-frame", true);
+      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); }, "sprite-frame", turn,
+                              true);
 
     state.counters["ms_per_frame"] = unlit;
     state.counters["lit_ms_per_frame"] = lit;
@@ -228,37 +238,47 @@ namespace
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
     state.counters["draw_calls"] = unlitCalls;
     state.counters["lit_draw_calls"] = litCalls;
+    state.counters["load"] = unlitLoad;
+    state.counters["lit_load"] = litLoad;
     // LÖVE drawing the sprites as its users do, grouped by texture, run both
-    // as its users run it and with our heap settings; the counters without a
-    // prefix are the like-for-like ones, with our settings.
-    const std::string load = BenchPeer::Load();
-    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    // as its users run it and with our heap settings, in the turn's order;
+    // the counters without a prefix are the like-for-like ones, with our
+    // settings.
+    int place = 0;
+    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
     {
       const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
       const BenchPeer::LoveResult love = BenchPeer::LoveSprites(count, heap);
+      ++place;
       if (love.ms <= 0.0)
         continue;
       const BenchPeer::Fill loveFill = BenchPeer::PeerFill(love);
       const bool same = BenchPeer::SameFill(unlitFill, loveFill);
       state.counters[prefix + "love_ms_per_frame"] = love.ms;
+      state.counters[prefix + "love_load"] = love.load;
+      state.counters[prefix + "love_place"] = place;
       state.counters[prefix + (same ? "ratio_same_work" : "ratio_other_work")] = unlit / love.ms;
-      std::printf("%d sprites unlit (%s): %.2f ms (%.2f ms of it on the main thread) against LÖVE grouping by "
-                  "texture %s %.2f ms, ratio %.2f; %s\n",
-                  count, BenchPeer::Load().c_str(), unlit, unlitProcessor, BenchPeer::HeapName(heap), love.ms,
-                  unlit / love.ms, BenchPeer::FillText(unlitFill, loveFill).c_str());
+      std::printf("%d sprites unlit (load %.2f before ours): %.2f ms (%.2f ms of it on the main thread) against LÖVE "
+                  "grouping by texture %s (%s) %.2f ms, ratio %.2f; %s\n",
+                  count, unlitLoad, unlit, unlitProcessor, BenchPeer::HeapName(heap),
+                  BenchPeer::RunLoad(love.load, place).c_str(), love.ms, unlit / love.ms,
+                  BenchPeer::FillText(unlitFill, loveFill).c_str());
     }
-    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
     {
       if (!peer.Measured(heap))
         continue;
       const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
       const BenchPeer::SameWork::PeerRun &run = peer.Peer(heap);
       state.counters[prefix + "lit_love_passes_ms"] = run.ms;
+      state.counters[prefix + "lit_love_load"] = run.load;
+      state.counters[prefix + "lit_love_place"] = run.place;
       state.counters[prefix + (peer.Same(heap) ? "lit_ratio_same_work" : "lit_ratio_other_work")] = lit / run.ms;
-      std::printf("%d sprites lit (%s): %.2f ms (%.2f ms on the main thread) against LÖVE making our passes (%d "
-                  "light sprites, %d lit layers) %s %.2f ms, ratio %.2f; %s\n",
-                  count, BenchPeer::Load().c_str(), lit, litProcessor, peer.lightSprites, peer.litLayers,
-                  BenchPeer::HeapName(heap), run.ms, lit / run.ms, BenchPeer::FillText(peer.ours, run.fill).c_str());
+      std::printf("%d sprites lit (load %.2f before ours): %.2f ms (%.2f ms on the main thread) against LÖVE making "
+                  "our passes (%d light sprites, %d lit layers) %s (%s) %.2f ms, ratio %.2f; %s\n",
+                  count, litLoad, lit, litProcessor, peer.lightSprites, peer.litLayers, BenchPeer::HeapName(heap),
+                  BenchPeer::RunLoad(run.load, run.place).c_str(), run.ms, lit / run.ms,
+                  BenchPeer::FillText(peer.ours, run.fill).c_str());
     }
     // The main thread's time per sprite should stay flat as sprites are
     // added: a frame twice as full takes twice as long, no more.
@@ -270,9 +290,9 @@ namespace
     char growth[64] = "";
     if (count > 10000 && s_unlitPerSprite.count(10000) && s_unlitPerSprite[10000] > 0.0)
       std::snprintf(growth, sizeof growth, ", unlit %.2f times that at 10000", perSprite / s_unlitPerSprite[10000]);
-    std::printf("%d sprites (%s, %s): the main thread %.2f us a sprite unlit (%.2f ms a frame), %.2f us lit (%.2f "
-                "ms)%s\n",
-                count, load.c_str(),
+    std::printf("%d sprites (load %.2f before the unlit frames, %.2f before the lit, %s): the main thread %.2f us a "
+                "sprite unlit (%.2f ms a frame), %.2f us lit (%.2f ms)%s\n",
+                count, unlitLoad, litLoad,
                 BenchStartup::HeapSettingsKept() ? "our heap settings" : "WITHOUT our heap settings", perSprite,
                 unlitProcessor, litPerSprite, litProcessor, growth);
     std::fflush(stdout);

@@ -12,10 +12,24 @@
 // that know the member's C++ type and use no records or hooks ("typed"), and
 // the method bound from a Function at run time, which takes the general
 // dispatcher ("runtime").
-// Every case runs a Lua loop of kCallsPerLoop calls; a summary with the
-// bound/lean ratios (fastest repetition of each) is printed at exit.
+// Those run in a bare state (luaL_newstate, loops called by lua_pcall). The
+// game's scripts run in the engine's own state: its allocator keeps every
+// block in a list of the state's (StateMemory.h), every call from C++ passes
+// the gate (ScriptGate.h: ProtectedCall) and the engine's functions are
+// published into it by the start-up. So the bound calls are timed again in
+// that state, made by the engine's own CreateState (its interface script
+// and content/lua's scripts run, so it is run from the source root), the
+// loops called through the gate as the engine calls a script, and held
+// against the lean binding in the bare state. The calls from C++ into a Lua
+// function are timed too, one per call: a lean lua_pcall in the bare state,
+// the gate's ProtectedCall in the engine's state, and the engine's
+// CallFunction by dotted name, the route of every hook and script event.
+// Every Lua-side case runs a Lua loop of kCallsPerLoop calls, every C++-side
+// case kCallsPerLoop calls from C++; a summary with the ratios (fastest
+// repetition of each) is printed at exit.
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptGate.h"
 #include "modules/lua/transfer/LuaTransfer.h"
 #include "modules/meta/Member.h"
 #include "modules/meta/TypeInfo.h"
@@ -28,6 +42,7 @@
 
 #include <ctime>
 #include <cstddef>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -59,17 +74,16 @@ namespace
     void Add(float amount) { m_total += amount; }
   };
 
-  // The state the free functions push their answers onto; the engine's own
-  // versions take it from the engine.
-  lua_State *g_L = nullptr;
-
   // --- The reflected path -------------------------------------------------
 
+  // The free functions push their answers onto the calling state, as the
+  // engine's own GetVariable does.
   void GetVariable(BenchCounter *object, Member *member)
   {
-    if (!object || !member)
+    lua_State *L = LuaInterface::CallingState();
+    if (!object || !member || !L)
       return;
-    member->Of(object).ToLua(g_L);
+    member->Of(object).ToLua(L);
   }
 
   // What every setter below does once it has its object and member: read the
@@ -91,9 +105,10 @@ namespace
   // member's own type from stack index 3.
   void SetVariable(BenchCounter *object, Member *member, int)
   {
-    if (!object || !member)
+    lua_State *L = LuaInterface::CallingState();
+    if (!object || !member || !L)
       return;
-    SetFromStack(g_L, object, member);
+    SetFromStack(L, object, member);
   }
 
   // --- The same by hand ----------------------------------------------------
@@ -208,6 +223,45 @@ namespace
     lua_pop(L, 1);
   }
 
+  const char *const kPrologue = "local n = ... local obj, speed, name = obj, speedMember, nameMember local x ";
+
+  // The loops timed in both states: `reflected` names the table the
+  // reflected pair is published in.
+  std::map<std::string, std::string> BoundBodies(const std::string &reflected)
+  {
+    return {
+      {"empty", ""},
+      {"method bound", "obj:Add(1.5)"},
+      {"get float bound", "x = " + reflected + ".GetVariable(obj, speed)"},
+      {"set float bound", reflected + ".SetVariable(obj, speed, 2.5)"},
+      {"get string bound", "x = " + reflected + ".GetVariable(obj, name)"},
+      {"set string bound", reflected + ".SetVariable(obj, name, 'renamed')"},
+    };
+  }
+
+  std::string LoopChunk(const std::string &body)
+  {
+    return std::string(kPrologue) + "for i = 1, n do " + body + " end return x";
+  }
+
+  // The bench's object and its members' records as globals of the state, as a
+  // script finds them.
+  void PushBenchGlobals(lua_State *L, BenchCounter &counter)
+  {
+    Variable self(&counter);
+    LuaInterface::UserdataToLua(L, &self);
+    lua_setglobal(L, "obj");
+    // The Member userdata a script finds in "__members", made directly so
+    // the bench does not depend on which record fills that table.
+    const TypeInfo *type = GET_TYPE(BenchCounter);
+    for (const char *name : {"speed", "name"})
+    {
+      Variable member(GET_TYPE(Member *), const_cast<Member *>(type->GetMember(name)));
+      LuaInterface::UserdataToLua(L, &member);
+      lua_setglobal(L, (std::string(name) + "Member").c_str());
+    }
+  }
+
   // A bare state with the engine's conversions and metatables: the start-up
   // scripts are not needed for calls into the engine.
   struct LuaBench
@@ -215,12 +269,12 @@ namespace
     lua_State *L = nullptr;
     BenchCounter counter;
     std::map<std::string, int> loops;
+    int nothing = LUA_NOREF;  // an empty Lua function, called from C++
 
     LuaBench()
     {
       RegisterBenchTypes();
       L = luaL_newstate();
-      g_L = L;
       luaL_openlibs(L);
       LuaTransfer::InstallBasicHooks();
       TypeDefaults &defaults = TypeInfo::Defaults();
@@ -263,44 +317,30 @@ namespace
       SetField(L, "hand", "GetSpeed", &GetSpeedTyped);
       SetField(L, "hand", "SetSpeed", &SetSpeedTyped);
 
-      Variable self(&counter);
-      LuaInterface::UserdataToLua(L, &self);
-      lua_setglobal(L, "obj");
-      // The Member userdata a script finds in "__members", made directly so
-      // the bench does not depend on which record fills that table.
-      const TypeInfo *type = GET_TYPE(BenchCounter);
-      for (const char *name : {"speed", "name"})
-      {
-        Variable member(GET_TYPE(Member *), const_cast<Member *>(type->GetMember(name)));
-        LuaInterface::UserdataToLua(L, &member);
-        lua_setglobal(L, (std::string(name) + "Member").c_str());
-      }
+      PushBenchGlobals(L, counter);
 
-      const char *prologue = "local n = ... local obj, speed, name = obj, speedMember, nameMember local x ";
-      const std::map<std::string, std::string> bodies = {
-        {"empty", ""},
-        {"method bound", "obj:Add(1.5)"},
+      std::map<std::string, std::string> bodies = BoundBodies("engine");
+      bodies.insert({
         {"method runtime", "obj:AddRuntime(1.5)"},
         {"method hand", "obj:AddByHand(1.5)"},
         {"method lean", "obj:AddLean(1.5)"},
         {"get float lean", "x = hand.GetVariableLean(obj, speed)"},
         {"set float lean", "hand.SetVariableLean(obj, speed, 2.5)"},
-        {"get float bound", "x = engine.GetVariable(obj, speed)"},
         {"get float hand", "x = hand.GetVariable(obj, speed)"},
         {"get float typed", "x = hand.GetSpeed(obj, speed)"},
-        {"set float bound", "engine.SetVariable(obj, speed, 2.5)"},
         {"set float hand", "hand.SetVariable(obj, speed, 2.5)"},
         {"set float typed", "hand.SetSpeed(obj, speed, 2.5)"},
-        {"get string bound", "x = engine.GetVariable(obj, name)"},
         {"get string lean", "x = hand.GetVariableLean(obj, name)"},
         {"set string lean", "hand.SetVariableLean(obj, name, 'renamed')"},
         {"get string hand", "x = hand.GetVariable(obj, name)"},
-        {"set string bound", "engine.SetVariable(obj, name, 'renamed')"},
         {"set string hand", "hand.SetVariable(obj, name, 'renamed')"},
-      };
+      });
+      if (luaL_loadstring(L, "return function() end") == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK)
+        nothing = luaL_ref(L, LUA_REGISTRYINDEX);
+      lua_settop(L, 0);
       for (const auto &[kind, body] : bodies)
       {
-        std::string chunk = std::string(prologue) + "for i = 1, n do " + body + " end return x";
+        std::string chunk = LoopChunk(body);
         if (luaL_loadstring(L, chunk.c_str()) != LUA_OK)
         {
           std::fprintf(stderr, "lua bench: %s: %s\n", kind.c_str(), lua_tostring(L, -1));
@@ -311,11 +351,7 @@ namespace
       }
     }
 
-    ~LuaBench()
-    {
-      g_L = nullptr;
-      lua_close(L);
-    }
+    ~LuaBench() { lua_close(L); }
 
     // One loop of kCallsPerLoop calls; false when it raised an error.
     bool Run(int loop)
@@ -339,11 +375,123 @@ namespace
     return s_bench;
   }
 
+  // Whether the engine's state has an allocator other than the bare state's
+  // (luaL_newstate's), for the summary, which outlives both states.
+  bool g_engineOwnAllocator = false;
+
+  // The engine's own state, made as the engine makes it, with the bench's
+  // method and reflected pair published the way the engine publishes its
+  // own. Once its scripts have run the engine touches the state only inside
+  // the gate's protected call, so the bench's additions are made inside one.
+  struct EngineBench
+  {
+    lua_State *L = nullptr;
+    BenchCounter counter;
+    std::map<std::string, int> loops;
+    int nothing = LUA_NOREF;  // an empty Lua function, called from C++
+    bool ready = false;
+
+    EngineBench()
+    {
+      if (!std::filesystem::is_regular_file(LuaInterface::InterfaceScript()))
+      {
+        std::fprintf(stderr, "lua bench: no %s here: the engine's state is made from the source root\n",
+                     LuaInterface::InterfaceScript());
+        return;
+      }
+      LuaBench &bare = Bench();  // registers the bench's types before the state's metatables are made
+      L = LuaInterface::CreateState();
+      if (!L)
+        return;
+      g_engineOwnAllocator = lua_getallocf(L, nullptr) != lua_getallocf(bare.L, nullptr);
+      lua_settop(L, 0);
+      lua_pushcfunction(L, &LuaInterface::ErrorHandler);
+      lua_pushcfunction(L, &SetUp);
+      lua_pushlightuserdata(L, this);
+      ready = LuaInterface::ProtectedCall(L, 1, 0, 1) == LUA_OK;
+      lua_settop(L, 0);
+    }
+
+    ~EngineBench() { LuaInterface::CloseState(L); }
+
+    // Inside the gate: publishes, makes the globals and compiles the loops.
+    static int SetUp(lua_State *L)
+    {
+      auto *bench = static_cast<EngineBench *>(lua_touserdata(L, 1));
+      lua_settop(L, 0);
+      LuaInterface::Publish<&BenchCounter::Add>(L, "Add");
+      LuaInterface::Publish<&GetVariable>(L, "GetVariable", "bench");
+      LuaInterface::Publish<&SetVariable>(L, "SetVariable", "bench");
+      PushBenchGlobals(L, bench->counter);
+      luaL_loadstring(L, "return function() end");
+      lua_call(L, 0, 1);
+      bench->nothing = luaL_ref(L, LUA_REGISTRYINDEX);
+      lua_getglobal(L, "bench");
+      luaL_loadstring(L, "return function() end");
+      lua_call(L, 0, 1);
+      lua_setfield(L, -2, "Nothing");
+      lua_pop(L, 1);
+      for (const auto &[kind, body] : BoundBodies("bench"))
+      {
+        if (luaL_loadstring(L, LoopChunk(body).c_str()) != LUA_OK)
+          return lua_error(L);
+        bench->loops["engine " + kind] = luaL_ref(L, LUA_REGISTRYINDEX);
+      }
+      return 0;
+    }
+
+    // One loop, called as the engine calls a script: through the gate with
+    // the engine's message handler. False when it did not run to its end.
+    bool Run(int loop)
+    {
+      lua_settop(L, 0);
+      lua_pushcfunction(L, &LuaInterface::ErrorHandler);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+      lua_pushinteger(L, kCallsPerLoop);
+      const int status = LuaInterface::ProtectedCall(L, 1, 1, 1);
+      lua_settop(L, 0);
+      return status == LUA_OK;
+    }
+  };
+
+  EngineBench &EngineState()
+  {
+    static EngineBench s_bench;
+    return s_bench;
+  }
+
   // Nanoseconds per Lua call, by kind, filled by the benchmarks.
   std::map<std::string, double> &Results()
   {
     static std::map<std::string, double> s_results;
     return s_results;
+  }
+
+  // Times `run` (kCallsPerLoop calls a turn; false when it failed) and keeps
+  // the kind's fastest repetition, the one least disturbed by other work.
+  template <typename Run> void Timed(benchmark::State &state, const char *kind, Run run)
+  {
+    long long iterations = 0;
+    double start = ThreadNanoseconds();
+    for (auto _ : state)
+    {
+      if (!run())
+      {
+        state.SkipWithError("the calls raised a Lua error");
+        return;
+      }
+      ++iterations;
+    }
+    double ns = ThreadNanoseconds() - start;
+    if (iterations > 0)
+    {
+      double perCall = ns / static_cast<double>(iterations) / kCallsPerLoop;
+      auto [entry, fresh] = Results().emplace(kind, perCall);
+      if (!fresh && perCall < entry->second)
+        entry->second = perCall;
+    }
+    state.counters["per_call_ns"] =
+      benchmark::Counter(kCallsPerLoop, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 
   void LuaLoop(benchmark::State &state, const char *kind)
@@ -355,28 +503,78 @@ namespace
       state.SkipWithError("loop did not compile");
       return;
     }
-    long long iterations = 0;
-    double start = ThreadNanoseconds();
-    for (auto _ : state)
+    Timed(state, kind, [&bench, loop = found->second] { return bench.Run(loop); });
+  }
+
+  void EngineLoop(benchmark::State &state, const char *kind)
+  {
+    EngineBench &bench = EngineState();
+    auto found = bench.loops.find(kind);
+    if (!bench.ready || found == bench.loops.end())
     {
-      if (!bench.Run(found->second))
+      state.SkipWithError("the engine's state did not come up (run from the source root)");
+      return;
+    }
+    Timed(state, kind, [&bench, loop = found->second] { return bench.Run(loop); });
+  }
+
+  // From C++ into an empty Lua function, kCallsPerLoop times: the lean
+  // protected call in the bare state.
+  void CallLean(benchmark::State &state)
+  {
+    LuaBench &bench = Bench();
+    lua_State *L = bench.L;
+    Timed(state, "call lean", [L, ref = bench.nothing] {
+      bool ok = true;
+      for (int i = 0; i < kCallsPerLoop; ++i)
       {
-        state.SkipWithError("loop raised a Lua error");
-        return;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        ok = lua_pcall(L, 0, 0, 0) == LUA_OK && ok;
       }
-      ++iterations;
-    }
-    double ns = ThreadNanoseconds() - start;
-    // The fastest repetition is the one least disturbed by other work.
-    if (iterations > 0)
+      lua_settop(L, 0);
+      return ok;
+    });
+  }
+
+  // The same through the gate in the engine's state, with its handler.
+  void CallGate(benchmark::State &state)
+  {
+    EngineBench &bench = EngineState();
+    if (!bench.ready)
     {
-      double perCall = ns / static_cast<double>(iterations) / kCallsPerLoop;
-      auto [entry, fresh] = Results().emplace(kind, perCall);
-      if (!fresh && perCall < entry->second)
-        entry->second = perCall;
+      state.SkipWithError("the engine's state did not come up (run from the source root)");
+      return;
     }
-    state.counters["per_call_ns"] =
-      benchmark::Counter(kCallsPerLoop, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    lua_State *L = bench.L;
+    Timed(state, "call gate", [L, ref = bench.nothing] {
+      bool ok = true;
+      lua_settop(L, 0);
+      lua_pushcfunction(L, &LuaInterface::ErrorHandler);
+      for (int i = 0; i < kCallsPerLoop; ++i)
+      {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        ok = LuaInterface::ProtectedCall(L, 0, 0, 1) == LUA_OK && ok;
+      }
+      lua_settop(L, 0);
+      return ok;
+    });
+  }
+
+  // The engine's own route: CallFunction by dotted name.
+  void CallByName(benchmark::State &state)
+  {
+    EngineBench &bench = EngineState();
+    if (!bench.ready)
+    {
+      state.SkipWithError("the engine's state did not come up (run from the source root)");
+      return;
+    }
+    lua_State *L = bench.L;
+    Timed(state, "call by name", [L] {
+      for (int i = 0; i < kCallsPerLoop; ++i)
+        LuaInterface::CallFunction(L, "bench.Nothing");
+      return LuaInterface::ScriptsMayRun();
+    });
   }
 
 // Short repetitions, many of them: the fastest one is the one least
@@ -401,7 +599,18 @@ namespace
   QUORVIK_LUA_LOOP(SetStringHand, "set string hand");
   QUORVIK_LUA_LOOP(GetStringLean, "get string lean");
   QUORVIK_LUA_LOOP(SetStringLean, "set string lean");
+#define QUORVIK_ENGINE_LOOP(name, kind) BENCHMARK_CAPTURE(EngineLoop, name, kind)->MinTime(0.05)->Repetitions(10)
+  QUORVIK_ENGINE_LOOP(EngineEmptyLoop, "engine empty");
+  QUORVIK_ENGINE_LOOP(EngineMethodBound, "engine method bound");
+  QUORVIK_ENGINE_LOOP(EngineGetFloatBound, "engine get float bound");
+  QUORVIK_ENGINE_LOOP(EngineSetFloatBound, "engine set float bound");
+  QUORVIK_ENGINE_LOOP(EngineGetStringBound, "engine get string bound");
+  QUORVIK_ENGINE_LOOP(EngineSetStringBound, "engine set string bound");
+#undef QUORVIK_ENGINE_LOOP
 #undef QUORVIK_LUA_LOOP
+  BENCHMARK(CallLean)->MinTime(0.05)->Repetitions(10);
+  BENCHMARK(CallGate)->MinTime(0.05)->Repetitions(10);
+  BENCHMARK(CallByName)->MinTime(0.05)->Repetitions(10);
 
   // Runs after the benchmarks, when the static results are complete.
   struct Summary
@@ -434,6 +643,37 @@ namespace
       line("set float", "set float bound", "set float lean");
       line("get string", "get string bound", "get string lean");
       line("set string", "set string bound", "set string lean");
+      // The engine's own state against the lean binding in the bare one: the
+      // loops' own turns differ between the states, so each side's empty
+      // loop is taken out of its own figure.
+      const bool engineLoop = results.count("engine empty") > 0;
+      const double engineEmpty = engineLoop ? results["engine empty"] : 0.0;
+      if (engineLoop)
+        std::printf("lua: the engine's state (%s, loops called through the gate): the empty loop %.2f ns per turn\n",
+                    g_engineOwnAllocator ? "its own allocator" : "THE BARE STATE'S ALLOCATOR", engineEmpty);
+      for (const char *kind : {"method", "get float", "set float", "get string", "set string"})
+      {
+        const std::string engine = std::string("engine ") + kind + " bound", lean = std::string(kind) + " lean";
+        if (!results.count(engine) || !results.count(lean) || results[lean] <= 0)
+          continue;
+        const double e = results[engine], h = results[lean];
+        std::printf("lua: %-12s engine's state bound %6.1f ns, bare state lean %6.1f ns, ratio %.2fx", kind, e, h,
+                    e / h);
+        if (engineLoop && hasLoop && h > loop)
+          std::printf(" (without each state's loop %.2fx)", (e - engineEmpty) / (h - loop));
+        std::printf("\n");
+      }
+      if (results.count("call lean") && results["call lean"] > 0)
+      {
+        const double lean = results["call lean"];
+        std::printf("lua: C++ into an empty Lua function: lean lua_pcall %.1f ns", lean);
+        if (results.count("call gate"))
+          std::printf(", the gate's ProtectedCall %.1f ns (%.2fx)", results["call gate"], results["call gate"] / lean);
+        if (results.count("call by name"))
+          std::printf(", the engine's CallFunction by name %.1f ns (%.2fx)", results["call by name"],
+                      results["call by name"] / lean);
+        std::printf("\n");
+      }
       // Other forms, for reference: self checked through luaL_checkudata's
       // lookup by name (hand), and a closure that knows the member's C++
       // type (typed).

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Rounds of the frame benchmarks the README's "Frame cost" quotes, run from the
+# source root with the build ./test.sh makes (build/normal): in each round
+# bench_fullmatch, then bench_graphics's sprite frames with our heap settings
+# and without them (QUORVIK_BENCH_WITHOUT_HEAP_SETTINGS=1), those two in turn
+# from one round to the next. The peer's two runs for a figure start as its
+# users run it in odd rounds and with our settings in even ones
+# (QUORVIK_BENCH_PEER_FIRST), and turn again at each repetition.
+# usage: bench/frame-cost-rounds.sh [rounds] [output folder]
+set -u
+rounds=${1:-2}
+out=${2:-/tmp/frame-cost-$(date +%Y%m%d-%H%M%S)}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 1
+mkdir -p "$out"
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+
+run() {
+  local name=$1
+  shift
+  echo "$(date +%H:%M:%S) $name: load $(cut -d' ' -f1 /proc/loadavg) before it" | tee -a "$out/rounds.txt"
+  "$@" >"$out/$name.txt" 2>&1
+  echo "$(date +%H:%M:%S) $name: exit $?, load $(cut -d' ' -f1 /proc/loadavg) after it" | tee -a "$out/rounds.txt"
+}
+
+for ((round = 1; round <= rounds; ++round)); do
+  if ((round % 2 == 1)); then first=users; else first=ours; fi
+  run "$round-fullmatch" env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" build/normal/bench/bench_fullmatch
+  with=(env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" build/normal/bench/bench_graphics
+    --benchmark_filter=SpriteComponents)
+  without=(env QUORVIK_BENCH_PEER_FIRST=$first QUORVIK_BENCH_WITHOUT_HEAP_SETTINGS=1 "${display[@]}"
+    build/normal/bench/bench_graphics --benchmark_filter=SpriteComponents)
+  if ((round % 2 == 1)); then
+    run "$round-graphics-with" "${with[@]}"
+    run "$round-graphics-without" "${without[@]}"
+  else
+    run "$round-graphics-without" "${without[@]}"
+    run "$round-graphics-with" "${with[@]}"
+  fi
+done
+echo "figures in $out"
