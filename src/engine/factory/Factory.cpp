@@ -220,9 +220,10 @@ namespace Framework
     const ContentFileState state = ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal);
     if (state == ContentFileState::NotAFile)
     {
-      // A folder of the level's name opens but reads nothing.
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file",
-                  LogText(path).c_str());
+      // A folder of the level's name opens but reads nothing; a pipe would
+      // wait for a writer.
+      AssertPrint("file.Validate()", s_source, __LINE__,
+                  "Invalid level: %s is a folder or another non-file, not a file", LogText(path).c_str());
       return;
     }
     if (state != ContentFileState::Readable)

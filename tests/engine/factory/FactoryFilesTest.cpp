@@ -285,7 +285,7 @@ namespace Framework::Testing
         const char *message;
       };
       const Case cases[] = {
-          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder, not a file"},
+          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder or another non-file, not a file"},
           {"Empty", "Level content/data/levels/Empty.level names no spaces"},
           {"Blank", "Level content/data/levels/Blank.level names no spaces"},
           {"Absent", "Invalid level: content/data/levels/Absent.level"},

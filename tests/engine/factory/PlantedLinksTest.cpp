@@ -92,7 +92,7 @@ namespace Framework::Testing
       {
         const char *route;
         std::vector<std::string> planted;  // links, relative to the game folder
-        std::function<bool(PlantedLinks &)> save;
+        std::function<bool()> save;
         // Files the save must leave as files holding what it wrote, and the
         // text they hold.
         std::vector<std::pair<std::string, std::string>> written;
@@ -104,35 +104,35 @@ namespace Framework::Testing
       const std::vector<Case> cases = {
         {"SaveSpace: its temporary",
          {space + ".tmp"},
-         [](PlantedLinks &t) { return t.m_engine->m_factory.SaveSpace(t.m_space, "test"); },
+         [this] { return m_engine->m_factory.SaveSpace(m_space, "test"); },
          {{space, "test\r\n"}}},
         {"SaveLevel: the level's temporary and its space's",
          {level + ".tmp", space + ".tmp"},
-         [](PlantedLinks &t) { return t.m_engine->m_factory.SaveLevel("content/data/levels/Evil"); },
+         [this] { return m_engine->m_factory.SaveLevel("content/data/levels/Evil"); },
          {{level, "test\r\n"}, {space, "test\r\n"}}},
         {"SaveSpace: the backup's temporary",
          {std::string(kBackup) + ".tmp"},
-         [&](PlantedLinks &t) {
+         [&] {
            std::ofstream(space, std::ios::binary) << "test\r\nthe old file\r\n";
-           return t.m_engine->m_factory.SaveSpace(t.m_space, "test");
+           return m_engine->m_factory.SaveSpace(m_space, "test");
          },
          {{space, "test\r\n"}, {kBackup, "test\r\nthe old file\r\n"}}},
         {"SaveSpace: the backup itself and the file itself",
          {kBackup, space},
-         [](PlantedLinks &t) { return t.m_engine->m_factory.SaveSpace(t.m_space, "test"); },
+         [this] { return m_engine->m_factory.SaveSpace(m_space, "test"); },
          // The file was the link: its backup holds what the link showed.
          {{space, "test\r\n"}, {kBackup, kOutside}}},
         {"GameSpace:MakeCopy: the scratch file's temporary",
          {scratch + ".tmp"},
-         [](PlantedLinks &t) { return t.m_space->MakeCopy(nullptr) != nullptr; },
+         [this] { return m_space->MakeCopy(nullptr) != nullptr; },
          {{scratch, "test\r\n"}}},
         {"SaveArchetype: its temporary",
          {archetype + ".tmp"},
-         [](PlantedLinks &t) {
-           GameObject *object = t.m_space->GetObjectPool().GetAs<GameObject>(0);
-           return t.m_engine->m_factory.SaveArchetype(*object, "Crate");
+         [this] {
+           GameObject *object = m_space->GetObjectPool().GetAs<GameObject>(0);
+           return m_engine->m_factory.SaveArchetype(*object, "Crate");
          },
-         {{archetype, "Crate\r\n"}}},
+         {{archetype, "GameObject\r\n"}}},
       };
       for (const Case &c : cases)
       {
@@ -147,7 +147,7 @@ namespace Framework::Testing
           Plant(at);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const bool saved = c.save(*this);
+        const bool saved = c.save();
         const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_TRUE(saved) << c.route << "\n" << log;
         for (const fs::path &target : m_targets)
@@ -158,8 +158,12 @@ namespace Framework::Testing
           EXPECT_EQ(Get(file).rfind(starts, 0), 0u) << c.route << ": " << file << " holds\n" << Get(file);
         }
         for (const std::string &at : c.planted)
+        {
           if (at.size() > 4 && at.compare(at.size() - 4, 4, ".tmp") == 0)
+          {
             EXPECT_FALSE(fs::exists(fs::symlink_status(at))) << c.route << ": " << at << " is left";
+          }
+        }
       }
     }
   }

@@ -218,7 +218,7 @@ TEST_F(AudioSystemTest, AGuidFileThatIsNoListLogsOneClearError)
 TEST_F(AudioSystemTest, AGuidFileThatIsAPipeIsRefusedWithoutWaiting)
 {
   WriteTone(m_folder / "Jump.wav", 0.05);
-  TestSupport::PipeContentFile pipe((m_folder / "GUIDs.txt").string());
+  TestSupport::PipeContentFile pipe(m_folder / "GUIDs.txt");
   ASSERT_TRUE(pipe.Made());
   Start();
   EXPECT_FALSE(pipe.Done()) << "the list's read waited for a writer";

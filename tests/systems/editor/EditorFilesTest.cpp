@@ -343,7 +343,7 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   EXPECT_EQ(Item(spaceBar(), "SaveStatus").m_label, "Could not save Space Arena to file.");
 
   // The level: its temporary cannot be made (a folder with a file in it holds
-  // its name), its spaces are written.
+  // its name), so the save stops before it writes anything.
   const std::string level = "content/data/levels/full.level";
   std::ofstream(level) << "old";
   fs::create_directories(level + ".tmp/inner");
@@ -361,8 +361,7 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   EXPECT_EQ(TempContent::Read(level), "old");
   EXPECT_NE(log.find("Could not save Level content/data/levels/full.level."), std::string::npos) << log;
   EXPECT_EQ(Item(EditorBar(), "SaveStatus").m_label, "Could not save Level content/data/levels/full.level.");
-  // The level's spaces were written all the same.
-  EXPECT_NE(TempContent::Read(file).find("Moved"), std::string::npos);
+  EXPECT_EQ(TempContent::Read(file), before);
 
   fs::remove_all(level + ".tmp");
   Press(spaceBar(), "SaveSpace");
