@@ -69,9 +69,10 @@ namespace Framework
 
   // The file of that kind and name under content/ (or cache/ for snapshots),
   // or empty when the name is refused; a texture, atlas, font, sound, bank or
-  // audio list is judged by IsContentFileName, the others by IsContentName. The refusal is logged after `what`
-  // ("<what>: the name ... can't be used as a file name ..."), or put in
-  // `refusal` for a caller that logs it under a count of its own.
+  // audio list is judged by IsContentFileName, the others by IsContentName.
+  // The refusal is logged after `what` ("<what>: the name ... can't be used
+  // as a file name ..."), or put in `refusal` for a caller that logs it under
+  // a count of its own.
   std::string ContentPath(ContentKind kind, const std::string &name, const char *what,
                           std::string *refusal = nullptr);
 

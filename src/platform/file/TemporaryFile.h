@@ -5,8 +5,8 @@
 
 namespace Platform
 {
-  // Every file the program writes is written to a temporary beside it first
-  // and renamed into place; the temporary is made here, and only here.
+  // Every file the program saves over is written to a temporary beside it
+  // first and renamed into place; the temporary is made here, and only here.
   //
   // It is always a new file: whatever stands under its name (a temporary left
   // by a save that died, or a link planted by a level pack to a file outside
