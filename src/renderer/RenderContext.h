@@ -136,6 +136,9 @@ namespace DirectVantor
 
     // Textures, fonts, atlases.
     bool LoadTexture(Handle &out, const std::string &name);
+    // The same for a path the caller made from a judged name; an empty path
+    // (a refused name) keeps a record that draws the fallback, opening nothing.
+    bool LoadTextureFile(Handle &out, const std::string &path);
     Framework::Vec2 GetTextureSize(Handle texture) const;
     bool GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const;
     void ReloadTextures();

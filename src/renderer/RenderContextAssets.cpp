@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "engine/debug/ContentFile.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
@@ -14,13 +15,18 @@ namespace DirectVantor
 
   bool RenderContext::LoadTexture(Handle &out, const std::string &name)
   {
+    return LoadTextureFile(out, m_contentPrefix + name);
+  }
+
+  bool RenderContext::LoadTextureFile(Handle &out, const std::string &path)
+  {
     out = Handle::Invalid();
     if (!m_device)
     {
-      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", name.c_str());
+      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", Framework::LogText(path).c_str());
       return false;
     }
-    auto texture = std::make_unique<Texture>(m_contentPrefix + name);
+    auto texture = std::make_unique<Texture>(path);
     const bool loaded = texture->Load(*this);
     // The record stays even when nothing loaded, so a reload can still find it.
     m_textures.push_back(std::move(texture));
@@ -93,9 +99,12 @@ namespace DirectVantor
     // -1 would reach the text calls of every caller that keeps it.
     if (!m_device)
       return kFallbackFont;
-    auto font = Framework::CheckContentFile(NormalizePath(path), "font") == Framework::ContentFileState::Readable
-                    ? Platform::SpriteFont::FromFile(m_device.get(), NormalizePath(path).c_str())
-                    : nullptr;
+    // Read through the one open that judged the file.
+    std::vector<std::uint8_t> bytes;
+    auto font = Framework::ReadContentFile(NormalizePath(path), "font", bytes) == Framework::ContentFileState::Readable
+                  ? Platform::SpriteFont::FromMemory(m_device.get(), bytes.data(), bytes.size(),
+                                                     NormalizePath(path).c_str())
+                  : nullptr;
     if (!font)
     {
       Trace(TRACE_ERROR, "Renderer: font %s cannot be loaded; the fallback font %d is used", path.c_str(),

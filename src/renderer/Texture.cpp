@@ -5,6 +5,8 @@
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
 
+#include <vector>
+
 namespace DirectVantor
 {
   void Texture::Release()
@@ -20,8 +22,12 @@ namespace DirectVantor
     Platform::GpuDevice *device = context.GetDevice();
     if (!device)
       return false;
-    // A folder or an oversized file is logged here and gets the fallback.
-    if (Framework::CheckContentFile(NormalizePath(path), "texture") != Framework::ContentFileState::Readable)
+    // Read through the one open that judges it: a folder, a pipe or an
+    // oversized file is logged there and gets the fallback, and what was
+    // judged is what is decoded.
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() ||
+        Framework::ReadContentFile(NormalizePath(path), "texture", bytes) != Framework::ContentFileState::Readable)
       return false;
     // Pre-multiplied on the CPU as the pixels are decoded: a render pass per
     // texture costs a software rasteriser far more at start-up, and the
@@ -29,8 +35,8 @@ namespace DirectVantor
     const uint32_t loaderFlags = Platform::TextureLoaderPremultiplyAlpha;
     std::unique_ptr<Platform::GpuTexture2D> texture;
     std::unique_ptr<Platform::GpuShaderResourceView> view;
-    if (!Platform::CreateTextureFromFile(device, NormalizePath(path).c_str(), texture, view, Platform::BindRenderTarget,
-                                         loaderFlags))
+    if (!Platform::CreateTextureFromMemory(device, bytes.data(), bytes.size(), texture, view,
+                                           Platform::BindRenderTarget, loaderFlags))
       return false;
     m_width = texture->GetDesc().width;
     m_height = texture->GetDesc().height;

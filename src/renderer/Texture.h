@@ -16,7 +16,8 @@ namespace DirectVantor
   public:
     explicit Texture(std::string path) : m_path(std::move(path)) {}
 
-    // Loads the stored path, falling back to "content\Default.png". True when
+    // Loads the stored path, falling back to "content\Default.png"; an empty
+    // path (a name refused before it became one) opens nothing. True when
     // the texture can be drawn; false (logged) when neither image loads. The
     // fallback is one image the context shares among every texture whose
     // own file fails, so a thousand missing names cost one image. That the

@@ -2,6 +2,7 @@
 
 #include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
+#include "platform/file/TemporaryFile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -107,5 +108,20 @@ namespace Framework
                     kind ? kind : "content", LogText(path).c_str());
     }
     return ContentFileState::Readable;
+  }
+
+  std::string TemporaryPathOf(const std::string &path) { return path + ".tmp"; }
+
+  std::FILE *CreateContentTemporary(const std::string &path, const char *kind, std::string &temporary)
+  {
+    temporary = TemporaryPathOf(path);
+    std::string why;
+    std::FILE *file = Platform::CreateTemporaryFile(temporary, why);
+    if (!file)
+      Trace(TRACE_ERROR,
+            "The %s file %s is not written: its temporary %s cannot be made as a new file (%s); %s is kept as it was",
+            kind ? kind : "content", LogText(path).c_str(), LogText(temporary).c_str(), why.c_str(),
+            LogText(path).c_str());
+    return file;
   }
 }

@@ -44,4 +44,16 @@ namespace Framework
   // Reads the whole file through one open; never throws.
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
                                    std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
+
+  // The temporary a file is written to before it is renamed over the file.
+  std::string TemporaryPathOf(const std::string &path);
+
+  // Every save writes its file (a level, space, archetype, snapshot or the
+  // backup of one) through the temporary made here: a new file, never opened
+  // through a link planted under its name, so a save writes nothing outside
+  // the folders it means and the file renamed into place is the one written.
+  // Null, with a log line naming the kind of file, when the temporary cannot
+  // be made; the file at `path` is then left as it was. `temporary` gets the
+  // temporary's path, for the caller to rename or remove.
+  std::FILE *CreateContentTemporary(const std::string &path, const char *kind, std::string &temporary);
 }

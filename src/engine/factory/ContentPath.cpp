@@ -5,11 +5,19 @@
 #include "engine/factory/Factory.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace Framework
 {
+  const char *const CONTENT_FOLDER = "content/";
+  const char *const FONT_FOLDER = "content/Fonts/";
+  const char *const AUDIO_FOLDER = "content/Audio/";
+  const char *const BANK_FOLDER = "content/Audio/FMOD_Banks/";
+
   namespace
   {
+    std::string ContentFilePath(ContentKind kind, const std::string &name, const char *what, std::string *refusal);
+
     // The first rule the name breaks, read from its start, and the byte
     // that breaks it; an accepted name breaks none.
     enum class NameFault
@@ -93,6 +101,8 @@ namespace Framework
 
   std::string ContentPath(ContentKind kind, const std::string &name, const char *what, std::string *refusal)
   {
+    if (kind >= ContentKind::Texture)
+      return ContentFilePath(kind, name, what, refusal);
     if (!IsContentName(name))
     {
       std::string line = std::string(what ? what : "Not read or written") + ": " + ContentNameRefusal(name);
@@ -112,6 +122,8 @@ namespace Framework
       return ARCHETYPE_FOLDER + name + ARCHETYPE_EXTENSION;
     case ContentKind::Snapshot:
       return SNAPSHOT_FOLDER + name + SNAPSHOT_EXTENSION;
+    default:
+      break;
     }
     return std::string();
   }
@@ -126,5 +138,69 @@ namespace Framework
       if (c == '\\')
         c = '/';
     return std::string(BACKUP_FOLDER) + relative + stamp;
+  }
+
+  bool IsContentFileName(const std::string &name)
+  {
+    if (name.empty() || name.size() > CONTENT_FILE_NAME_LIMIT || name.front() == '/' || name.front() == '\\')
+      return false;
+    std::size_t part = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i)
+    {
+      if (i == name.size() || name[i] == '/' || name[i] == '\\')
+      {
+        const std::string_view folder(name.data() + part, i - part);
+        if (folder.empty() || folder == "." || folder == "..")
+          return false;
+        part = i + 1;
+        continue;
+      }
+      const unsigned char byte = static_cast<unsigned char>(name[i]);
+      if (byte < 0x20 || byte == 0x7f || name[i] == ':')
+        return false;
+    }
+    return true;
+  }
+
+  std::string ContentFileNameRefusal(const std::string &name)
+  {
+    char limit[32];
+    std::snprintf(limit, sizeof(limit), "%zu", CONTENT_FILE_NAME_LIMIT);
+    return "the name " + LogQuote(name) +
+           " can't be used as a content file name (no path from the root, no drive, no folder named \".\", \"..\" "
+           "or nothing, no control characters, at most " +
+           limit + " bytes)";
+  }
+
+  namespace
+  {
+    std::string ContentFilePath(ContentKind kind, const std::string &name, const char *what, std::string *refusal)
+    {
+      if (!IsContentFileName(name))
+      {
+        std::string line = std::string(what ? what : "Not read") + ": " + ContentFileNameRefusal(name);
+        if (refusal)
+          *refusal = line;
+        else
+          Trace(TRACE_ERROR, "%s", line.c_str());
+        return std::string();
+      }
+      std::string relative = name;
+      for (char &c : relative)
+        if (c == '\\')
+          c = '/';
+      switch (kind)
+      {
+      case ContentKind::Font:
+        return FONT_FOLDER + relative;
+      case ContentKind::Sound:
+      case ContentKind::AudioList:
+        return AUDIO_FOLDER + relative;
+      case ContentKind::Bank:
+        return BANK_FOLDER + relative;
+      default:
+        return CONTENT_FOLDER + relative;
+      }
+    }
   }
 }

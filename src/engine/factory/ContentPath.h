@@ -7,14 +7,33 @@
 namespace Framework
 {
   // The stored files the factory reads and writes, each kind in its folder
-  // under its extension.
+  // under its extension; then the files the renderer and the audio system
+  // read, named with their extension, in a folder of their own that the name
+  // may go down from but never up out of.
   enum class ContentKind
   {
     Level,
     Space,
     Archetype,
     Snapshot,
+    Texture,
+    Atlas,
+    Font,
+    Sound,
+    Bank,
+    AudioList,
   };
+
+  // The folders of the files named with their extension. The audio system's
+  // folder may be given it (a test's); its files keep their place under it.
+  extern const char *const CONTENT_FOLDER;
+  extern const char *const FONT_FOLDER;
+  extern const char *const AUDIO_FOLDER;
+  extern const char *const BANK_FOLDER;
+
+  // The longest name a texture, atlas, font, sound, bank or audio list may
+  // take, folders included; no content name comes near it.
+  constexpr std::size_t CONTENT_FILE_NAME_LIMIT = 1024;
 
   // The longest name a content file may take. A save writes "<name>.space.tmp"
   // beside the file and first backs the file up as
@@ -39,10 +58,23 @@ namespace Framework
   // put what does not happen in front of it.
   std::string ContentNameRefusal(const std::string &name);
 
+  // Whether the name of a texture, atlas, font, sound, bank or audio list
+  // stays in its folder: not empty, relative (no leading '/' or '\\', no
+  // drive), no folder part that is empty, "." or "..", no control byte, at
+  // most CONTENT_FILE_NAME_LIMIT bytes. Folders below its own are allowed,
+  // with '/' or '\\'. The name is judged alone, before anything is opened, so
+  // its refusal says nothing of what exists outside the folder.
+  bool IsContentFileName(const std::string &name);
+
+  // Why such a name is refused, in the one wording of those refusals.
+  std::string ContentFileNameRefusal(const std::string &name);
+
   // The file of that kind and name under content/ (or cache/ for snapshots),
-  // or empty when the name is refused. The refusal is logged after `what`
-  // ("<what>: the name ... can't be used as a file name ..."), or put in
-  // `refusal` for a caller that logs it under a count of its own.
+  // or empty when the name is refused; a texture, atlas, font, sound, bank or
+  // audio list is judged by IsContentFileName, the others by IsContentName.
+  // The refusal is logged after `what` ("<what>: the name ... can't be used
+  // as a file name ..."), or put in `refusal` for a caller that logs it under
+  // a count of its own.
   std::string ContentPath(ContentKind kind, const std::string &name, const char *what,
                           std::string *refusal = nullptr);
 

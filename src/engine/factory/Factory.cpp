@@ -120,10 +120,10 @@ namespace Framework
     // Writes the bytes to the path through a temporary beside it, flushed to
     // the disk before it replaces the path: a failed write leaves whatever
     // the path held before, whole.
-    bool WriteWhole(const std::string &path, const std::string &bytes)
+    bool WriteWhole(const std::string &path, const std::string &bytes, const char *kind)
     {
-      std::string temporary = path + ".tmp";
-      std::FILE *out = std::fopen(temporary.c_str(), "wb");
+      std::string temporary;
+      std::FILE *out = CreateContentTemporary(path, kind, temporary);
       if (!out)
         return false;
       bool whole = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
@@ -138,6 +138,17 @@ namespace Framework
         return true;
       std::filesystem::remove(temporary, error);
       return false;
+    }
+
+    // Opens the temporary a save of `path` is written to, made by the one
+    // function that makes temporaries.
+    bool OpenTemporary(File &file, const std::string &path, const char *kind, std::string &temporary)
+    {
+      std::FILE *out = CreateContentTemporary(path, kind, temporary);
+      if (!out)
+        return false;
+      file.Adopt(out);
+      return true;
     }
   }
 
@@ -227,9 +238,10 @@ namespace Framework
     const ContentFileState state = ReadContentFile(path, "level", bytes, CONTENT_FILE_LIMIT, &refusal);
     if (state == ContentFileState::NotAFile)
     {
-      // A folder of the level's name opens but reads nothing.
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s is a folder, not a file",
-                  LogText(path).c_str());
+      // A folder of the level's name opens but reads nothing; a pipe would
+      // wait for a writer.
+      AssertPrint("file.Validate()", s_source, __LINE__,
+                  "Invalid level: %s is a folder or another non-file, not a file", LogText(path).c_str());
       return;
     }
     if (state != ContentFileState::Readable)
@@ -377,9 +389,9 @@ namespace Framework
       return false;
     }
     std::string path = LevelPath(given);
-    std::string temporary = path + ".tmp";
+    std::string temporary;
     File file;
-    if (!file.Open(temporary, File::WriteMode))
+    if (!OpenTemporary(file, path, "level", temporary))
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
       return false;
@@ -419,9 +431,9 @@ namespace Framework
       Trace(TRACE_ERROR, "Saving %s failed: it could not be backed up; the previous file is kept", path.c_str());
       return false;
     }
-    std::string temporary = path + ".tmp";
+    std::string temporary;
     File file;
-    if (!file.Open(temporary, File::WriteMode))
+    if (!OpenTemporary(file, path, "space", temporary))
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
       return false;
@@ -501,7 +513,7 @@ namespace Framework
     if (!folder.empty())
       std::filesystem::create_directories(folder, error);
     // A backup of the same second is only replaced by a whole new one.
-    if (!WriteWhole(copy, std::string(bytes.begin(), bytes.end())))
+    if (!WriteWhole(copy, std::string(bytes.begin(), bytes.end()), "backup"))
     {
       Trace(TRACE_ERROR, "Could not back up %s to %s (%s)", LogText(path).c_str(), LogText(copy).c_str(),
             std::strerror(errno));
@@ -591,9 +603,9 @@ namespace Framework
     const std::string path = ContentPath(ContentKind::Archetype, archetype.m_archetype, "The archetype is not saved");
     if (path.empty())
       return false;
-    std::string temporary = path + ".tmp";
+    std::string temporary;
     File file;
-    if (!file.Open(temporary, File::WriteMode))
+    if (!OpenTemporary(file, path, "archetype", temporary))
     {
       AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
       return false;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file/TemporaryFile.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
@@ -67,7 +69,8 @@ namespace Platform
         bytes.empty())
       return false;
     const std::string temporary = std::string(path) + ".tmp";
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    std::string why;
+    std::FILE *file = CreateTemporaryFile(temporary, why);
     if (!file)
       return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -3,8 +3,11 @@
 #include "components/audio/SoundEmitter.h"
 #include "components/audio/SoundPlayer.h"
 #include "engine/core/Message.h"
+#include "engine/debug/ContentFile.h"
+#include "engine/debug/LogQuote.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/ComponentCreator.h"
+#include "engine/factory/ContentPath.h"
 #include "engine/factory/Factory.h"
 #include "systems/audio/FmodCheck.h"
 #include "systems/audio/SoundEvent.h"
@@ -14,8 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 
 namespace Framework
 {
@@ -67,11 +70,16 @@ namespace Framework
       g_Audio = nullptr;
   }
 
-  std::string VantorAudio::AudioPath(const std::string &name, int kind) const
+  std::string VantorAudio::AudioPath(const std::string &name, int kind, std::string *refusal) const
   {
-    if (kind == 1)
-      return m_audioFolder + name;
-    return m_audioFolder + "FMOD_Banks/" + name;
+    // The names come from the audio list; they are judged as every content
+    // file name is, and the path keeps its place under this system's folder.
+    const std::string path = kind == 1
+                               ? ContentPath(ContentKind::AudioList, name, "The audio list is not read", refusal)
+                               : ContentPath(ContentKind::Bank, name, "Sound bank not loaded", refusal);
+    if (path.empty())
+      return path;
+    return m_audioFolder + path.substr(std::strlen(AUDIO_FOLDER));
   }
 
   void VantorAudio::Initialize()
@@ -85,19 +93,22 @@ namespace Framework
     if (drivers == 0)
       CheckFmodResult(m_lowLevel.SetOutput(OUTPUT_NOSOUND));
 
+    // The list is read through the one open every content file takes: a
+    // pipe, a device or a huge file there is refused at once, with its line.
     const std::string guidPath = AudioPath(m_guidFileName, 1);
-    std::ifstream guids;
-    // A folder of that name opens but reads nothing: it is no list either.
-    std::error_code kind;
-    if (std::filesystem::is_directory(guidPath, kind))
-      Trace(TRACE_ERROR, "Invalid File: %s is a folder, not a file; no banks or sound files are loaded",
-            guidPath.c_str());
-    else
-    {
-      guids.open(guidPath, std::ios::binary);
-      if (!guids)
-        Trace(TRACE_ERROR, "Invalid File: %s cannot be opened; no banks or sound files are loaded", guidPath.c_str());
-    }
+    std::vector<std::uint8_t> bytes;
+    std::string refusal;
+    const ContentFileState state =
+      guidPath.empty() ? ContentFileState::Missing
+                       : ReadContentFile(guidPath, "audio list", bytes, CONTENT_FILE_LIMIT, &refusal);
+    if (state == ContentFileState::NotAFile)
+      Trace(TRACE_ERROR,
+            "Invalid File: %s is a folder or another non-file, not a list; no banks or sound files are loaded",
+            LogText(guidPath).c_str());
+    else if (state != ContentFileState::Readable)
+      Trace(TRACE_ERROR, "Invalid File: %s cannot be opened%s%s; no banks or sound files are loaded",
+            LogText(guidPath).c_str(), refusal.empty() ? "" : ": ", refusal.c_str());
+    std::istringstream guids(std::string(bytes.begin(), bytes.end()));
 
     CheckFmodResult(m_lowLevel.GetMasterChannelGroup(&g_AudioMasterGroup));
     CheckFmodResult(m_lowLevel.CreateDSPByType(kMasterDspType, &g_AudioMasterDsp));
@@ -109,7 +120,7 @@ namespace Framework
     CheckFmodResult(g_AudioMasterGroup.AddGroup(m_musicGroup));
     CheckFmodResult(g_AudioMasterGroup.AddGroup(m_sfxGroup));
 
-    if (guids.is_open() && guids)
+    if (state == ContentFileState::Readable)
     {
       LoadBanks(guids);
       LoadEvents(guids);
@@ -144,7 +155,13 @@ namespace Framework
   void VantorAudio::LoadBank(const std::string &name)
   {
     Studio::Bank bank;
-    const std::string path = AudioPath(name, 0);
+    std::string refusal;
+    const std::string path = AudioPath(name, 0, &refusal);
+    if (path.empty())
+    {
+      Trace(TRACE_ERROR, "%s", refusal.c_str());
+      return;
+    }
     if (CheckFmodResult(m_studio.LoadBankFile(path.c_str(), Studio::LOAD_BANK_NORMAL, &bank)))
     {
       std::string why;

@@ -54,7 +54,9 @@ namespace Framework
     void PauseAll(bool paused);
 
     // kind 1: the audio folder + name; otherwise its bank folder + name.
-    std::string AudioPath(const std::string &name, int kind) const;
+    // Empty for a name that leads out of its folder; the refusal is logged,
+    // or put in `refusal`.
+    std::string AudioPath(const std::string &name, int kind, std::string *refusal = nullptr) const;
 
     Sound *FindSound(const std::string &name) const;
     size_t GetSoundCount() const { return m_sounds.size(); }

@@ -15,6 +15,7 @@
 #include "components/graphics/SpriteLight.h"
 #include "engine/core/Engine.h"
 #include "engine/factory/ComponentCreator.h"
+#include "engine/factory/ContentPath.h"
 #include "engine/factory/Factory.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
@@ -205,11 +206,21 @@ namespace Framework
     auto found = m_textures.find(name);
     if (found != m_textures.end())
       return found->second;
+    // The name comes from a file, an atlas or a script: it is judged before
+    // it becomes a path, and a refused one opens nothing, so its one line is
+    // the same whatever lies outside content/. It draws the fallback, as a
+    // missing texture does.
+    std::string refusal;
+    const std::string path =
+      ContentPath(ContentKind::Texture, name, "Texture not loaded; the fallback is drawn", &refusal);
     DirectVantor::Handle handle;
     if (m_renderer)
     {
-      m_renderer->LoadTexture(handle, name);
-      ReportFallback(handle, nullptr);
+      m_renderer->LoadTextureFile(handle, path);
+      if (path.empty())
+        g_Serializer.Repeated(TRACE_WARNING, "texture names that cannot be used", "%s", refusal.c_str());
+      else
+        ReportFallback(handle, nullptr);
     }
     m_textures[name] = handle;
     return handle;
@@ -218,7 +229,8 @@ namespace Framework
   void VantorGraphics::ReportFallback(DirectVantor::Handle handle, RepeatReport *report)
   {
     const DirectVantor::Texture *texture = m_renderer ? m_renderer->GetTexture(handle) : nullptr;
-    if (!texture || texture->IsOwnImage())
+    // A refused name has no path; its refusal was said when it was asked for.
+    if (!texture || texture->IsOwnImage() || texture->m_path.empty())
       return;
     // A file can name a missing texture on every object it holds: the line
     // goes through the file's cap, or the caller's outside a file read.

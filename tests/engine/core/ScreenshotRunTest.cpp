@@ -1,6 +1,8 @@
 #include "engine/core/ContentCopy.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace Framework::Testing;
 
@@ -17,25 +19,27 @@ namespace
   }
 }
 
-// A full disk: the picture's writes fail (here at the temporary the picture
-// is written to first, as /dev/full answers every write). The failure is
-// logged, nothing is reported saved and no empty picture is left.
-TEST(ScreenshotRun, AFullDiskIsLoggedAndLeavesNoPicture)
+// A link planted where a picture's temporary goes (a folder of pictures can
+// carry one) is never written through: the picture is saved as a file of its
+// own and what the link named is left as it was. (A full disk, where the
+// writes fail, is a test of the picture writer itself.)
+TEST(ScreenshotRun, ALinkAtThePicturesTemporaryIsNotFollowed)
 {
-  if (!std::filesystem::exists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  ContentCopy content("full-shot", {});
+  ContentCopy content("linked-shot", {});
   std::filesystem::create_directories(content.Path("shots"));
-  std::filesystem::create_symlink("/dev/full", content.Path("shots/full.png.tmp"));
-  ProgramResult run = RunScript(content, "at 20 screenshot full\nat 40 screenshot fine\nat 60 quit\n");
+  std::filesystem::create_directories(content.Path("outside"));
+  content.Write("outside/kept.png", "not a picture");
+  std::filesystem::create_symlink(content.Path("outside/kept.png"), content.Path("shots/linked.png.tmp"));
+  ProgramResult run = RunScript(content, "at 20 screenshot linked\nat 40 quit\n");
   ASSERT_TRUE(run.exitedInTime) << "status " << run.status << "\n" << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-  EXPECT_NE(run.output.find("screenshot: shots/full.png could not be written"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("screenshot full saved"), std::string::npos) << run.output;
-  EXPECT_FALSE(std::filesystem::exists(content.Path("shots/full.png")));
-  // The next one, on a disk with room, is written and said so.
-  EXPECT_NE(run.output.find("screenshot fine saved as shots/fine.png"), std::string::npos) << run.output;
-  EXPECT_GT(std::filesystem::file_size(content.Path("shots/fine.png")), 1000u);
+  EXPECT_NE(run.output.find("screenshot linked saved as shots/linked.png"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(content.Path("shots/linked.png"))));
+  EXPECT_GT(std::filesystem::file_size(content.Path("shots/linked.png")), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(content.Path("shots/linked.png.tmp"))));
+  std::ifstream kept(content.Path("outside/kept.png"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "not a picture");
 }
 
 // Names are plain file names and one picture is taken per step: each

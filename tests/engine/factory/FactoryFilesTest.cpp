@@ -10,6 +10,7 @@
 #include "engine/factory/Factory.h"
 #include "engine/factory/FactoryLua.h"
 #include "modules/serializer/Serializer.h"
+#include "support/FullDisk.h"
 #include "types/SpaceFixture.h"
 
 namespace Framework::Testing
@@ -284,7 +285,7 @@ namespace Framework::Testing
         const char *message;
       };
       const Case cases[] = {
-          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder, not a file"},
+          {"Folder", "Invalid level: content/data/levels/Folder.level is a folder or another non-file, not a file"},
           {"Empty", "Level content/data/levels/Empty.level names no spaces"},
           {"Blank", "Level content/data/levels/Blank.level names no spaces"},
           {"Absent", "Invalid level: content/data/levels/Absent.level"},
@@ -303,11 +304,9 @@ namespace Framework::Testing
     }
 
     // A full disk: the temporary opens, but its writes fail, often only when
-    // it is flushed at close. /dev/full answers every write with ENOSPC.
+    // it is flushed at close.
     TEST_F(FactoryFilesTest, SaveOnAFullDiskKeepsTheFileAndItsBackup)
     {
-      if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
       MakeObject("One", "", 1.0f, "", 0);
       fs::create_directories("cache/spaces");
       const std::string snapshot = ContentPath(ContentKind::Snapshot, m_space->GetName(), nullptr);
@@ -326,13 +325,10 @@ namespace Framework::Testing
       {
         Put(c.path, "old");
         std::string temporary = std::string(c.path) + ".tmp";
-        fs::create_symlink("/dev/full", temporary);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        TestSupport::FullDisk disk;
+        ASSERT_TRUE(disk.Full());
         EXPECT_FALSE(c.save()) << c.what;
-        std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-        // Renamed over the file, the temporary would leave a link to the
-        // endless device there (never read it).
+        std::string log = disk.Log();
         ASSERT_FALSE(fs::is_symlink(c.path)) << c.what;
         EXPECT_EQ(Get(c.path), "old") << c.what;
         EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << c.what;
@@ -347,11 +343,10 @@ namespace Framework::Testing
       const std::string backup = "backup/content/data/spaces/test.space.2_5_14_7_9.backup";
       ASSERT_EQ(Get(backup), "good");
       std::string saved = Get("content/data/spaces/test.space");
-      fs::create_symlink("/dev/full", backup + ".tmp");
-      testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
+      TestSupport::FullDisk disk;
+      ASSERT_TRUE(disk.Full());
       EXPECT_FALSE(factory().SaveSpace(m_space, "test"));
-      std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      std::string log = disk.Log();
       EXPECT_NE(log.find("Could not back up"), std::string::npos) << log;
       EXPECT_EQ(Get(backup), "good");
       EXPECT_EQ(Get("content/data/spaces/test.space"), saved);

@@ -3,7 +3,12 @@
 #include "systems/audio/SoundEvent.h"
 #include "systems/audio/SoundFile.h"
 
+#include "engine/debug/ContentFile.h"
+#include "support/PipeContentFile.h"
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace AudioTest;
 using Framework::SoundEvent;
@@ -167,16 +172,79 @@ TEST_F(AudioSystemTest, MissingGuidFileLogsAnErrorAndLeavesAnEmptyTable)
   EXPECT_NE(m_audio->GetDebugData(), nullptr);
 }
 
-TEST_F(AudioSystemTest, GuidFileThatIsAFolderLogsOneClearError)
+// The list is read through the one open of every content file: a folder, a
+// pipe (whose reader would wait for a writer), a link to an endless device or
+// a file far larger than any list is refused at once with one clear line.
+TEST_F(AudioSystemTest, AGuidFileThatIsNoListLogsOneClearError)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(const std::filesystem::path &)> make;
+    const char *logged;
+  };
+  const Case cases[] = {
+    {"a folder", [](const std::filesystem::path &at) { std::filesystem::create_directories(at); },
+     "GUIDs.txt is a folder or another non-file"},
+    {"a link to an endless device",
+     [](const std::filesystem::path &at) { std::filesystem::create_symlink("/dev/zero", at); },
+     "GUIDs.txt is a folder or another non-file"},
+    {"a file larger than any list",
+     [](const std::filesystem::path &at) {
+       std::ofstream(at).flush();
+       std::filesystem::resize_file(at, Framework::CONTENT_FILE_LIMIT + 1);
+     },
+     "GUIDs.txt cannot be opened"},
+  };
+  for (const Case &c : cases)
+  {
+    TempFolder folder;
+    WriteTone(folder / "Jump.wav", 0.05);
+    c.make(folder / "GUIDs.txt");
+    LogCapture log;
+    Framework::VantorAudio audio(folder.Path().string());
+    audio.Initialize();
+    EXPECT_EQ(log.Count("[ERROR]"), 1) << c.what << "\n" << log.Text();
+    EXPECT_EQ(log.Count(c.logged), 1) << c.what << "\n" << log.Text();
+    EXPECT_EQ(audio.GetSoundCount(), 0u) << c.what;
+    audio.Update(0.0167f);
+    EXPECT_NE(audio.GetDebugData(), nullptr) << c.what;
+    audio.Shutdown();
+  }
+}
+
+// A pipe as the list: the start does not wait for a writer (the pipe's
+// watchdog would end the wait after minutes, and the test fails then).
+TEST_F(AudioSystemTest, AGuidFileThatIsAPipeIsRefusedWithoutWaiting)
 {
   WriteTone(m_folder / "Jump.wav", 0.05);
-  std::filesystem::create_directories(m_folder / "GUIDs.txt");
+  TestSupport::PipeContentFile pipe(m_folder / "GUIDs.txt");
+  ASSERT_TRUE(pipe.Made());
   Start();
+  EXPECT_FALSE(pipe.Done()) << "the list's read waited for a writer";
   EXPECT_EQ(m_log.Count("[ERROR]"), 1) << m_log.Text();
-  EXPECT_EQ(m_log.Count("GUIDs.txt is a folder, not a file"), 1) << m_log.Text();
+  EXPECT_EQ(m_log.Count("GUIDs.txt is a folder or another non-file"), 1) << m_log.Text();
   EXPECT_EQ(m_audio->GetSoundCount(), 0u);
-  Update();
-  EXPECT_NE(m_audio->GetDebugData(), nullptr);
+}
+
+// A bank's name comes from the list: one that leads out of the bank folder
+// is refused before anything is opened, with one line, and the rest load.
+TEST_F(AudioSystemTest, ABankNameLeadingOutOfItsFolderIsRefused)
+{
+  WriteStandardFolder(m_folder);
+  // A bank outside the bank folder that the names below would reach.
+  WriteText(m_folder / "outside/Evil.bank", kGameBankText);
+  WriteText(m_folder / "GUIDs.txt", std::string(kGuidsText) +
+                                      "{00000000-0000-0000-0000-00000000a002} bank:/../outside/Evil\r\n"
+                                      "{00000000-0000-0000-0000-00000000a003} bank:/" +
+                                      (m_folder / "outside/Evil") + "\r\n");
+  Start();
+  EXPECT_EQ(m_log.Count("can't be used as a content file name"), 2) << m_log.Text();
+  EXPECT_EQ(m_log.Count("Sound bank not loaded"), 2) << m_log.Text();
+  EXPECT_EQ(m_audio->GetBankPaths(), (std::vector<std::string>{m_audio->AudioPath("Game.bank", 0),
+                                                                m_audio->AudioPath("Master Bank.strings.bank", 0)}));
+  EXPECT_EQ(m_audio->AudioPath("../outside/Evil.bank", 0, nullptr), "");
+  EXPECT_NE(m_audio->FindSound("Jump"), nullptr);
 }
 
 TEST_F(AudioSystemTest, BrokenBankIsLoggedAndTheRestLoads)

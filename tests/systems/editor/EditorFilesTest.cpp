@@ -2,6 +2,7 @@
 #include "TempContent.h"
 
 #include "platform/dialog/Dialog.h"
+#include "support/FullDisk.h"
 
 #include <filesystem>
 #include <fstream>
@@ -252,12 +253,9 @@ TEST_F(EditorTest, PlayInEditorStaysInTheEditorWhenASnapshotCannotBeWritten)
     std::function<void()> undo;
   };
   const Case cases[] = {
-      {"a full disk",
-       [] {
-         fs::create_directories("cache/spaces");
-         fs::create_symlink("/dev/full", "cache/spaces/Arena.level.tmp");
-       },
-       [] { fs::remove("cache/spaces/Arena.level.tmp"); }},
+      {"a snapshot whose temporary cannot be made",
+       [] { fs::create_directories("cache/spaces/Arena.level.tmp/inner"); },
+       [] { fs::remove_all("cache/spaces/Arena.level.tmp"); }},
       {"no snapshot folder",
        [] {
          fs::remove_all("cache");
@@ -281,8 +279,6 @@ TEST_F(EditorTest, PlayInEditorStaysInTheEditorWhenASnapshotCannotBeWritten)
   };
   for (const Case &c : cases)
   {
-    if (!fs::exists("/dev/full") && std::string(c.what) == "a full disk")
-      continue;
     c.make();
     std::size_t spaces = m_engine->GetSpaces().size();
     testing::internal::CaptureStdout();
@@ -307,14 +303,12 @@ TEST_F(EditorTest, PlayInEditorStaysInTheEditorWhenASnapshotCannotBeWritten)
   EXPECT_TRUE(Engine::InPIE());
 }
 
-// A save that cannot be written (a full disk: the temporary is the endless
-// device) keeps the previous file and its backup and says so in the log and
+// A save that cannot be written (a full disk; a level whose temporary cannot
+// be made) keeps the previous file and its backup and says so in the log and
 // on the bar; the next save that succeeds clears the message.
 TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
 {
   namespace fs = std::filesystem;
-  if (!fs::exists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
   TempContent content;
   GameSpace *space = MakeSpace("Arena", 2);
   space->OpenTweakBar();
@@ -324,13 +318,17 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   const std::string file = "content/data/spaces/Arena.space";
   const std::string before = TempContent::Read(file);
   ASSERT_FALSE(before.empty());
+  // Saved again, the file has a backup.
+  Press(spaceBar(), "SaveSpace");
   space->GetObjectPool().GetAs<GameObject>(0)->m_name = "Moved";
 
-  fs::create_symlink("/dev/full", file + ".tmp");
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  Press(spaceBar(), "SaveSpace");
-  std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  std::string log;
+  {
+    TestSupport::FullDisk disk;
+    ASSERT_TRUE(disk.Full());
+    Press(spaceBar(), "SaveSpace");
+    log = disk.Log();
+  }
   EXPECT_EQ(TempContent::Read(file), before);
   EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
   int backups = 0;
@@ -344,10 +342,11 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   EXPECT_NE(log.find("Could not save Space Arena to file."), std::string::npos) << log;
   EXPECT_EQ(Item(spaceBar(), "SaveStatus").m_label, "Could not save Space Arena to file.");
 
-  // The level: its file on the full disk, its spaces written.
+  // The level: its temporary cannot be made (a folder with a file in it holds
+  // its name), so the save stops before it writes anything.
   const std::string level = "content/data/levels/full.level";
   std::ofstream(level) << "old";
-  fs::create_symlink("/dev/full", level + ".tmp");
+  fs::create_directories(level + ".tmp/inner");
   Press(EditorBar(), "SaveLevel");
   ASSERT_TRUE(Platform::Dialog::IsOpen());
   // The name field takes the keyboard once the dialog has been drawn.
@@ -362,9 +361,9 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheFileAndSaysSoOnTheBar)
   EXPECT_EQ(TempContent::Read(level), "old");
   EXPECT_NE(log.find("Could not save Level content/data/levels/full.level."), std::string::npos) << log;
   EXPECT_EQ(Item(EditorBar(), "SaveStatus").m_label, "Could not save Level content/data/levels/full.level.");
-  // The level's spaces were written all the same.
-  EXPECT_NE(TempContent::Read(file).find("Moved"), std::string::npos);
+  EXPECT_EQ(TempContent::Read(file), before);
 
+  fs::remove_all(level + ".tmp");
   Press(spaceBar(), "SaveSpace");
   std::vector<std::string> names = ItemNames(spaceBar());
   EXPECT_EQ(std::find(names.begin(), names.end(), "SaveStatus"), names.end());

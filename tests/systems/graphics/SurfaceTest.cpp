@@ -24,7 +24,10 @@ using Framework::Testing::Pixel;
 
 namespace
 {
-  constexpr const char *kRedBlue = "../tests/renderer/data/RedBlue32.png";  // left half red, right half blue
+  // Left half red, right half blue. Scripts name textures inside content/
+  // only: the test's picture is put in the texture table under a plain name.
+  constexpr const char *kRedBlueFile = "../tests/renderer/data/RedBlue32.png";
+  constexpr const char *kRedBlue = "RedBlue32.png";
 
   bool Black(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
   bool Lit(Pixel p) { return !Black(p); }
@@ -63,6 +66,9 @@ namespace
       LuaInterface::Publish<static_cast<void (*)(const char *, float, float, int)>(&Surface::DrawString)>(
         L, "DrawString", "enginesurface");
       lua_register(L, "DrawPosition", DrawPosition);
+      DirectVantor::Handle redBlue;
+      ASSERT_TRUE(m_graphics->GetRenderer()->LoadTexture(redBlue, kRedBlueFile));
+      m_graphics->m_textures[kRedBlue] = redBlue;
     }
     void TearDown() override
     {

@@ -236,9 +236,11 @@ TEST_F(Graphics, CtrlAndTheKeyLeftOfOneReloadTheTextures)
   namespace fs = std::filesystem;
   const fs::path file = fs::temp_directory_path() / ("quorvik_reload_" + std::to_string(::getpid()) + ".png");
   fs::remove(file);
-  // Texture names are read below the content folder; reach the scratch file from there.
-  const std::string name = fs::relative(file, fs::current_path() / "content").string();
-  DirectVantor::Handle texture = m_graphics->LoadTexture(name);
+  // Texture names never lead out of content/: the scratch file is put in the
+  // texture table by its path, as a name loaded from content/ would be.
+  DirectVantor::Handle texture;
+  m_graphics->GetRenderer()->LoadTextureFile(texture, file.string());
+  m_graphics->m_textures["quorvik_reload.png"] = texture;
   ASSERT_TRUE(texture.IsValid());
   EXPECT_EQ(m_graphics->GetTextureSize(texture).x, 64.0f);  // missing: the fallback is drawn
   fs::copy_file("content/White.png", file);
