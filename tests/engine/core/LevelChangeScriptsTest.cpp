@@ -265,17 +265,18 @@ namespace Framework
   class FrameEndBreeder : public LevelChangeScripts
   {
   protected:
-    void StartBreeder(const char *make)
+    // `perRemoval` spaces made and removed for each one removed.
+    void StartBreeder(const char *make, int perRemoval = 2)
     {
       WriteBodyArchetype();
       GameSpace *source = m_engine->CreateSpace("Source");
       ASSERT_NE(source->CreateObject("Body"), nullptr);
       // The cap keeps a run without the bound from going on for ever.
-      Run(std::string("function MakeOne() ") + make + R"( end
+      Run(std::string("function MakeOne() ") + make + " end\nperRemoval = " + std::to_string(perRemoval) + R"(
         made = 0
         hook.Add('GameSpaceAdded', 'last', function(name) last = name end)
         hook.Add('GameSpaceRemoved', 'doubler', function(name)
-          for i = 1, 2 do
+          for i = 1, perRemoval do
             if made < 1500 then
               last = nil
               if MakeOne() then
@@ -343,10 +344,11 @@ namespace Framework
   }
 
   // A script that breeds at every frame's end writes a few lines in full,
-  // then one that counts the rest, at the next removal of every space.
+  // then one that counts the rest, at the next removal of every space. (A
+  // faster breed than the one above reaches the bound in fewer spaces.)
   TEST_F(FrameEndBreeder, ABreedAtEveryFramesEndWritesAFewLines)
   {
-    StartBreeder(s_breedRoutes[0].make);
+    StartBreeder(s_breedRoutes[0].make, 16);
     std::string log;
     for (int i = 0; i < RepeatReport::s_defaultShown + 3; ++i)
       log += Breed();

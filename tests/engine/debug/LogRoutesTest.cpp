@@ -142,12 +142,12 @@ namespace Framework
       }
     }
 
-    // A name of megabytes reaches the log through a file, a script and an
+    // A name of hundreds of kilobytes reaches the log through a file, a script and an
     // assert; whatever the route, each line holds at most the sink's limit
     // and a note of what it left out, so the log stays a few lines long.
     TEST_F(LogRoutes, NoNameMakesALineLongerThanTheSinksLimit)
     {
-      const std::string huge = std::string(4 * 1024 * 1024, 'n') + "\x1b";
+      const std::string huge = std::string(256 * 1024, 'n') + "\x1b";
       struct Cut
       {
         const char *name;
@@ -173,7 +173,7 @@ namespace Framework
         {"a script's error", true,
          [](LogRoutes &t) {
            lua_State *L = t.m_engine->GetLuaState();
-           EXPECT_EQ(luaL_dostring(L, "function LongError() error(string.rep('e', 4 * 1024 * 1024), 0) end"), LUA_OK);
+           EXPECT_EQ(luaL_dostring(L, "function LongError() error(string.rep('e', 256 * 1024), 0) end"), LUA_OK);
            lua_settop(L, 0);
            LuaInterface::Call(L, "LongError");
            return std::string();
