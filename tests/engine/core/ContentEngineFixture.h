@@ -2,9 +2,11 @@
 
 #include "modules/lua/LuaEngineFixture.h"
 #include "systems/editor/TempContent.h"
+#include "types/space/GameSpace.h"
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Framework
@@ -34,6 +36,22 @@ namespace Framework
       step();
       std::string out = testing::internal::GetCapturedStdout();
       return out + testing::internal::GetCapturedStderr();
+    }
+
+    std::set<std::string> SpaceNamesNow() const
+    {
+      std::set<std::string> names;
+      for (GameSpace *space : m_engine->GetSpaces())
+        names.insert(space->GetName());
+      return names;
+    }
+
+    // Every space gone, by the scripts' own route.
+    void WipeSpaces()
+    {
+      Run("engine.Wipe()");
+      Frame();
+      ASSERT_TRUE(m_engine->GetSpaces().empty());
     }
 
     static std::size_t Count(const std::string &text, const std::string &what)

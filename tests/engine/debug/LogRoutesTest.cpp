@@ -14,6 +14,7 @@
 #include "components/audio/SoundEmitter.h"
 #include "components/graphics/Sprite.h"
 #include "engine/debug/LogEscape.h"
+#include "engine/debug/LogQuote.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogFileText.h"
@@ -133,7 +134,10 @@ namespace Framework
         const std::size_t before = Log().size();
         const std::string err = route.send(*this);
         const std::string written = Log().substr(before) + err;
-        EXPECT_NE(written.find(s_written), std::string::npos) << written;
+        // A route that refuses the name quotes it, cut, as refusals do.
+        EXPECT_TRUE(written.find(s_written) != std::string::npos ||
+                    written.find(LogQuote(s_forged)) != std::string::npos)
+          << written;
         EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
         EXPECT_EQ(written.find('\r'), std::string::npos) << written;
         EXPECT_NE(written.compare(0, s_forgedLine.size(), s_forgedLine), 0) << written;

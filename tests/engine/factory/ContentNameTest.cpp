@@ -80,21 +80,6 @@ namespace Framework
   class ContentNames : public ContentEngineTest
   {
   protected:
-    std::set<std::string> SpaceNamesNow() const
-    {
-      std::set<std::string> names;
-      for (GameSpace *space : m_engine->GetSpaces())
-        names.insert(space->GetName());
-      return names;
-    }
-
-    void WipeSpaces()
-    {
-      Run("engine.Wipe()");
-      Frame();
-      ASSERT_TRUE(m_engine->GetSpaces().empty());
-    }
-
     void SetLuaName(const std::string &name)
     {
       lua_pushlstring(L, name.data(), name.size());

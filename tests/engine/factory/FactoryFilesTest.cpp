@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "components/transform/Transform.h"
@@ -11,6 +12,7 @@
 #include "engine/factory/FactoryLua.h"
 #include "modules/serializer/Serializer.h"
 #include "support/FullDisk.h"
+#include "support/ScratchContent.h"
 #include "types/SpaceFixture.h"
 
 namespace Framework::Testing
@@ -25,30 +27,15 @@ namespace Framework::Testing
     protected:
       void SetUp() override
       {
-        m_previous = fs::current_path();
-        m_root = fs::temp_directory_path() / ("quorvik_factory_" + std::to_string(::getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "content/data/spaces");
-        fs::create_directories(m_root / "content/data/levels");
-        fs::create_directories(m_root / "content/data/archetypes");
-        fs::current_path(m_root);
+        m_scratch.emplace("factory");
+        m_root = m_scratch->Root();
         SpaceTest::SetUp();
-        m_engine->m_factory.m_clock = [] {
-          std::tm t{};
-          t.tm_mon = 2;
-          t.tm_mday = 5;
-          t.tm_hour = 14;
-          t.tm_min = 7;
-          t.tm_sec = 9;
-          return t;
-        };
+        m_engine->m_factory.m_clock = [] { return BackupStampTime(); };
       }
       void TearDown() override
       {
         SpaceTest::TearDown();
-        fs::current_path(m_previous);
-        fs::remove_all(m_root);
+        m_scratch.reset();
       }
 
       static void Put(const std::string &path, const std::string &text)
@@ -79,7 +66,7 @@ namespace Framework::Testing
 
       Factory &factory() { return m_engine->m_factory; }
 
-      fs::path m_previous;
+      std::optional<ScratchContent> m_scratch;
       fs::path m_root;
     };
 

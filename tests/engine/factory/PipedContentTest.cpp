@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "engine/factory/Factory.h"
 #include "support/PipeContentFile.h"
+#include "support/ScratchContent.h"
 #include "types/SpaceFixture.h"
 #include "types/space/GameSpace.h"
 
@@ -32,23 +34,17 @@ namespace Framework::Testing
     protected:
       void SetUp() override
       {
-        m_previous = fs::current_path();
-        m_root = fs::temp_directory_path() / ("quorvik_piped_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "content/data/spaces");
-        fs::create_directories(m_root / "content/data/levels");
-        fs::create_directories(m_root / "content/data/archetypes");
-        fs::current_path(m_root);
+        m_scratch.emplace("piped");
+        m_root = m_scratch->Root();
         SpaceTest::SetUp();
       }
       void TearDown() override
       {
         SpaceTest::TearDown();
-        fs::current_path(m_previous);
-        fs::remove_all(m_root);
+        m_scratch.reset();
       }
 
-      fs::path m_previous;
+      std::optional<ScratchContent> m_scratch;
       fs::path m_root;
     };
 

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "components/transform/Transform.h"
 #include "engine/factory/Factory.h"
+#include "support/ScratchContent.h"
 #include "types/SpaceFixture.h"
 #include "types/space/GameSpace.h"
 
@@ -30,25 +32,11 @@ namespace Framework::Testing
     protected:
       void SetUp() override
       {
-        m_previous = fs::current_path();
-        m_root = fs::temp_directory_path() / ("quorvik_links_" + std::to_string(::getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "game/content/data/spaces");
-        fs::create_directories(m_root / "game/content/data/levels");
-        fs::create_directories(m_root / "game/content/data/archetypes");
+        m_scratch.emplace("links", "game");
+        m_root = m_scratch->Root();
         fs::create_directories(m_root / "outside");
-        fs::current_path(m_root / "game");
         SpaceTest::SetUp();
-        m_engine->m_factory.m_clock = [] {
-          std::tm t{};
-          t.tm_mon = 2;
-          t.tm_mday = 5;
-          t.tm_hour = 14;
-          t.tm_min = 7;
-          t.tm_sec = 9;
-          return t;
-        };
+        m_engine->m_factory.m_clock = [] { return BackupStampTime(); };
         GameObject *object = m_space->CreateEmptyObject();
         object->m_name = "Saved";
         object->m_archetype = "Crate";
@@ -59,8 +47,7 @@ namespace Framework::Testing
       void TearDown() override
       {
         SpaceTest::TearDown();
-        fs::current_path(m_previous);
-        fs::remove_all(m_root);
+        m_scratch.reset();
       }
 
       // A link at `at` (relative to the game folder) to a new file outside it.
@@ -81,7 +68,7 @@ namespace Framework::Testing
         return s.str();
       }
 
-      fs::path m_previous;
+      std::optional<ScratchContent> m_scratch;
       fs::path m_root;
       std::vector<fs::path> m_targets;
     };

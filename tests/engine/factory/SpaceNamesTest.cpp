@@ -22,21 +22,6 @@ namespace Framework
   protected:
     std::string Read(const std::string &path) { return Testing::TempContent::Read(path); }
 
-    std::set<std::string> SpaceNamesNow() const
-    {
-      std::set<std::string> names;
-      for (GameSpace *space : m_engine->GetSpaces())
-        names.insert(space->GetName());
-      return names;
-    }
-
-    void WipeSpaces()
-    {
-      Run("engine.Wipe()");
-      Frame();
-      ASSERT_TRUE(m_engine->GetSpaces().empty());
-    }
-
     // The whole refusal, with the rule the name breaks: every route gives it.
     static std::string Refusal(const std::string &name) { return ContentNameRefusal(name); }
   };
