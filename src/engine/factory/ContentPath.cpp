@@ -140,36 +140,57 @@ namespace Framework
     return std::string(BACKUP_FOLDER) + relative + stamp;
   }
 
-  bool IsContentFileName(const std::string &name)
+  namespace
   {
-    if (name.empty() || name.size() > CONTENT_FILE_NAME_LIMIT || name.front() == '/' || name.front() == '\\')
-      return false;
-    std::size_t part = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i)
+    // The first rule a texture's, sound's or bank's name breaks, read from
+    // its start, in words; empty for a name that stays in its folder.
+    std::string ContentFileNameFault(const std::string &name)
     {
-      if (i == name.size() || name[i] == '/' || name[i] == '\\')
+      char detail[96] = "";
+      if (name.empty())
+        return "it is empty";
+      if (name.front() == '/' || name.front() == '\\')
+        return "it is a path from the root";
+      std::size_t part = 0;
+      for (std::size_t i = 0; i <= name.size(); ++i)
       {
-        const std::string_view folder(name.data() + part, i - part);
-        if (folder.empty() || folder == "." || folder == "..")
-          return false;
-        part = i + 1;
-        continue;
+        if (i == name.size() || name[i] == '/' || name[i] == '\\')
+        {
+          const std::string_view folder(name.data() + part, i - part);
+          if (folder.empty())
+            return i == name.size() ? "it ends in a folder separator" : "it holds an empty folder part";
+          if (folder == "." || folder == "..")
+            return "it names the folder \"" + std::string(folder) + "\"";
+          part = i + 1;
+          continue;
+        }
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (name[i] == ':')
+          return "it holds ':', which marks a drive";
+        if (byte < 0x20 || byte == 0x7f)
+        {
+          std::snprintf(detail, sizeof(detail), "it holds a control character (byte 0x%02x)", byte);
+          return detail;
+        }
       }
-      const unsigned char byte = static_cast<unsigned char>(name[i]);
-      if (byte < 0x20 || byte == 0x7f || name[i] == ':')
-        return false;
+      if (name.size() > CONTENT_FILE_NAME_LIMIT)
+      {
+        std::snprintf(detail, sizeof(detail), "it is %zu bytes long, more than the %zu a name may take", name.size(),
+                      CONTENT_FILE_NAME_LIMIT);
+        return detail;
+      }
+      return std::string();
     }
-    return true;
   }
+
+  bool IsContentFileName(const std::string &name) { return ContentFileNameFault(name).empty(); }
 
   std::string ContentFileNameRefusal(const std::string &name)
   {
-    char limit[32];
-    std::snprintf(limit, sizeof(limit), "%zu", CONTENT_FILE_NAME_LIMIT);
-    return "the name " + LogQuote(name) +
-           " can't be used as a content file name (no path from the root, no drive, no folder named \".\", \"..\" "
-           "or nothing, no control characters, at most " +
-           limit + " bytes)";
+    const std::string fault = ContentFileNameFault(name);
+    if (fault.empty())
+      return std::string();
+    return "the name " + LogQuote(name) + " can't be used as a content file name: " + fault;
   }
 
   namespace

@@ -66,7 +66,8 @@ namespace Framework
   // its refusal says nothing of what exists outside the folder.
   bool IsContentFileName(const std::string &name);
 
-  // Why such a name is refused, in the one wording of those refusals.
+  // Why such a name is refused: "the name "x" can't be used as a content
+  // file name: <the rule it breaks>"; empty for a name that is accepted.
   std::string ContentFileNameRefusal(const std::string &name);
 
   // The file of that kind and name under content/ (or cache/ for snapshots),

@@ -77,6 +77,42 @@ namespace Framework
     }
   }
 
+  // A texture's, sound's or bank's name may hold folders below its own, and
+  // is refused with the first rule it breaks that leads out of it.
+  TEST(ContentFileName, TheRefusalSaysWhichRuleTheNameBreaks)
+  {
+    const struct
+    {
+      std::string name;
+      std::string reason;
+    } cases[] = {
+      {"Robot.png", ""},
+      {"sub/Inner.png", ""},
+      {"sub\\Inner.png", ""},
+      {"Boss..v2.png", ""},
+      {"", "it is empty"},
+      {"/etc/passwd", "it is a path from the root"},
+      {"\\share\\x.png", "it is a path from the root"},
+      {"sub//x.png", "it holds an empty folder part"},
+      {"sub/", "it ends in a folder separator"},
+      {"../outside/secret.png", "it names the folder \"..\""},
+      {"sub/../../x.png", "it names the folder \"..\""},
+      {"./x.png", "it names the folder \".\""},
+      {"c:x.png", "it holds ':', which marks a drive"},
+      {"a\x1b[2J.png", "it holds a control character (byte 0x1b)"},
+      {std::string(1025, 'a'), "it is 1025 bytes long, more than the 1024 a name may take"},
+    };
+    for (const auto &c : cases)
+    {
+      EXPECT_EQ(IsContentFileName(c.name), c.reason.empty()) << Shown(c.name);
+      const std::string expected =
+        c.reason.empty() ? "" : "the name " + LogQuote(c.name) + " can't be used as a content file name: " + c.reason;
+      EXPECT_EQ(ContentFileNameRefusal(c.name), expected) << Shown(c.name);
+      EXPECT_EQ(ContentPath(ContentKind::Texture, c.name, nullptr, nullptr).empty(), !c.reason.empty())
+        << Shown(c.name);
+    }
+  }
+
   class ContentNames : public ContentEngineTest
   {
   protected:
