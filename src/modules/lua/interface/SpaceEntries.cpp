@@ -1,5 +1,7 @@
 #include "modules/lua/interface/SpaceEntries.h"
 
+#include "modules/lua/interface/CollectorPause.h"
+
 #include <lua5.2/lua.hpp>
 
 namespace Framework
@@ -34,8 +36,7 @@ namespace Framework
       // An allocation may run a step of the collector, and a step runs the
       // finalizers that are due: the collector waits until the tables are
       // done. It is left as the scripts had it.
-      const bool collecting = lua_gc(L, LUA_GCISRUNNING, 0) != 0;
-      lua_gc(L, LUA_GCSTOP, 0);
+      const CollectorPause pause(L);
       const int top = lua_gettop(L);
       lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
       const int globals = lua_gettop(L);
@@ -60,8 +61,6 @@ namespace Framework
         ClearEntry(L, name);
       }
       lua_settop(L, top);
-      if (collecting)
-        lua_gc(L, LUA_GCRESTART, 0);
     }
   }
 }
