@@ -180,7 +180,7 @@ namespace Framework
         continue;
       }
       rule.command.assign(tokens.begin() + static_cast<std::ptrdiff_t>(command), tokens.end());
-      static const char *const COMMANDS[] = {"key", "pad", "screenshot", "watch", "report", "log", "quit"};
+      static const char *const COMMANDS[] = {"key", "pad", "screenshot", "watch", "forget", "report", "log", "quit"};
       if (std::none_of(std::begin(COMMANDS), std::end(COMMANDS),
                        [&](const char *name) { return rule.command[0] == name; }))
       {
@@ -210,11 +210,15 @@ namespace Framework
     return taken;
   }
 
-  void TestScript::Schedule(const Rule &rule, int from) { Wait(from + rule.delay, {rule.command, rule.line}); }
+  void TestScript::Schedule(const Rule &rule, int from)
+  {
+    bool appearance = rule.trigger == Trigger::Appear || rule.trigger == Trigger::First;
+    Wait(from + rule.delay, {rule.command, rule.line, appearance ? rule.subject : std::string()});
+  }
 
   void TestScript::Later(int steps, std::vector<std::string> command, int line)
   {
-    Wait(m_step + steps, {std::move(command), line});
+    Wait(m_step + steps, {std::move(command), line, std::string()});
   }
 
   void TestScript::Wait(int step, Pending pending)
@@ -272,6 +276,11 @@ namespace Framework
     {
       for (size_t i = 1; i < c.size(); ++i)
         m_watched.emplace(c[i], 0);
+    }
+    else if (c[0] == "forget" && c.size() >= 2)
+    {
+      for (size_t i = 1; i < c.size(); ++i)
+        Forget(c[i]);
     }
     else if (c[0] == "report" && c.size() == 1)
     {
@@ -398,6 +407,14 @@ namespace Framework
             LogText(Platform::LastScreenshot()).c_str());
     }
     ++m_step;
+  }
+
+  void TestScript::Forget(const std::string &archetype)
+  {
+    std::erase_if(m_rules, [&](const Rule &rule) {
+      return rule.subject == archetype && (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First);
+    });
+    std::erase_if(m_pending, [&](const auto &due) { return due.second.origin == archetype; });
   }
 
   void TestScript::ScanWatched()

@@ -35,6 +35,9 @@ namespace Framework
   //   screenshot NAME          the next drawn picture into DIR/NAME.png (NAME a
   //                            plain file name; a second one in a step is refused)
   //   watch ARCH...            log when objects of these archetypes appear or go
+  //   forget ARCH...           drop the appear and first rules of these
+  //                            archetypes, and what they scheduled that has
+  //                            not run yet (input meant for a phase that is over)
   //   report                   log the match's figures (round, chips, coins, kills)
   //   log TEXT                 log the text
   //   quit                     ask the program to end, as a closed window does
@@ -85,6 +88,8 @@ namespace Framework
     {
       std::vector<std::string> command;
       int line = 0;
+      // The archetype whose appearance scheduled it; empty for the others.
+      std::string origin;
     };
 
     void Schedule(const Rule &rule, int from);
@@ -94,6 +99,7 @@ namespace Framework
     void Later(int steps, std::vector<std::string> command, int line);
     void Wait(int step, Pending pending);
     void ScanWatched();
+    void Forget(const std::string &archetype);
 
     std::string m_source;
     std::vector<Rule> m_rules;

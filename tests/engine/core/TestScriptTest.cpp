@@ -10,7 +10,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TestRun.h"
 #include "engine/core/TestScript.h"
+#include "modules/meta/Handle.h"
 #include "platform/gpu/Screenshot.h"
+#include "types/object/GameObject.h"
+#include "types/space/GameSpace.h"
 
 using namespace Framework;
 
@@ -332,6 +335,75 @@ TEST(TestScript, AQuitWhileReadingStopsTheReading)
   for (int i = 0; i < 1000; ++i)
     text += "at 1 log line\n";
   EXPECT_EQ(script.Parse(text, "quitting"), 0);
+  engine->Shutdown();
+  delete engine;
+}
+
+// "forget" ends the input meant for objects of one archetype: their
+// appear and first rules never fire again, and what an appearance scheduled
+// that has not run yet is dropped. Another archetype's rules and a timed
+// rule go on.
+TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
+{
+  g_EditorMode = false;
+  Engine *engine = new Engine();
+  GameSpace *space = engine->CreateSpace("script");
+  ASSERT_NE(space, nullptr);
+  TestScript script;
+  ASSERT_EQ(script.Parse("appear Robot 3 log robot entry\n"
+                         "first Robot 4 log first robot\n"
+                         "first Marker 0 forget Robot\n"
+                         "appear Other 0 log other entry\n"
+                         "at 30 log timed\n",
+                         "forget"),
+            5);
+  // Returns the handle of an object of the archetype, alive from the next scan.
+  auto make = [&](const char *archetype) {
+    GameObject *object = space->CreateEmptyObject();
+    object->m_archetype = archetype;
+    return object->m_self;
+  };
+  auto gone = [&](Handle handle) {
+    if (GameObject *object = space->GetObject(handle))
+      object->Destroy();
+  };
+  auto steps = [&](int count) {
+    for (int i = 0; i < count; ++i)
+    {
+      script.BeforeStep();
+      script.AfterStep();
+    }
+  };
+  auto count = [](const std::string &log, const std::string &needle) {
+    int found = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
+      ++found;
+    return found;
+  };
+
+  testing::internal::CaptureStdout();
+  Handle robot = make("Robot");
+  steps(6);
+  gone(robot);
+  steps(1);
+  // A second robot: its entry is due 3 steps on, but the marker comes first.
+  robot = make("Robot");
+  steps(1);
+  Handle marker = make("Marker");
+  steps(6);
+  gone(robot);
+  steps(1);
+  robot = make("Robot");
+  make("Other");
+  steps(30);
+  std::string log = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(count(log, "robot entry"), 1) << log;
+  EXPECT_EQ(count(log, "first robot"), 1) << log;
+  EXPECT_EQ(count(log, "other entry"), 1) << log;
+  EXPECT_EQ(count(log, "step 30: timed"), 1) << log;
+  EXPECT_EQ(count(log, "cannot run"), 0) << log;
+  (void)marker;
   engine->Shutdown();
   delete engine;
 }
