@@ -196,7 +196,7 @@ namespace Framework
                 LogText(source).c_str(), number, LogQuote(Join(rule.command, 1)).c_str());
         continue;
       }
-      if (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First)
+      if (rule.OnAppearance())
         m_watched.emplace(rule.subject, 0);
       ++taken;
       // A timed rule runs once, from the start; only the others are kept to
@@ -212,8 +212,7 @@ namespace Framework
 
   void TestScript::Schedule(const Rule &rule, int from)
   {
-    bool appearance = rule.trigger == Trigger::Appear || rule.trigger == Trigger::First;
-    Wait(from + rule.delay, {rule.command, rule.line, appearance ? rule.subject : std::string()});
+    Wait(from + rule.delay, {rule.command, rule.line, rule.OnAppearance() ? rule.subject : std::string()});
   }
 
   void TestScript::Later(int steps, std::vector<std::string> command, int line)
@@ -412,7 +411,7 @@ namespace Framework
   void TestScript::Forget(const std::string &archetype)
   {
     std::erase_if(m_rules, [&](const Rule &rule) {
-      return rule.subject == archetype && (rule.trigger == Trigger::Appear || rule.trigger == Trigger::First);
+      return rule.OnAppearance() && rule.subject == archetype;
     });
     std::erase_if(m_pending, [&](const auto &due) { return due.second.origin == archetype; });
   }

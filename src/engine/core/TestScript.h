@@ -83,6 +83,9 @@ namespace Framework
       int delay = 0;
       std::vector<std::string> command;
       int line = 0;
+
+      // Fired by an object's appearance; its subject is an archetype.
+      bool OnAppearance() const { return trigger == Trigger::Appear || trigger == Trigger::First; }
     };
     struct Pending
     {

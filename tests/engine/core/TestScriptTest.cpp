@@ -389,7 +389,7 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   // A second robot: its entry is due 3 steps on, but the marker comes first.
   robot = make("Robot");
   steps(1);
-  Handle marker = make("Marker");
+  make("Marker");
   steps(6);
   gone(robot);
   steps(1);
@@ -403,7 +403,6 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   EXPECT_EQ(count(log, "other entry"), 1) << log;
   EXPECT_EQ(count(log, "step 30: timed"), 1) << log;
   EXPECT_EQ(count(log, "cannot run"), 0) << log;
-  (void)marker;
   engine->Shutdown();
   delete engine;
 }
