@@ -32,7 +32,8 @@ hook.Add("GuiDraw", "IntroTitle", function()
 end)
 
 -- Start on any pad (or A), or Enter on the keyboard, leads on to the lobby,
--- where the players join.
+-- where the players join; only while the title runs, so a press in the
+-- editor (an Enter that confirms a typed value) keeps the level open.
 local KEY_ENTER = 13
 local BUTTON_A = 0
 local BUTTON_START = 12
@@ -51,20 +52,21 @@ local function startPressed()
 end
 
 hook.Add("LogicUpdate", "IntroTitle", function()
-  if gamespace.spaces["IntroHud"] and startPressed() then
+  if gamespace.Running("IntroHud") and startPressed() then
     engine.ChangeLevel("Lobby")
   end
 end)
 
--- The title plays the game's theme from its first update on; the loop ends
--- when the Intro level's objects go, as the lobby starts its own music.
+-- The title plays the game's theme from its first update in a running space
+-- on (not while the editor edits it); the loop ends when the Intro level's
+-- objects go, as the lobby starts its own music.
 local TitleMusic = {}
 
 function TitleMusic:Attach()
   local id = "TitleMusic" .. tostring(self.space) .. tostring(self.self)
   self.hookId = id
   hook.Add("LogicUpdate", id, function()
-    if self.started then
+    if self.started or not gamespace.Running(self.space) then
       return
     end
     self.started = true

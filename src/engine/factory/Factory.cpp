@@ -370,12 +370,43 @@ namespace Framework
     return path;
   }
 
+  namespace
+  {
+    // The folder as the file system finds it, links and "." and ".." taken
+    // out, so two spellings of one folder compare equal.
+    std::filesystem::path FolderAsFound(const std::string &folder)
+    {
+      std::error_code error;
+      std::filesystem::path found = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+      return error ? std::filesystem::path() : found;
+    }
+
+    // The name a level saved at the path is loaded by, and the folder
+    // written in front of it ("." for none).
+    void SplitLevelPath(const std::string &path, std::string &folder, std::string &name)
+    {
+      const std::string file = Factory::LevelPath(path);
+      const std::size_t slash = file.rfind('/');
+      const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+      name = leaf.substr(0, leaf.size() - std::strlen(LEVEL_EXTENSION));
+      folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+    }
+  }
+
   std::string Factory::LevelSaveRefusal(const std::string &path)
   {
-    const std::string file = LevelPath(path);
-    const std::size_t slash = file.rfind('/');
-    const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
-    return ContentNameRefusal(leaf.substr(0, leaf.size() - std::strlen(LEVEL_EXTENSION)));
+    std::string folder, name;
+    SplitLevelPath(path, folder, name);
+    std::string refusal = ContentNameRefusal(name);
+    if (!refusal.empty())
+      return refusal;
+    // Levels are found by name only in their folder: one written anywhere
+    // else would be listed by no Load Level and opened by no -level.
+    const std::filesystem::path levels = FolderAsFound(LEVEL_FOLDER);
+    if (levels.empty() || FolderAsFound(folder) != levels)
+      return "the folder \"" + folder + "\" is not " + LEVEL_FOLDER +
+             ", the one folder where a level is found again by its name";
+    return "";
   }
 
   bool Factory::SaveLevel(const std::string &given)
@@ -388,7 +419,12 @@ namespace Framework
       Trace(TRACE_ERROR, "The level is not saved: %s", refusal.c_str());
       return false;
     }
-    std::string path = LevelPath(given);
+    // Written under the name the level is loaded by, however its folder was spelled.
+    std::string folder, name;
+    SplitLevelPath(given, folder, name);
+    std::string path = ContentPath(ContentKind::Level, name, "The level is not saved");
+    if (path.empty())
+      return false;
     std::string temporary;
     File file;
     if (!OpenTemporary(file, path, "level", temporary))

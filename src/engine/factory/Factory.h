@@ -65,10 +65,12 @@ namespace Framework
 
     // ".level" is appended unless the path already ends in it.
     static std::string LevelPath(const std::string &path);
-    // A level is loaded again by its name (its file's name without ".level"),
-    // so a level saved at `path` must have a name a level may take: why it
-    // has not (ContentNameRefusal), or empty. The editor's save dialog asks
-    // it before it lets the path go; SaveLevel refuses such a path.
+    // A level is loaded again by its name (its file's name without ".level")
+    // from the levels folder, so a level saved at `path` must have a name a
+    // level may take and lie in that folder: why it has not or does not
+    // (ContentNameRefusal, or the folder it names), or empty. The editor's
+    // save dialog asks it before it lets the path go; SaveLevel refuses such
+    // a path.
     static std::string LevelSaveRefusal(const std::string &path);
     // Saves every space and lists it in the level; nothing, for a path whose
     // level could not be loaded by its name. A space whose name is no

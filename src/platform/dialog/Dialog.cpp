@@ -100,6 +100,9 @@ namespace Platform::Dialog
         d.m_directory = d.m_directory == "." ? folder.substr(0, folder.size() - 1)
                                               : d.m_directory + "/" + folder.substr(0, folder.size() - 1);
       d.m_name.clear();
+      // The name field takes the keyboard again, so a name typed after a
+      // folder's is written in the folder just entered.
+      d.m_refocus = true;
       ReadDirectory();
     }
 

@@ -7,10 +7,11 @@
 #include "engine/core/Message.h"
 #include "engine/debug/TraceLog.h"
 #include "platform/tweak/Tweak.h"
+#include "renderer/RenderContext.h"
 #include "systems/anttweak/AntTweakModule.h"
 #include "systems/audio/AudioDebugData.h"
-#include "systems/editor/EditorBar.h"
 #include "systems/graphics/Surface.h"
+#include "systems/graphics/VantorGraphics.h"
 #include "systems/input/GamePadInput.h"
 #include "systems/input/InputManager.h"
 #include "systems/physics/PhysicsDebugData.h"
@@ -106,18 +107,69 @@ namespace Framework
   float Debug::PictureWidth() { return static_cast<float>(Surface::GetScrW()); }
   float Debug::PictureHeight() { return static_cast<float>(Surface::GetScrH()); }
 
-  // The editor's bar fills the top-left corner, over the frame rate's place:
-  // there the line starts a margin to the right of the bar.
-  Vec2 Debug::FrameRatePosition()
+  Vec2 Debug::FreePlace(const Vec2 &extent, const std::vector<Area> &covered, float pictureWidth,
+                        float pictureHeight)
   {
-    float x = 200.0f;
-    if (g_AntTweak)
-      if (AntTweak::TBar *bar = g_AntTweak->GetBar(g_EditorBarHandle))
+    constexpr float left = 200.0f, top = 400.0f, margin = 16.0f;
+    std::vector<float> lines{top};
+    for (const Area &area : covered)
+      if (area.m_bottom + margin > top)
+        lines.push_back(area.m_bottom + margin);
+    std::sort(lines.begin(), lines.end());
+    for (float y : lines)
+    {
+      if (y + extent.y > pictureHeight)
+        break;
+      // Each area passed moves the line to its right, so no area moves it twice.
+      float x = left;
+      for (bool moved = true; moved;)
       {
-        const Platform::Tweak::BarInfo info = Platform::Tweak::GetBarInfo(bar->m_bar);
-        x = std::max(x, static_cast<float>(info.m_x + info.m_width) + 16.0f);
+        moved = false;
+        for (const Area &area : covered)
+          if (x < area.m_right && x + extent.x > area.m_left && y < area.m_bottom && y + extent.y > area.m_top)
+          {
+            x = area.m_right + margin;
+            moved = true;
+          }
       }
-    return Vec2(x, 400.0f);
+      if (x + extent.x <= pictureWidth)
+        return Vec2(x, y);
+    }
+    return Vec2(left, top);
+  }
+
+  std::vector<Debug::Area> Debug::BarAreas()
+  {
+    std::vector<Area> areas;
+    if (!g_AntTweak || !GRAPHICS || !GRAPHICS->GetRenderer())
+      return areas;
+    // Bars are placed in the window; the line is placed on the picture inside it.
+    const DirectVantor::Viewport &picture = GRAPHICS->GetRenderer()->GetViewport();
+    for (int i = 0; i < g_AntTweak->BarCount(); ++i)
+    {
+      AntTweak::TBar *bar = g_AntTweak->BarAt(static_cast<std::uint32_t>(i));
+      if (!bar || !bar->m_bar || bar->m_remove)
+        continue;
+      const Platform::Tweak::BarInfo info = Platform::Tweak::GetBarInfo(bar->m_bar);
+      Area area;
+      area.m_left = static_cast<float>(info.m_x) - picture.offsetX;
+      area.m_top = static_cast<float>(info.m_y) - picture.offsetY;
+      area.m_right = area.m_left + static_cast<float>(info.m_width);
+      area.m_bottom = area.m_top + static_cast<float>(info.m_height);
+      areas.push_back(area);
+    }
+    return areas;
+  }
+
+  // The editor's bars fill the top-left corner, over the frame rate's usual
+  // place: there the line moves to where no bar hides it.
+  Vec2 Debug::FrameRatePosition(const std::string &text, int font)
+  {
+    Vec2 extent = Surface::MeasureString(text.c_str(), s_frameRateTextSize, font);
+    // Without a font's measure, a wide guess: the line is kept clear rather than exact.
+    if (extent.x <= 0.0f || extent.y <= 0.0f)
+      extent = Vec2(static_cast<float>(text.size()) * s_frameRateTextSize, s_frameRateTextSize * 1.5f);
+    return FreePlace(extent, BarAreas(), PictureWidth(), PictureHeight());
   }
 
   void Debug::Initialize()
@@ -266,7 +318,7 @@ namespace Framework
       else
         ++m_frameRateCounter;
       std::string text = FrameRateText(m_fps ? *m_fps : 0.0f);
-      const Vec2 at = FrameRatePosition();
+      const Vec2 at = FrameRatePosition(text, m_font);
       Surface::SetRotation(0.0f);
       Surface::SetCamState(1);
       Surface::SetPos(at.x, at.y);

@@ -68,8 +68,22 @@ namespace Framework
     // window's size or letterbox: the overlay is laid out on it.
     static float PictureWidth();
     static float PictureHeight();
-    // Where the frame-rate line starts, in pixels of the picture.
-    static Vec2 FrameRatePosition();
+    // A rectangle in pixels of the picture: left, top, right, bottom.
+    struct Area
+    {
+      float m_left = 0.0f, m_top = 0.0f, m_right = 0.0f, m_bottom = 0.0f;
+    };
+    // Where a line of the given extent starts: at its usual place, 200 from
+    // the picture's left and 400 from its top, unless one of the areas
+    // covers part of it; then the first place right along that line, then
+    // along the lines below the areas' lower edges, that none covers and
+    // the picture holds. The usual place when there is none.
+    static Vec2 FreePlace(const Vec2 &extent, const std::vector<Area> &covered, float pictureWidth,
+                          float pictureHeight);
+    // The editor's open bars, in pixels of the picture.
+    static std::vector<Area> BarAreas();
+    // Where the frame-rate line of this text starts, in pixels of the picture.
+    static Vec2 FrameRatePosition(const std::string &text, int font);
     // The frame-rate line is drawn at twice the size of the other texts, so
     // it can be read at a glance.
     static constexpr float s_frameRateTextSize = 20.0f;

@@ -204,14 +204,74 @@ namespace Framework::Testing
         const char *written;
       } cases[] = {{"foo", "foo.level"}, {"foo.level", "foo.level"}, {"foo.txt", "foo.txt.level"},
                    {"dir.v2/foo", "dir.v2/foo.level"}};
-      fs::create_directories("dir.v2");
+      for (const Case &c : cases)
+        EXPECT_EQ(Factory::LevelPath(c.given), c.written);
+      // Saved where levels are loaded from, each under the name the rule gives.
       for (const Case &c : cases)
       {
-        EXPECT_EQ(Factory::LevelPath(c.given), c.written);
-        EXPECT_TRUE(factory().SaveLevel(c.given)) << c.given;
-        EXPECT_EQ(Get(c.written), "test\r\n") << c.given;
+        if (std::string(c.given).find('/') != std::string::npos)
+          continue;
+        const std::string levels = "content/data/levels/";
+        EXPECT_TRUE(factory().SaveLevel(levels + c.given)) << c.given;
+        EXPECT_EQ(Get(levels + c.written), "test\r\n") << c.given;
       }
-      EXPECT_FALSE(fs::exists("foo.level.level"));
+      EXPECT_FALSE(fs::exists("content/data/levels/foo.level.level"));
+    }
+
+    // A level is loaded again by its name only from the levels folder: a
+    // save to any other folder is refused with the folder it names and
+    // writes nothing, however the path leads there; any spelling of the
+    // levels folder itself saves the level where a load by name reads it.
+    TEST_F(FactoryFilesTest, SaveLevelWritesOnlyIntoTheLevelsFolder)
+    {
+      fs::create_directories("content/data/levels/sub");
+      fs::create_directories("elsewhere");
+      fs::create_symlink(fs::absolute("elsewhere"), "content/data/levels/out");
+      const std::string absolute = fs::absolute("elsewhere").string() + "/";
+      struct Case
+      {
+        std::string given;
+        const char *folder;  // the folder the refusal names; null: saved
+      };
+      const Case cases[] = {
+          {"content/escape_test", "content/"},
+          {"content/data/escape_test", "content/data/"},
+          {"content/data/levels/../escape_test", "content/data/levels/../"},
+          {"content/data/levels/sub/escape_test", "content/data/levels/sub/"},
+          {"content/data/levels/out/escape_test", "content/data/levels/out/"},
+          {"escape_test", "."},
+          {absolute + "escape_test", absolute.c_str()},
+          {"content/data/levels/escape_test", nullptr},
+          {"content/data/levels/./escape_test", nullptr},
+          {"content/data/../data/levels/escape_test.level", nullptr},
+      };
+      for (const Case &c : cases)
+      {
+        fs::remove("content/data/levels/escape_test.level");
+        const std::string written = Factory::LevelPath(c.given);
+        const bool outside = c.folder != nullptr;
+        std::string refusal = Factory::LevelSaveRefusal(c.given);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool saved = factory().SaveLevel(c.given);
+        const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, !outside) << c.given << "\n" << log;
+        if (outside)
+        {
+          const std::string said = "the folder \"" + std::string(c.folder) + "\" is not content/data/levels/";
+          EXPECT_EQ(refusal.rfind(said, 0), 0u) << c.given << ": " << refusal;
+          EXPECT_NE(log.find("The level is not saved: " + said), std::string::npos) << c.given << "\n" << log;
+          EXPECT_FALSE(fs::exists(written)) << c.given;
+          EXPECT_FALSE(fs::exists("content/data/levels/escape_test.level")) << c.given;
+        }
+        else
+        {
+          EXPECT_EQ(refusal, "") << c.given;
+          EXPECT_EQ(Get("content/data/levels/escape_test.level"), "test\r\n") << c.given;
+        }
+      }
+      EXPECT_TRUE(fs::is_empty("elsewhere"));
+      EXPECT_TRUE(fs::is_empty("content/data/levels/sub"));
     }
 
     TEST_F(FactoryFilesTest, BackupNamesAndContent)
@@ -305,7 +365,7 @@ namespace Framework::Testing
       };
       const Case cases[] = {
           {"space", [&] { return factory().SaveSpace(m_space, "test"); }, "content/data/spaces/test.space"},
-          {"level", [&] { return factory().SaveLevel("full"); }, "full.level"},
+          {"level", [&] { return factory().SaveLevel("content/data/levels/full"); }, "content/data/levels/full.level"},
           {"snapshot", [&] { return factory().SaveSnapshot(m_space); }, snapshot.c_str()},
       };
       for (const Case &c : cases)

@@ -12,6 +12,7 @@
 #include "systems/graphics/VantorGraphics.h"
 #include "systems/graphics/WindowPicture.h"
 #include "systems/input/InputManager.h"
+#include "types/space/GameSpace.h"
 
 #include <algorithm>
 #include <climits>
@@ -262,6 +263,68 @@ TEST_F(DebugKeysOverlay, TheFrameRateLineIsLargeEnoughToRead)
   EXPECT_GE(text.left, X(190));
   EXPECT_LE(text.right - text.left, 400);
 }
+
+namespace
+{
+  // The editor with spaces open, in windows of several shapes.
+  class DebugKeysOverlayWithSpaceBars : public DebugKeysOverlayIn
+  {
+  };
+
+  bool Overlap(int left, int top, int right, int bottom, const Platform::Tweak::BarInfo &bar)
+  {
+    return left < bar.m_x + bar.m_width && right >= bar.m_x && top < bar.m_y + bar.m_height && bottom >= bar.m_y;
+  }
+}
+
+// A space's bar opens at (225, 16), right of the editor's bar and across the
+// frame rate's usual line; a second one, moved, lies across the line further
+// right. The line stands where no open bar covers any of it, whatever the
+// window's shape: it is placed on the picture, the bars on the window.
+TEST_P(DebugKeysOverlayWithSpaceBars, TheFrameRateStandsWhereNoOpenBarCoversIt)
+{
+  const WindowCase &c = GetParam();
+  ResizeMessage resize(static_cast<float>(c.width), static_cast<float>(c.height));
+  m_engine->SystemMessage(&resize);
+  GameSpace *arena = m_engine->CreateSpace("Arena");
+  arena->SetPaused(true);
+  arena->OpenTweakBar();
+  GameSpace *hud = m_engine->CreateSpace("Hud");
+  hud->SetPaused(true);
+  hud->OpenTweakBar();
+  AntTweak::TBar *moved = g_AntTweak->GetBar(hud->m_tweakHandle);
+  ASSERT_NE(moved, nullptr);
+  moved->SetPosition(X(480), Y(380));
+  Frame();
+  Frame();
+  ASSERT_EQ(m_width, c.width);
+  std::vector<Platform::Tweak::BarInfo> bars;
+  for (int i = 0; i < g_AntTweak->BarCount(); ++i)
+    bars.push_back(Platform::Tweak::GetBarInfo(g_AntTweak->BarAt(static_cast<std::uint32_t>(i))->m_bar));
+  ASSERT_EQ(bars.size(), 3u);
+  const Platform::Tweak::BarInfo &first = bars[1];
+  ASSERT_EQ(first.m_x, 225);
+  ASSERT_EQ(first.m_y, 16);
+  ASSERT_GT(first.m_width, 0);
+
+  const std::vector<uint8_t> before = m_pixels;
+  Tap(VK_F2_KEY);
+  ASSERT_TRUE(m_debug->m_showFrameRate);
+  const Box text = Changed(before);
+  ASSERT_GE(text.Height(), 16);
+  for (const Platform::Tweak::BarInfo &bar : bars)
+    EXPECT_FALSE(Overlap(text.left, text.top, text.right, text.bottom, bar))
+      << bar.m_name << " at " << bar.m_x << ", " << bar.m_y << " " << bar.m_width << "x" << bar.m_height
+      << " covers the line at " << text.left << ", " << text.top << " to " << text.right << ", " << text.bottom;
+  EXPECT_LE(text.right, X(W()));
+  EXPECT_LE(text.bottom, Y(H()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DebugKeysOverlayWithSpaceBars,
+                         testing::Values(WindowCase{"Editor", 1920, 1080, true, 0, 0},
+                                         WindowCase{"EditorLetterboxed", 1600, 1200, true, 0, 150},
+                                         WindowCase{"EditorSmall", 1316, 618, true, 109, 0}),
+                         [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
 
 // In the editor the frame rate would lie under the editor's bar, which covers
 // the top-left corner; it stands to the right of the bar instead, where every

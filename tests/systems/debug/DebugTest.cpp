@@ -298,3 +298,39 @@ TEST_F(DebugOverlay, TheFrameRateTextIsDrawnOnlyWhileSwitchedOn)
   Frame();
   EXPECT_EQ(textPixels(), 0);
 }
+
+// The frame-rate line keeps its usual place while nothing covers it, goes
+// right past every area across it, and drops below the areas when the rest
+// of its line is taken; a picture with no free place keeps the usual one.
+TEST(DebugFrameRatePlace, TheLineGoesWhereNoAreaCoversIt)
+{
+  using Area = Debug::Area;
+  const Vec2 extent(150.0f, 24.0f);
+  struct Case
+  {
+    const char *name;
+    std::vector<Area> covered;
+    float width, height;
+    Vec2 expected;
+  };
+  const Case cases[] = {
+      {"nothing open", {}, 1920, 1080, Vec2(200, 400)},
+      {"an area above the line", {{16, 16, 246, 380}}, 1920, 1080, Vec2(200, 400)},
+      {"an area ending just left of it", {{16, 16, 200, 486}}, 1920, 1080, Vec2(200, 400)},
+      {"the editor's bar", {{16, 16, 246, 486}}, 1920, 1080, Vec2(262, 400)},
+      {"the editor's and a space's bar", {{16, 16, 246, 486}, {225, 16, 455, 486}}, 1920, 1080, Vec2(471, 400)},
+      {"given right to left", {{480, 380, 710, 850}, {225, 16, 455, 486}}, 1920, 1080, Vec2(726, 400)},
+      {"the line taken to the right edge", {{225, 16, 455, 486}, {460, 300, 1900, 500}}, 1920, 1080,
+       Vec2(200, 502)},
+      {"below taken too", {{225, 16, 455, 486}, {460, 300, 1900, 500}, {100, 490, 400, 600}}, 1920, 1080,
+       Vec2(416, 502)},
+      {"no room anywhere", {{0, 0, 1920, 1080}}, 1920, 1080, Vec2(200, 400)},
+      {"a picture too short to go below", {{225, 16, 455, 486}, {300, 300, 1100, 600}}, 1098, 618, Vec2(200, 400)},
+  };
+  for (const Case &c : cases)
+  {
+    const Vec2 at = Debug::FreePlace(extent, c.covered, c.width, c.height);
+    EXPECT_FLOAT_EQ(at.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(at.y, c.expected.y) << c.name;
+  }
+}

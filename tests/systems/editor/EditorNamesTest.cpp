@@ -5,6 +5,7 @@
 #include "TempContent.h"
 
 #include "engine/factory/ContentPath.h"
+#include "engine/factory/Factory.h"
 #include "platform/dialog/Dialog.h"
 
 #include <filesystem>
@@ -68,6 +69,63 @@ TEST_F(EditorTest, SaveLevelAsksAgainForANameNoLoadCouldRead)
   GameSpace *loaded = m_engine->GetSpace("Wave..2");
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->ObjectCount(), 2);
+}
+
+// The dialog offers the folders around the levels folder, but a level saved
+// there would be found by no Load Level nor -level: the dialog stays open
+// with the reason and nothing is written, until the name is given back in
+// the levels folder, where the level opens again by its name.
+TEST_F(EditorTest, SaveLevelAsksAgainForAFolderNoLoadLooksIn)
+{
+  TempContent content;
+  MakeSpace("Escape", 1);
+  Frames(2);
+  for (const std::string &way : {std::string("../"), std::string("../../"), std::string("sub/")})
+  {
+    std::filesystem::create_directories("content/data/levels/sub");
+    Press(EditorBar(), "SaveLevel");
+    ASSERT_TRUE(Platform::Dialog::IsOpen());
+    Frames(3);
+    // Typing a folder's name walks into it, as picking "../" in the list does.
+    for (std::size_t from = 0; from < way.size(); from = way.find('/', from) + 1)
+    {
+      Type(way.substr(from, way.find('/', from) - from));
+      Key(VK_RETURN);
+      Frames(1);
+    }
+    const std::string folder = Platform::Dialog::CurrentDirectory();
+    EXPECT_NE(std::filesystem::weakly_canonical(folder), std::filesystem::weakly_canonical("content/data/levels"))
+      << way;
+    Type("escape_test");
+    Key(VK_RETURN);
+    EXPECT_TRUE(Platform::Dialog::IsOpen()) << way;
+    const std::string path = folder + "/escape_test.level";
+    EXPECT_EQ(Platform::Dialog::LastError(), Factory::LevelSaveRefusal(path)) << way;
+    EXPECT_NE(Platform::Dialog::LastError().find("is not content/data/levels/"), std::string::npos)
+      << way << ": " << Platform::Dialog::LastError();
+    EXPECT_FALSE(std::filesystem::exists(path)) << way;
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(Platform::Dialog::IsOpen());
+    std::filesystem::remove_all("content/data/levels/sub");
+  }
+  EXPECT_TRUE(Files("content/data/levels").empty());
+  EXPECT_TRUE(Files("content/data/spaces").empty());
+  EXPECT_TRUE(Files("content/data").size() == 3u);
+  EXPECT_TRUE(Files("content").size() == 1u);
+
+  Press(EditorBar(), "SaveLevel");
+  Frames(3);
+  Type("escape_test");
+  Key(VK_RETURN);
+  EXPECT_FALSE(Platform::Dialog::IsOpen()) << Platform::Dialog::LastError();
+  EXPECT_EQ(TempContent::Read("content/data/levels/escape_test.level"), "Escape\r\n");
+  m_engine->GetSpace("Escape")->Destroy();
+  Frames(2);
+  m_engine->ChangeLevel("escape_test");
+  Frames(1);
+  EXPECT_EQ(m_engine->m_currentLevel, "escape_test");
+  ASSERT_NE(m_engine->GetSpace("Escape"), nullptr);
+  EXPECT_EQ(m_engine->GetSpace("Escape")->ObjectCount(), 1);
 }
 
 // "Saved Space" is a log line: a name's bytes above 0x7f are written

@@ -191,6 +191,17 @@ function gamespace.PauseGameSpace(name, paused)
   hook.Call("GameSpacePaused", name, paused)
 end
 
+-- Whether the named space runs: it is open and not paused. Script hooks are
+-- called every frame, paused spaces or not, while compiled components hear
+-- "LogicUpdate" only from running spaces. The editor pauses every space it
+-- opens, so a script that answers the players' keys and pads, changes the
+-- level or starts the game's sounds asks this first, and stands still while
+-- a level is being edited as the compiled components do; in play-in-editor
+-- and in the game its spaces run and it acts.
+function gamespace.Running(name)
+  return name ~= nil and gamespace.spaces[name] ~= nil and not gamespace.paused[name]
+end
+
 gui = gui or {}
 function gui.Update() hook.Call("GuiUpdate") end
 function gui.Draw() hook.Call("GuiDraw") end

@@ -1,0 +1,99 @@
+// The shipped scripts hear their hooks every frame, paused spaces or not;
+// they act on the players' presses, change the level or start the title's
+// music only while their space runs, as the compiled components do. The
+// editor opens every space paused, so there they stand still.
+#include "LuaEngineFixture.h"
+
+#include "components/lua/LuaComponent.h"
+
+using namespace Framework;
+
+namespace
+{
+  class ShippedScriptsTest : public LuaEngineTest
+  {
+  protected:
+    // Whatever the scripts asked for is forgotten, so nothing is loaded.
+    void ForgetLevelChange()
+    {
+      m_engine->m_levelChange = false;
+      m_engine->m_levelName.clear();
+    }
+  };
+}
+
+TEST_F(ShippedScriptsTest, ASpaceRunsWhileItIsOpenAndNotPaused)
+{
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  EXPECT_EQ(Eval("gamespace.Running(nil)"), "false");
+  GameSpace *space = m_engine->CreateSpace("Title");
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "true");
+  space->SetPaused(true);
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  space->SetPaused(false);
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "true");
+  space->SetPaused(true);
+  m_engine->RemoveSpace(space);
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  // A space of the same name opened again starts afresh, unpaused.
+  m_engine->CreateSpace("Title");
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "true");
+}
+
+// Enter, a pad's Start and its A on the title: the title's "LogicUpdate"
+// asks for the lobby while its space runs, and not while it is paused.
+TEST_F(ShippedScriptsTest, TheTitleLeadsToTheLobbyOnlyWhileItRuns)
+{
+  GameSpace *hud = m_engine->CreateSpace("IntroHud");
+  const struct
+  {
+    const char *press;
+    const char *stub;
+  } presses[] = {
+      {"Enter", "KeyIsPressed = function(key) return key == 13 end"},
+      {"Start",
+       "GamePad = function(i) return { Connected = function() return true end,"
+       " ButtonPressed = function(_, button) return i == 2 and button == 12 end } end"},
+      {"A",
+       "GamePad = function(i) return { Connected = function() return true end,"
+       " ButtonPressed = function(_, button) return i == 0 and button == 0 end } end"},
+  };
+  Run("realKeyIsPressed, realGamePad = KeyIsPressed, GamePad");
+  for (const auto &press : presses)
+    for (bool paused : {true, false})
+    {
+      Run("KeyIsPressed, GamePad = function() return false end, function() return nil end");
+      Run(press.stub);
+      hud->SetPaused(paused);
+      ForgetLevelChange();
+      Run("hook.Call('LogicUpdate', 0.0167)");
+      EXPECT_EQ(m_engine->m_levelChange, !paused) << press.press << (paused ? " paused" : " running");
+      EXPECT_EQ(m_engine->m_levelName, paused ? "" : "Lobby") << press.press;
+    }
+  ForgetLevelChange();
+  Run("KeyIsPressed, GamePad = realKeyIsPressed, realGamePad");
+}
+
+// The title's music starts at the first update of its space that runs: not
+// while the space is paused, however many frames pass.
+TEST_F(ShippedScriptsTest, TheTitleMusicWaitsForItsSpaceToRun)
+{
+  GameSpace *space = m_engine->CreateSpace("IntroHud");
+  space->SetPaused(true);
+  GameObject *object = MakeObject(space);
+  Handle owner = object->m_self;
+  auto *music = static_cast<LuaComponent *>(space->CreateComponent(EComponent::LuaComponent));
+  music->m_name = "TitleMusic";
+  Handle self = music->m_self;
+  space->GetObject(owner)->AddComponent(music);
+  space->GetObject(owner)->Initialize();
+  SetHandle("owner", owner);
+  SetHandle("self", self);
+  ASSERT_EQ(Eval("components.Get('IntroHud', owner, self) ~= nil"), "true");
+  for (int i = 0; i < 5; ++i)
+    Frame();
+  EXPECT_EQ(Eval("components.Get('IntroHud', owner, self).started"), "nil");
+  space->SetPaused(false);
+  Frame();
+  EXPECT_EQ(Eval("components.Get('IntroHud', owner, self).started"), "true");
+}
