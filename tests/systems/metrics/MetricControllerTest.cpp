@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -165,6 +167,57 @@ TEST_F(Metrics, AFileThatCannotBeOpenedIsReported)
   std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("statistics file"), std::string::npos) << log;
   boost::filesystem::remove(m_root / "metrics");
+}
+
+// The stamped name is the program's own, but what stands under it may not
+// be: a link planted there (to a file outside, or to nothing yet) is never
+// followed, nor is a pipe written into; one line says why nothing was
+// written, and what the link names is left as it was.
+TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
+{
+  namespace fs = boost::filesystem;
+  const fs::path outside = m_root / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(m_root / "metrics");
+  const fs::path file = m_root / "metrics/05_03_2026_02_07_09.txt";
+  struct Case
+  {
+    const char *name;
+    std::function<void()> plant;
+    const char *reason;
+  };
+  const Case cases[] = {
+    {"a link to a file outside",
+     [&] {
+       std::ofstream((outside / "kept.txt").string(), std::ios::binary) << "kept";
+       fs::create_symlink(outside / "kept.txt", file);
+     },
+     "it is a link"},
+    {"a link to nothing", [&] { fs::create_symlink(outside / "none.txt", file); }, "it is a link"},
+    {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.string().c_str(), 0600), 0); }, "not a plain file"},
+  };
+  for (const Case &c : cases)
+  {
+    fs::remove(file);
+    c.plant();
+    auto metrics = Make();
+    metrics->m_kills[1] = 3;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(metrics->WriteFile()) << c.name;
+    std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (char ch : log)
+      lines += ch == '\n';
+    EXPECT_EQ(lines, 1u) << c.name << "\n" << log;
+    EXPECT_NE(log.find("Could not open the statistics file"), std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+    // Its own write at the end goes where nothing was planted.
+    metrics->m_root = (m_root / "elsewhere").string();
+  }
+  EXPECT_EQ(Read("outside/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(outside / "none.txt"));
+  fs::remove(file);
 }
 
 TEST_F(Metrics, TheEngineBroadcastReachesTheController)
