@@ -135,6 +135,17 @@ namespace Framework
                        "drop()\n"},
       {"GlobalsRefuseNewNames",
        "setmetatable(_G, { __newindex = function(_, key) error('no new global ' .. tostring(key)) end })\n"},
+      // The member tables go into the metatables the scripts were handed.
+      {"MetatablesRefuseNewFields",
+       "for _, meta in pairs(_R) do\n"
+       "  setmetatable(meta, { __newindex = function(_, key) error('no new field ' .. tostring(key)) end,\n"
+       "                       __index = function(_, key) error('no field ' .. tostring(key)) end })\n"
+       "end\n"},
+      // The members' own userdata look for their metatable in the registry.
+      {"RegistryRefusesAMissingName",
+       "local registry = debug.getregistry()\n"
+       "registry.__Member_MT = nil\n"
+       "setmetatable(registry, { __index = function(_, key) error('no ' .. tostring(key)) end })\n"},
   };
 
   TEST_F(LuaStartTest, TheStartUpWritesNothingAScriptCanMakeRaise)
@@ -152,8 +163,11 @@ namespace Framework
               std::exit(1);
             lua_gc(L, LUA_GCSTOP, 0);
             std::exit(Eval("type(rawget(_G, 'ComponentDB'))") == "table" &&
-                              Eval("(function() for _, meta in pairs(rawget(_G, '_R')) do "
-                                   "if type(rawget(meta, '__members')) ~= 'table' then return false end end "
+                              Eval("(function() local registered = {} "
+                                   "for _, value in next, debug.getregistry() do registered[value] = true end "
+                                   "for _, meta in next, rawget(_G, '_R') do "
+                                   "if registered[meta] and type(rawget(meta, '__members')) ~= 'table' then "
+                                   "return false end end "
                                    "return true end)()") == "true" &&
                               Eval("type(rawget(rawget(_G, 'ComponentDB'), 'Transform'))") == "number"
                           ? 0
