@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -180,6 +182,7 @@ TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
   fs::create_directories(outside);
   fs::create_directories(m_root / "metrics");
   const fs::path file = m_root / "metrics/05_03_2026_02_07_09.txt";
+  int reader = -1;
   struct Case
   {
     const char *name;
@@ -194,7 +197,14 @@ TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
      },
      "it is a link"},
     {"a link to nothing", [&] { fs::create_symlink(outside / "none.txt", file); }, "it is a link"},
-    {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.string().c_str(), 0600), 0); }, "not a plain file"},
+    // With a reader, so an open that waits for one does not wait.
+    {"a pipe",
+     [&] {
+       ASSERT_EQ(::mkfifo(file.string().c_str(), 0600), 0);
+       reader = ::open(file.string().c_str(), O_RDONLY | O_NONBLOCK);
+       ASSERT_GE(reader, 0);
+     },
+     "not a plain file"},
   };
   for (const Case &c : cases)
   {
@@ -204,8 +214,9 @@ TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
     metrics->m_kills[1] = 3;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(metrics->WriteFile()) << c.name;
+    const bool written = metrics->WriteFile();
     std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written) << c.name;
     std::size_t lines = 0;
     for (char ch : log)
       lines += ch == '\n';
@@ -215,6 +226,9 @@ TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
     // Its own write at the end goes where nothing was planted.
     metrics->m_root = (m_root / "elsewhere").string();
   }
+  char piped[256];
+  EXPECT_LE(::read(reader, piped, sizeof(piped)), 0) << "the statistics went into the pipe";
+  ::close(reader);
   EXPECT_EQ(Read("outside/kept.txt"), "kept");
   EXPECT_FALSE(fs::exists(outside / "none.txt"));
   fs::remove(file);
