@@ -10,6 +10,7 @@
 #include "components/transform/Transform.h"
 #include "engine/core/Engine.h"
 #include "modules/serializer/Serializer.h"
+#include "support/FileRoutes.h"
 
 using namespace Framework;
 
@@ -53,7 +54,7 @@ namespace
   void Save(GameSpace &space, const std::string &path)
   {
     File file;
-    file.Open(path, File::WriteMode);
+    TestSupport::OpenToWrite(file, path);
     SaveOptions options{true};
     g_Serializer.m_context = &options;
     g_Serializer.m_depth = 0;
@@ -64,7 +65,7 @@ namespace
   void Load(GameSpace &space, const std::string &path)
   {
     File file;
-    file.Open(path, File::ReadMode);
+    TestSupport::OpenToRead(file, path);
     file.GetLine('\n');
     g_Serializer.m_depth = 0;
     GET_TYPE(GameSpace)->Deserialize(&file, Variable(GET_TYPE(GameSpace), &space));

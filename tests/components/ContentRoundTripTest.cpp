@@ -7,6 +7,7 @@
 #include "engine/factory/Factory.h"
 #include "modules/serializer/Serializer.h"
 #include "modules/serializer/file/File.h"
+#include "support/FileRoutes.h"
 #include "types/object/Archetype.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ namespace Framework::Testing
     {
       {
         File file;
-        EXPECT_TRUE(file.Open(path.string(), File::WriteMode));
+        EXPECT_TRUE(TestSupport::OpenToWrite(file, path.string()));
         g_Serializer.m_depth = 0;
         GET_TYPE(T)->Serialize(&file, Variable(GET_TYPE(T), value));
       }
@@ -166,7 +167,7 @@ namespace Framework::Testing
       Archetype read;
       {
         File file;
-        ASSERT_TRUE(file.Open((m_folder / (name + ".cached")).string(), File::ReadMode));
+        ASSERT_TRUE(TestSupport::OpenToRead(file, (m_folder / (name + ".cached")).string()));
         GET_TYPE(Archetype)->Deserialize(&file, Variable(GET_TYPE(Archetype), &read));
       }
       EXPECT_EQ(Written(m_folder / (name + ".read"), &read), archetypeText);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/toolkit/TextureLoader.h"
+#include "support/FileRoutes.h"
 
 namespace Framework::EndToEnd
 {
@@ -64,7 +65,7 @@ namespace Framework::EndToEnd
   bool LoadPicture(const std::filesystem::path &path, Picture &picture)
   {
     std::uint32_t width = 0, height = 0;
-    if (!Platform::DecodeImageFile(path.c_str(), picture.rgba, width, height))
+    if (!TestSupport::ReadPicture(path.string(), picture.rgba, width, height))
       return false;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/toolkit/TextureLoader.h"
+#include "support/FileRoutes.h"
 
 using DirectVantor::Handle;
 using DirectVantor::RenderContext;
@@ -77,7 +78,7 @@ namespace RendererTest
     }
     std::vector<uint8_t> golden;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(Platform::DecodeImageFile(kGolden, golden, width, height)) << kGolden;
+    ASSERT_TRUE(TestSupport::ReadPicture(kGolden, golden, width, height)) << kGolden;
     ASSERT_EQ(static_cast<int>(width), m_width);
     ASSERT_EQ(static_cast<int>(height), m_height);
     size_t off = 0;

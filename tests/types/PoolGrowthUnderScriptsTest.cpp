@@ -11,6 +11,7 @@
 #include "engine/factory/Factory.h"
 #include "modules/meta/TypeInfo.h"
 #include "modules/serializer/file/File.h"
+#include "support/FileRoutes.h"
 #include "types/object/Archetype.h"
 
 #include <filesystem>
@@ -172,7 +173,7 @@ namespace Framework
            std::filesystem::path path = std::filesystem::temp_directory_path() / "quorvik_pool_growth_object.txt";
            {
              File file;
-             ASSERT_TRUE(file.Open(path.string(), File::WriteMode));
+             ASSERT_TRUE(TestSupport::OpenToWrite(file, path.string()));
              GameObject *object = t.m_space->GetObject(t.m_handles.front());
              GET_TYPE(GameObject)->Serialize(&file, Variable(GET_TYPE(GameObject), object));
            }

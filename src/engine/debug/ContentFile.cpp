@@ -76,16 +76,6 @@ namespace Framework
     return state;
   }
 
-  ContentFileState CheckContentFile(const std::string &path, const char *kind, std::uintmax_t limit,
-                                    std::string *refusal)
-  {
-    std::FILE *file = nullptr;
-    ContentFileState state = OpenContentFile(path, kind, file, limit, refusal);
-    if (file)
-      std::fclose(file);
-    return state;
-  }
-
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
                                    std::uintmax_t limit, std::string *refusal)
   {

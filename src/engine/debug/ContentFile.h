@@ -36,11 +36,6 @@ namespace Framework
   ContentFileState OpenContentFile(const std::string &path, const char *kind, std::FILE *&file,
                                    std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
 
-  // OpenContentFile, closed again at once, for a loader that hands the path
-  // to a library of its own.
-  ContentFileState CheckContentFile(const std::string &path, const char *kind,
-                                    std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
-
   // Reads the whole file through one open; never throws.
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
                                    std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);

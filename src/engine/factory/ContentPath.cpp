@@ -16,14 +16,19 @@ namespace Framework
 
   namespace
   {
-    std::string ContentFilePath(ContentKind kind, const std::string &name, const char *what, std::string *refusal);
-
-    // The first rule the name breaks, read from its start, and the byte
-    // that breaks it; an accepted name breaks none.
+    // The first rule a name breaks, read from its start. The rules are the
+    // same for every name: a name is made of parts, and each part is judged
+    // alike; a stored file's name is one part, the name of a texture, sound
+    // or bank may go down through folders, one part each. Only what follows
+    // from the kind differs: whether separators part the name, whether a
+    // blank may end it, how long it may be.
     enum class NameFault
     {
       None,
       Empty,
+      Root,
+      EmptyPart,
+      EndsInSeparator,
       Dots,
       Separator,
       Drive,
@@ -32,18 +37,33 @@ namespace Framework
       TooLong,
     };
 
-    NameFault FaultOf(const std::string &name, unsigned char &at)
+    struct NameRule
     {
-      at = 0;
-      if (name.empty())
-        return NameFault::Empty;
-      // Only the whole names lead to a folder; "Boss..v2" is a file like any.
-      if (name == "." || name == "..")
-        return NameFault::Dots;
-      for (char c : name)
+      // Parts separated by '/' or '\\'; else a separator is refused.
+      bool m_folders;
+      // A level's line reader drops a blank at a line's end, so a stored
+      // file's name may not end in one.
+      bool m_noBlankAtEnd;
+      // The whole name's bytes.
+      std::size_t m_limit;
+      // How the refusal starts: "the name "x" can't be used as <this>: ".
+      const char *m_as;
+    };
+
+    constexpr NameRule STORED_NAME{false, true, CONTENT_NAME_LIMIT, "a file name"};
+    constexpr NameRule FILE_NAME{true, false, CONTENT_FILE_NAME_LIMIT, "a content file name"};
+
+    bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+    // One part: first the bytes no file name may hold, then its shape. Only
+    // the whole part "." or ".." leads to a folder; "Boss..v2" is a file
+    // like any.
+    NameFault PartFault(std::string_view part, unsigned char &at)
+    {
+      for (char c : part)
       {
         at = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\')
+        if (IsSeparator(c))
           return NameFault::Separator;
         if (c == ':')
           return NameFault::Drive;
@@ -51,67 +71,119 @@ namespace Framework
           return NameFault::Control;
       }
       at = 0;
-      if (name.back() == ' ')
+      if (part.empty())
+        return NameFault::Empty;
+      if (part == "." || part == "..")
+        return NameFault::Dots;
+      return NameFault::None;
+    }
+
+    // `at` gets the byte that breaks the rule, `part` the part it is in.
+    NameFault FaultOf(const std::string &name, const NameRule &rule, unsigned char &at, std::string_view &part)
+    {
+      at = 0;
+      part = name;
+      if (name.empty())
+        return NameFault::Empty;
+      if (rule.m_folders && IsSeparator(name.front()))
+        return NameFault::Root;
+      for (std::size_t start = 0;;)
+      {
+        const std::size_t end = rule.m_folders ? name.find_first_of("/\\", start) : std::string::npos;
+        const bool last = end == std::string::npos;
+        part = std::string_view(name).substr(start, last ? std::string_view::npos : end - start);
+        const NameFault fault = PartFault(part, at);
+        if (fault == NameFault::Empty)
+          return last ? NameFault::EndsInSeparator : NameFault::EmptyPart;
+        if (fault != NameFault::None)
+          return fault;
+        if (last)
+          break;
+        start = end + 1;
+      }
+      part = name;
+      if (rule.m_noBlankAtEnd && name.back() == ' ')
         return NameFault::TrailingBlank;
-      if (name.size() > CONTENT_NAME_LIMIT)
+      if (name.size() > rule.m_limit)
         return NameFault::TooLong;
       return NameFault::None;
+    }
+
+    // The rule the name breaks, in words; empty for a name it keeps.
+    std::string FaultText(const std::string &name, const NameRule &rule)
+    {
+      unsigned char at = 0;
+      std::string_view part;
+      char detail[96] = "";
+      switch (FaultOf(name, rule, at, part))
+      {
+      case NameFault::None:
+        return std::string();
+      case NameFault::Empty:
+        return "it is empty";
+      case NameFault::Root:
+        return "it is a path from the root";
+      case NameFault::EmptyPart:
+        return "it holds an empty folder part";
+      case NameFault::EndsInSeparator:
+        return "it ends in a folder separator";
+      case NameFault::Dots:
+        if (!rule.m_folders)
+          return "\".\" and \"..\" are the names of folders";
+        return "it names the folder \"" + std::string(part) + "\"";
+      case NameFault::Separator:
+        std::snprintf(detail, sizeof(detail), "it holds '%c', a folder separator", at);
+        return detail;
+      case NameFault::Drive:
+        return "it holds ':', which marks a drive";
+      case NameFault::Control:
+        std::snprintf(detail, sizeof(detail), "it holds a control character (byte 0x%02x)", at);
+        return detail;
+      case NameFault::TrailingBlank:
+        return "it ends in a blank";
+      case NameFault::TooLong:
+        std::snprintf(detail, sizeof(detail), "it is %zu bytes long, more than the %zu a name may take", name.size(),
+                      rule.m_limit);
+        return detail;
+      }
+      return std::string();
+    }
+
+    std::string Refusal(const std::string &name, const NameRule &rule)
+    {
+      const std::string fault = FaultText(name, rule);
+      if (fault.empty())
+        return std::string();
+      return "the name " + LogQuote(name) + " can't be used as " + rule.m_as + ": " + fault;
     }
   }
 
   bool IsContentName(const std::string &name)
   {
     unsigned char at = 0;
-    return FaultOf(name, at) == NameFault::None;
+    std::string_view part;
+    return FaultOf(name, STORED_NAME, at, part) == NameFault::None;
   }
 
-  std::string ContentNameRefusal(const std::string &name)
-  {
-    unsigned char at = 0;
-    char detail[96] = "";
-    switch (FaultOf(name, at))
-    {
-    case NameFault::None:
-      return std::string();
-    case NameFault::Empty:
-      std::snprintf(detail, sizeof(detail), "it is empty");
-      break;
-    case NameFault::Dots:
-      std::snprintf(detail, sizeof(detail), "\".\" and \"..\" are the names of folders");
-      break;
-    case NameFault::Separator:
-      std::snprintf(detail, sizeof(detail), "it holds '%c', a folder separator", at);
-      break;
-    case NameFault::Drive:
-      std::snprintf(detail, sizeof(detail), "it holds ':', which marks a drive");
-      break;
-    case NameFault::Control:
-      std::snprintf(detail, sizeof(detail), "it holds a control character (byte 0x%02x)", at);
-      break;
-    case NameFault::TrailingBlank:
-      std::snprintf(detail, sizeof(detail), "it ends in a blank");
-      break;
-    case NameFault::TooLong:
-      std::snprintf(detail, sizeof(detail), "it is %zu bytes long, more than the %zu a name may take", name.size(),
-                    CONTENT_NAME_LIMIT);
-      break;
-    }
-    return "the name " + LogQuote(name) + " can't be used as a file name: " + detail;
-  }
+  std::string ContentNameRefusal(const std::string &name) { return Refusal(name, STORED_NAME); }
 
   std::string ContentPath(ContentKind kind, const std::string &name, const char *what, std::string *refusal)
   {
-    if (kind >= ContentKind::Texture)
-      return ContentFilePath(kind, name, what, refusal);
-    if (!IsContentName(name))
+    const bool named = kind >= ContentKind::Texture;
+    const std::string why = Refusal(name, named ? FILE_NAME : STORED_NAME);
+    if (!why.empty())
     {
-      std::string line = std::string(what ? what : "Not read or written") + ": " + ContentNameRefusal(name);
+      std::string line = std::string(what ? what : named ? "Not read" : "Not read or written") + ": " + why;
       if (refusal)
         *refusal = line;
       else
         Trace(TRACE_ERROR, "%s", line.c_str());
       return std::string();
     }
+    std::string relative = name;
+    for (char &c : relative)
+      if (c == '\\')
+        c = '/';
     switch (kind)
     {
     case ContentKind::Level:
@@ -122,8 +194,16 @@ namespace Framework
       return ARCHETYPE_FOLDER + name + ARCHETYPE_EXTENSION;
     case ContentKind::Snapshot:
       return SNAPSHOT_FOLDER + name + SNAPSHOT_EXTENSION;
-    default:
-      break;
+    case ContentKind::Font:
+      return FONT_FOLDER + relative;
+    case ContentKind::Sound:
+    case ContentKind::AudioList:
+      return AUDIO_FOLDER + relative;
+    case ContentKind::Bank:
+      return BANK_FOLDER + relative;
+    case ContentKind::Texture:
+    case ContentKind::Atlas:
+      return CONTENT_FOLDER + relative;
     }
     return std::string();
   }
@@ -140,88 +220,12 @@ namespace Framework
     return std::string(BACKUP_FOLDER) + relative + stamp;
   }
 
-  namespace
+  bool IsContentFileName(const std::string &name)
   {
-    // The first rule a texture's, sound's or bank's name breaks, read from
-    // its start, in words; empty for a name that stays in its folder.
-    std::string ContentFileNameFault(const std::string &name)
-    {
-      char detail[96] = "";
-      if (name.empty())
-        return "it is empty";
-      if (name.front() == '/' || name.front() == '\\')
-        return "it is a path from the root";
-      std::size_t part = 0;
-      for (std::size_t i = 0; i <= name.size(); ++i)
-      {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\')
-        {
-          const std::string_view folder(name.data() + part, i - part);
-          if (folder.empty())
-            return i == name.size() ? "it ends in a folder separator" : "it holds an empty folder part";
-          if (folder == "." || folder == "..")
-            return "it names the folder \"" + std::string(folder) + "\"";
-          part = i + 1;
-          continue;
-        }
-        const unsigned char byte = static_cast<unsigned char>(name[i]);
-        if (name[i] == ':')
-          return "it holds ':', which marks a drive";
-        if (byte < 0x20 || byte == 0x7f)
-        {
-          std::snprintf(detail, sizeof(detail), "it holds a control character (byte 0x%02x)", byte);
-          return detail;
-        }
-      }
-      if (name.size() > CONTENT_FILE_NAME_LIMIT)
-      {
-        std::snprintf(detail, sizeof(detail), "it is %zu bytes long, more than the %zu a name may take", name.size(),
-                      CONTENT_FILE_NAME_LIMIT);
-        return detail;
-      }
-      return std::string();
-    }
+    unsigned char at = 0;
+    std::string_view part;
+    return FaultOf(name, FILE_NAME, at, part) == NameFault::None;
   }
 
-  bool IsContentFileName(const std::string &name) { return ContentFileNameFault(name).empty(); }
-
-  std::string ContentFileNameRefusal(const std::string &name)
-  {
-    const std::string fault = ContentFileNameFault(name);
-    if (fault.empty())
-      return std::string();
-    return "the name " + LogQuote(name) + " can't be used as a content file name: " + fault;
-  }
-
-  namespace
-  {
-    std::string ContentFilePath(ContentKind kind, const std::string &name, const char *what, std::string *refusal)
-    {
-      if (!IsContentFileName(name))
-      {
-        std::string line = std::string(what ? what : "Not read") + ": " + ContentFileNameRefusal(name);
-        if (refusal)
-          *refusal = line;
-        else
-          Trace(TRACE_ERROR, "%s", line.c_str());
-        return std::string();
-      }
-      std::string relative = name;
-      for (char &c : relative)
-        if (c == '\\')
-          c = '/';
-      switch (kind)
-      {
-      case ContentKind::Font:
-        return FONT_FOLDER + relative;
-      case ContentKind::Sound:
-      case ContentKind::AudioList:
-        return AUDIO_FOLDER + relative;
-      case ContentKind::Bank:
-        return BANK_FOLDER + relative;
-      default:
-        return CONTENT_FOLDER + relative;
-      }
-    }
-  }
+  std::string ContentFileNameRefusal(const std::string &name) { return Refusal(name, FILE_NAME); }
 }

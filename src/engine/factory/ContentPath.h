@@ -59,11 +59,13 @@ namespace Framework
   std::string ContentNameRefusal(const std::string &name);
 
   // Whether the name of a texture, atlas, font, sound, bank or audio list
-  // stays in its folder: not empty, relative (no leading '/' or '\\', no
-  // drive), no folder part that is empty, "." or "..", no control byte, at
-  // most CONTENT_FILE_NAME_LIMIT bytes. Folders below its own are allowed,
-  // with '/' or '\\'. The name is judged alone, before anything is opened, so
-  // its refusal says nothing of what exists outside the folder.
+  // stays in its folder. It may go down through folders below its own, with
+  // '/' or '\\', and each of its parts is judged by the rule a stored file's
+  // name is (not empty, not "." or "..", no drive, no control byte); the
+  // whole is relative (no leading '/' or '\\') and at most
+  // CONTENT_FILE_NAME_LIMIT bytes, and may end in a blank. The name is judged
+  // alone, before anything is opened, so its refusal says nothing of what
+  // exists outside the folder.
   bool IsContentFileName(const std::string &name);
 
   // Why such a name is refused: "the name "x" can't be used as a content

@@ -35,23 +35,6 @@ namespace Platform
     bool IsBlank(uint32_t character) { return character < 0x10000 && std::iswspace(static_cast<wint_t>(character)); }
   }
 
-  std::unique_ptr<SpriteFont> SpriteFont::FromFile(GpuDevice *device, const char *path)
-  {
-    FILE *file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-    {
-      GpuReport("sprite font: cannot open %s", path ? path : "(null)");
-      return nullptr;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return FromMemory(device, bytes.data(), bytes.size(), path);
-  }
-
   std::unique_ptr<SpriteFont> SpriteFont::FromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                                      const char *name)
   {

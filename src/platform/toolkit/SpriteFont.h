@@ -26,8 +26,9 @@ namespace Platform
       float xAdvance = 0.0f;
     };
 
-    // Null, after reporting why, when the file cannot be read or is malformed.
-    static std::unique_ptr<SpriteFont> FromFile(GpuDevice *device, const char *path);
+    // Null, after reporting why, when the bytes are not a sprite font. The
+    // bytes are read by the caller, through the one open every content file
+    // takes; `name` is for the report.
     static std::unique_ptr<SpriteFont> FromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                                   const char *name);
 

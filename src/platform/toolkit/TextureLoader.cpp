@@ -6,10 +6,14 @@
 
 #include "platform/file/TemporaryFile.h"
 
+// The codecs read and write memory only: every file is opened by the
+// program's own routes, so the codecs' own file functions are left out.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+#define STBI_NO_STDIO
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
 namespace Platform
@@ -29,20 +33,6 @@ namespace Platform
     width = static_cast<uint32_t>(w);
     height = static_cast<uint32_t>(h);
     return true;
-  }
-
-  bool DecodeImageFile(const char *path, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height)
-  {
-    FILE *file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-      return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return DecodeImage(bytes.data(), bytes.size(), rgba, width, height);
   }
 
   namespace
@@ -133,21 +123,6 @@ namespace Platform
     if (!DecodeImage(data, size, rgba, width, height))
     {
       GpuReport("texture loader: cannot decode image: %s", FailureReason());
-      return false;
-    }
-    return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);
-  }
-
-  bool CreateTextureFromFile(GpuDevice *device, const char *path, std::unique_ptr<GpuTexture2D> &texture,
-                             std::unique_ptr<GpuShaderResourceView> &view, uint32_t bindFlags, uint32_t loaderFlags)
-  {
-    texture.reset();
-    view.reset();
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-    if (!DecodeImageFile(path, rgba, width, height))
-    {
-      GpuReport("texture loader: cannot load %s: %s", path ? path : "(no path)", FailureReason());
       return false;
     }
     return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);

@@ -15,20 +15,17 @@ namespace Platform
     TextureLoaderPremultiplyAlpha = 1,  // multiply colour by alpha while loading
   };
 
-  // Decodes an image (PNG, JPEG and the other formats stb_image reads) to an
-  // R8G8B8A8 texture of one level, top row first. bindFlags are added to
-  // BindShaderResource. False, with a report, when the file cannot be read or
-  // decoded; the outputs are then null.
-  bool CreateTextureFromFile(GpuDevice *device, const char *path, std::unique_ptr<GpuTexture2D> &texture,
-                             std::unique_ptr<GpuShaderResourceView> &view, uint32_t bindFlags = 0,
-                             uint32_t loaderFlags = TextureLoaderDefault);
+  // Decodes an image (PNG, JPEG and the other formats stb_image reads) held
+  // in memory to an R8G8B8A8 texture of one level, top row first. bindFlags
+  // are added to BindShaderResource. False, with a report, when it cannot be
+  // decoded; the outputs are then null. The bytes are read by the caller,
+  // through the one open every content file takes.
   bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
                                uint32_t bindFlags = 0, uint32_t loaderFlags = TextureLoaderDefault);
 
   // Decoding alone, for tools and tests: RGBA rows, top first.
   bool DecodeImage(const uint8_t *data, size_t size, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height);
-  bool DecodeImageFile(const char *path, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height);
   // Writes RGBA rows (top first) as a PNG. False when any write fails (a
   // full disk): the name is then left as it was, never an empty file.
   bool WritePng(const char *path, const uint8_t *rgba, uint32_t width, uint32_t height);

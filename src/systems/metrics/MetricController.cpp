@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Message.h"
 #include "engine/debug/TraceLog.h"
+#include "platform/file/AppendFile.h"
 #include "systems/metrics/MetricsData.h"
 
 #include <boost/filesystem.hpp>
@@ -140,10 +141,14 @@ namespace Framework
     boost::filesystem::path folder = boost::filesystem::path(path).parent_path();
     if (!folder.empty())
       boost::filesystem::create_directories(folder, error);
-    std::FILE *file = std::fopen(path.c_str(), "ab");
+    // A link planted under the stamped name would have the match's
+    // statistics appended to whatever file it names.
+    std::string why;
+    std::FILE *file = Platform::OpenFileToAppend(path, why);
     if (!file)
     {
-      Trace(TRACE_ERROR, "Could not open the statistics file \"%s\"", path.c_str());
+      Trace(TRACE_ERROR, "Could not open the statistics file \"%s\": %s; the statistics are not written",
+            path.c_str(), why.c_str());
       return false;
     }
     std::string text = Report();

@@ -54,7 +54,9 @@ namespace
       }
     }
     // The larger limit of the other content files lets the same file through.
-    EXPECT_EQ(CheckContentFile((root / "large.cso").string(), "space"), ContentFileState::Readable);
+    std::vector<std::uint8_t> large;
+    EXPECT_EQ(ReadContentFile((root / "large.cso").string(), "space", large), ContentFileState::Readable);
+    EXPECT_EQ(large.size(), SHADER_FILE_LIMIT + 1);
     fs::remove_all(root);
   }
 

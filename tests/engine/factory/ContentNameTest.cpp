@@ -113,6 +113,35 @@ namespace Framework
     }
   }
 
+  // One rule judges both kinds of name: each part of a texture's, sound's or
+  // bank's name breaks what a stored file's name breaks, with the same
+  // words, wherever the part stands in the path.
+  TEST(ContentFileName, EachPartIsJudgedByTheNameRule)
+  {
+    const auto reason = [](const std::string &refusal) {
+      const std::size_t at = refusal.find(": ");
+      return at == std::string::npos ? std::string() : refusal.substr(at + 2);
+    };
+    for (int byte = 0; byte < 256; ++byte)
+    {
+      if (byte == '/' || byte == '\\')
+        continue;
+      const std::string part = std::string("a") + static_cast<char>(byte) + "b";
+      const std::string named = reason(ContentNameRefusal(part));
+      for (const std::string &path : {part + ".png", "sub/" + part + "/x.png", "sub\\" + part})
+      {
+        EXPECT_EQ(IsContentFileName(path), IsContentName(part)) << Shown(path);
+        EXPECT_EQ(reason(ContentFileNameRefusal(path)), named) << Shown(path);
+      }
+    }
+    for (const std::string dots : {".", ".."})
+    {
+      EXPECT_FALSE(IsContentName(dots));
+      for (const std::string &path : {dots + "/x.png", "sub/" + dots + "/x.png", "sub/" + dots})
+        EXPECT_EQ(reason(ContentFileNameRefusal(path)), "it names the folder \"" + dots + "\"") << path;
+    }
+  }
+
   class ContentNames : public ContentEngineTest
   {
   protected:

@@ -17,6 +17,7 @@
 #include "modules/lua/LuaEngineFixture.h"
 #include "modules/serializer/Serializer.h"
 #include "modules/serializer/file/File.h"
+#include "support/FileRoutes.h"
 #include "systems/editor/TempContent.h"
 
 namespace Framework
@@ -161,7 +162,7 @@ namespace Framework
       else if (c.kind == Kind::IntLists)
       {
         File file;
-        if (file.Open(path, File::ReadMode))
+        if (TestSupport::OpenToRead(file, path))
         {
           Serializer::ReadingFile reading(path, KindWord(c.kind));
           for (int i = 0; i < s_repeats && file.Validate(); ++i)

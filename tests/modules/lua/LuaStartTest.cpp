@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "modules/meta/TypeRegistry.h"
+#include "modules/metatypes/RegisterMetaTypes.h"
 #include "types/space/GameSpace.h"
 
 namespace Framework
@@ -125,6 +126,8 @@ namespace Framework
   {
     const char *name;
     const char *script;
+    // What else holds after the start-up, besides what every row checks.
+    const char *holds = "true";
   };
 
   const HostileInterface kHostileInterfaces[] = {
@@ -135,6 +138,21 @@ namespace Framework
                        "drop()\n"},
       {"GlobalsRefuseNewNames",
        "setmetatable(_G, { __newindex = function(_, key) error('no new global ' .. tostring(key)) end })\n"},
+      // The member tables go into the metatables the scripts were handed.
+      {"MetatablesRefuseNewFields",
+       "for _, meta in pairs(_R) do\n"
+       "  setmetatable(meta, { __newindex = function(_, key) error('no new field ' .. tostring(key)) end,\n"
+       "                       __index = function(_, key) error('no field ' .. tostring(key)) end })\n"
+       "end\n"},
+      // The members' own userdata and the methods look for their metatable
+      // in the registry; the methods of a class whose metatable is gone are
+      // left out, the other classes' are published.
+      {"RegistryRefusesAMissingName",
+       "local registry = debug.getregistry()\n"
+       "registry.__Member_MT = nil\n"
+       "registry.__Transform_MT = nil\n"
+       "setmetatable(registry, { __index = function(_, key) error('no ' .. tostring(key)) end })\n",
+       "type(rawget(rawget(rawget(_G, '_R'), 'GameObject'), 'Destroy')) == 'function'"},
   };
 
   TEST_F(LuaStartTest, TheStartUpWritesNothingAScriptCanMakeRaise)
@@ -147,15 +165,23 @@ namespace Framework
           {
             // The death test holds standard error: no capture of Start's.
             std::filesystem::current_path(m_dir);
+            // Every type the engine has, each with its metatable.
+            RegisterMetaTypes();
             L = LuaInterface::CreateState();
             if (!L)
               std::exit(1);
             lua_gc(L, LUA_GCSTOP, 0);
             std::exit(Eval("type(rawget(_G, 'ComponentDB'))") == "table" &&
-                              Eval("(function() for _, meta in pairs(rawget(_G, '_R')) do "
-                                   "if type(rawget(meta, '__members')) ~= 'table' then return false end end "
+                              Eval("(function() local registered = {} "
+                                   "for _, value in next, debug.getregistry() do registered[value] = true end "
+                                   "for _, meta in next, rawget(_G, '_R') do "
+                                   "if registered[meta] and type(rawget(meta, '__members')) ~= 'table' then "
+                                   "return false end end "
                                    "return true end)()") == "true" &&
-                              Eval("type(rawget(rawget(_G, 'ComponentDB'), 'Transform'))") == "number"
+                              Eval("type(rawget(rawget(_G, 'ComponentDB'), 'Transform'))") == "number" &&
+                              Eval("rawget(rawget(rawget(rawget(_G, '_R'), 'Archetype'), '__members'), "
+                                   "'archetype') ~= nil") == "true" &&
+                              Eval(c.holds) == "true"
                           ? 0
                           : 2);
           },

@@ -4,6 +4,7 @@
 // included. Only a single C call that never returns outlasts it, until the
 // grace.
 #include "engine/core/ContentCopy.h"
+#include "engine/core/TestRun.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/interface/ScriptGate.h"
 #include "modules/lua/interface/ScriptStop.h"
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace Framework
@@ -148,6 +151,44 @@ namespace Framework
       EXPECT_EXIT(RequestTwice(), testing::KilledBySignal(SIGTERM), "");
     }
 
+    // The grace is what the request's alarm is armed with: the command line
+    // read by the program's own reader, the request made, what is left of
+    // the alarm is read back. It can only have run down since, never be
+    // more than the grace given; the grace of a run that gave none is the
+    // program's own.
+    struct GraceCase
+    {
+      std::vector<const char *> options;
+      unsigned grace;
+    };
+
+    void ArmTheGrace(const GraceCase &c)
+    {
+      Platform::CatchTermination();
+      std::vector<char *> argv{const_cast<char *>("quorvik")};
+      for (const char *option : c.options)
+        argv.push_back(const_cast<char *>(option));
+      for (int i = 1; i < static_cast<int>(argv.size()); ++i)
+        ReadTestOption(static_cast<int>(argv.size()), argv.data(), i);
+      std::raise(SIGTERM);
+      itimerval left{};
+      getitimer(ITIMER_REAL, &left);
+      alarm(0);
+      const double seconds = static_cast<double>(left.it_value.tv_sec) + left.it_value.tv_usec / 1e6;
+      std::exit(seconds <= c.grace && seconds > c.grace / 2.0 ? 0 : 1);
+    }
+
+    TEST(ScriptStopEntry, TheRequestArmsTheGraceGiven)
+    {
+      const GraceCase cases[] = {
+          {{}, Platform::kTerminationGraceSeconds},
+          {{"-grace", "20"}, 20},
+          {{"-level", "Lobby", "-grace", "600"}, 600},
+      };
+      for (const GraceCase &c : cases)
+        EXPECT_EXIT(ArmTheGrace(c), testing::ExitedWithCode(0), "") << c.grace << " s";
+    }
+
     class ScriptStopTest : public testing::TestWithParam<StuckScript>
     {
     };
@@ -199,6 +240,53 @@ namespace Framework
         collectgarbage()
         while true do end
       )"),
+                  testing::ExitedWithCode(0), "");
+    }
+
+    // RunStopped, and the global named stays false: the chunk sets it true
+    // only past the point where the stop must have ended it.
+    void RunStoppedBefore(const std::string &chunk, const char *global)
+    {
+      alarm(240);
+      lua_State *L = NewState();
+      int status = luaL_loadstring(L, chunk.c_str());
+      if (status == LUA_OK)
+        status = lua_pcall(L, 0, 0, 0);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+      lua_pushstring(L, global);
+      lua_rawget(L, -2);
+      const bool reached = lua_toboolean(L, -1);
+      LuaInterface::FreeState(L);
+      if (reached)
+        std::exit(3);
+      std::exit(status != LUA_OK && LuaInterface::ScriptsStopping() ? 0 : 1);
+    }
+
+    // The hook a script takes away from another coroutine than its own, at
+    // the request, is given back to that coroutine, not only to the caller:
+    // here the coroutine that resumed the caller, which goes on when the
+    // caller's resume returns to it. (The finalizer runs with the hooks off,
+    // so the request and the sethook both come before any stop.)
+    TEST(ScriptStopNested, AHookTakenAwayFromAnotherCoroutineIsGivenBack)
+    {
+      EXPECT_EXIT(RunStoppedBefore(R"(
+        escaped = false
+        local outer
+        outer = coroutine.create(function()
+          local inner = coroutine.create(function()
+            local clears = { __gc = function() RequestEnd() debug.sethook(outer) end }
+            local function drop() setmetatable({}, clears) end
+            drop()
+            collectgarbage()
+            while true do end
+          end)
+          coroutine.resume(inner)
+          escaped = true
+        end)
+        coroutine.resume(outer)
+        while true do end
+      )",
+                                   "escaped"),
                   testing::ExitedWithCode(0), "");
     }
 

@@ -8,6 +8,7 @@
 
 #include "modules/serializer/Serializer.h"
 #include "modules/serializer/file/File.h"
+#include "support/FileRoutes.h"
 
 namespace Framework::Testing
 {
@@ -25,7 +26,7 @@ namespace Framework::Testing
     std::string Write(Fn &&write)
     {
       File file;
-      file.Open(m_path, File::WriteMode);
+      TestSupport::OpenToWrite(file, m_path);
       g_Serializer.m_depth = 0;
       write(file);
       file.Close();
@@ -48,7 +49,7 @@ namespace Framework::Testing
         out << bytes;
       }
       File file;
-      file.Open(m_path, File::ReadMode);
+      TestSupport::OpenToRead(file, m_path);
       g_Serializer.m_depth = 0;
       read(file);
     }

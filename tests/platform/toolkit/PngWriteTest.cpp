@@ -3,6 +3,7 @@
 // planted at its temporary is never written through.
 #include "platform/toolkit/TextureLoader.h"
 #include "support/FullDisk.h"
+#include "support/FileRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ namespace
     ASSERT_TRUE(Write(shot));
     std::vector<std::uint8_t> rgba;
     std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(Platform::DecodeImageFile(shot.c_str(), rgba, width, height));
+    ASSERT_TRUE(TestSupport::ReadPicture(shot.string(), rgba, width, height));
     EXPECT_EQ(width, 64u);
     EXPECT_EQ(rgba, m_pixels);
   }
@@ -79,7 +80,7 @@ namespace
     EXPECT_FALSE(fs::exists(fs::symlink_status(shot.string() + ".tmp")));
     std::vector<std::uint8_t> rgba;
     std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(Platform::DecodeImageFile(shot.c_str(), rgba, width, height));
+    ASSERT_TRUE(TestSupport::ReadPicture(shot.string(), rgba, width, height));
     EXPECT_EQ(rgba, m_pixels);
   }
 }

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -165,6 +169,69 @@ TEST_F(Metrics, AFileThatCannotBeOpenedIsReported)
   std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("statistics file"), std::string::npos) << log;
   boost::filesystem::remove(m_root / "metrics");
+}
+
+// The stamped name is the program's own, but what stands under it may not
+// be: a link planted there (to a file outside, or to nothing yet) is never
+// followed, nor is a pipe written into; one line says why nothing was
+// written, and what the link names is left as it was.
+TEST_F(Metrics, ALinkOrPipeUnderTheFileNameIsNotWrittenThrough)
+{
+  namespace fs = boost::filesystem;
+  const fs::path outside = m_root / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(m_root / "metrics");
+  const fs::path file = m_root / "metrics/05_03_2026_02_07_09.txt";
+  int reader = -1;
+  struct Case
+  {
+    const char *name;
+    std::function<void()> plant;
+    const char *reason;
+  };
+  const Case cases[] = {
+    {"a link to a file outside",
+     [&] {
+       std::ofstream((outside / "kept.txt").string(), std::ios::binary) << "kept";
+       fs::create_symlink(outside / "kept.txt", file);
+     },
+     "it is a link"},
+    {"a link to nothing", [&] { fs::create_symlink(outside / "none.txt", file); }, "it is a link"},
+    // With a reader, so an open that waits for one does not wait.
+    {"a pipe",
+     [&] {
+       ASSERT_EQ(::mkfifo(file.string().c_str(), 0600), 0);
+       reader = ::open(file.string().c_str(), O_RDONLY | O_NONBLOCK);
+       ASSERT_GE(reader, 0);
+     },
+     "not a plain file"},
+  };
+  for (const Case &c : cases)
+  {
+    fs::remove(file);
+    c.plant();
+    auto metrics = Make();
+    metrics->m_kills[1] = 3;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool written = metrics->WriteFile();
+    std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written) << c.name;
+    std::size_t lines = 0;
+    for (char ch : log)
+      lines += ch == '\n';
+    EXPECT_EQ(lines, 1u) << c.name << "\n" << log;
+    EXPECT_NE(log.find("Could not open the statistics file"), std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+    // Its own write at the end goes where nothing was planted.
+    metrics->m_root = (m_root / "elsewhere").string();
+  }
+  char piped[256];
+  EXPECT_LE(::read(reader, piped, sizeof(piped)), 0) << "the statistics went into the pipe";
+  ::close(reader);
+  EXPECT_EQ(Read("outside/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(outside / "none.txt"));
+  fs::remove(file);
 }
 
 TEST_F(Metrics, TheEngineBroadcastReachesTheController)

@@ -7,8 +7,9 @@ filesystem = filesystem or {}
 -- The engine's own reports go through its log as "Lua error" lines, escaped
 -- as every line of the log is (an error text or a file name may hold any
 -- byte); kept here, so a script that replaces engine.LogError changes none.
+-- The engine publishes it before this file runs; there is no other way out.
 -- A script's own print writes to standard output as Lua's print does.
-local report = type(engine) == "table" and type(engine.LogError) == "function" and engine.LogError or print
+local report = engine.LogError
 
 -- Vectors: the engine builds every Vec2 and Vec3 it hands over through the
 -- constructors _R.__Vector2_MT.new and _R.__Vector3_MT.new, and reads any

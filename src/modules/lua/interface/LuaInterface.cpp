@@ -453,7 +453,9 @@ namespace Framework
       else if (fn->IsMethod())
       {
         const char *meta = fn->Signature()->GetContext()->GetMetatableName();
-        luaL_getmetatable(L, meta ? meta : "");
+        // Raw, as every read of the registry after the scripts have run.
+        lua_pushstring(L, meta ? meta : "");
+        lua_rawget(L, LUA_REGISTRYINDEX);
         if (!lua_istable(L, -1))
         {
           AssertPrint("lua_istable(L, -1)", kSource, __LINE__, "META TABLE DOES NOT EXIST!");

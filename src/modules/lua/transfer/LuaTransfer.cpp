@@ -276,7 +276,10 @@ namespace Framework
       new (block) LuaUserdata(record);
       const TypeInfo *type = record.m_variable.GetTypeInfo();
       const char *meta = type ? type->GetMetatableName() : nullptr;
-      luaL_getmetatable(L, meta ? meta : "");
+      // Raw: a script can give the registry a metatable, and this runs
+      // outside any protected call at start-up, where its raising aborts.
+      lua_pushstring(L, meta ? meta : "");
+      lua_rawget(L, LUA_REGISTRYINDEX);
       if (lua_type(L, -1) != LUA_TTABLE)
       {
         AssertPrint("lua_type(L, -1) != LUA_TTABLE", "modules\\lua\\interface\\LuaInterface", __LINE__,

@@ -6,35 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/debug/Assert.h"
-
 namespace Framework
 {
-  namespace
-  {
-    const char *const s_source = "modules/serializer/file/File";
-  }
-
   bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-  bool File::Open(const char *path, int mode)
-  {
-    Close();
-    const char *modes[] = {"rb", "wb", "ab"};
-    if (mode < 0 || mode > 2 || !path)
-    {
-      AssertPrint("mode < 3", s_source, __LINE__, "File pointer is null!");
-      return false;
-    }
-    m_writeFailed = false;
-    m_file = std::fopen(path, modes[mode]);
-    if (!m_file || (mode == ReadMode && !Validate()))
-    {
-      AssertPrint("m_file", s_source, __LINE__, "File pointer is null!");
-      return m_file != nullptr;
-    }
-    return true;
-  }
 
   bool File::Validate() const
   {
@@ -186,16 +160,5 @@ namespace Framework
     bool found = ReadToken(token);
     SetPosition(position);
     return found;
-  }
-
-  bool File::Exists(const char *path)
-  {
-    if (!path)
-      return false;
-    std::FILE *file = std::fopen(path, "rb");
-    if (!file)
-      return false;
-    std::fclose(file);
-    return true;
   }
 }

@@ -6,26 +6,20 @@
 namespace Framework
 {
   // The stream every level, space and archetype file is read and written
-  // through. Files are opened in binary mode so the stored "\r\n" line ends
-  // are written on every platform; readers treat '\r' as white space.
+  // through. Files are binary streams, so the stored "\r\n" line ends are
+  // written on every platform; readers treat '\r' as white space.
   class File
   {
   public:
-    enum Mode
-    {
-      ReadMode = 0,
-      WriteMode = 1,
-      AppendMode = 2,
-    };
-
     File() = default;
     ~File() { Close(); }
     File(const File &) = delete;
     File &operator=(const File &) = delete;
 
-    bool Open(const char *path, int mode);
-    bool Open(const std::string &path, int mode) { return Open(path.c_str(), mode); }
-    // Reads from a file already opened (and judged) elsewhere; the File closes it.
+    // A File opens nothing itself: it reads a file opened (and judged) by
+    // the one open every content file takes, or writes the new file made by
+    // the one function that makes the files the program writes. The File
+    // closes it.
     void Adopt(std::FILE *file)
     {
       Close();
@@ -64,9 +58,6 @@ namespace Framework
     bool PeekToken(std::string &token);
     int Get();
     int Peek();
-
-    static bool Exists(const char *path);
-    static bool Exists(const std::string &path) { return Exists(path.c_str()); }
 
     std::FILE *m_file = nullptr;
 
