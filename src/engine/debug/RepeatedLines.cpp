@@ -10,19 +10,7 @@ namespace Framework
     constexpr char kTextMark = '\0';
     constexpr char kShapeMark = '\1';
     constexpr char kSharedMark = '\2';
-  }
 
-  RepeatedLines::RepeatedLines() { g_RepeatedLines = this; }
-
-  RepeatedLines::~RepeatedLines()
-  {
-    SummarizeAll();
-    if (g_RepeatedLines == this)
-      g_RepeatedLines = nullptr;
-  }
-
-  namespace
-  {
     // The text with every run of digits made one '#': a message with a
     // counter or a name with a number in it has the same shape each time.
     std::string ShapeOf(std::string_view text)
@@ -39,6 +27,15 @@ namespace Framework
       }
       return shape;
     }
+  }
+
+  RepeatedLines::RepeatedLines() { g_RepeatedLines = this; }
+
+  RepeatedLines::~RepeatedLines()
+  {
+    SummarizeAll();
+    if (g_RepeatedLines == this)
+      g_RepeatedLines = nullptr;
   }
 
   bool RepeatedLines::Take(int level, const char *kind, std::string_view text)
