@@ -139,6 +139,10 @@ namespace DirectVantor
     // The same for a path the caller made from a judged name; an empty path
     // (a refused name) keeps a record that draws the fallback, opening nothing.
     bool LoadTextureFile(Handle &out, const std::string &path);
+    // The same, only when the file itself loads: one that cannot be loaded
+    // keeps no record and out is invalid, so names of no file cost nothing
+    // however many are asked for.
+    bool LoadTextureIfReadable(Handle &out, const std::string &path);
     Framework::Vec2 GetTextureSize(Handle texture) const;
     bool GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const;
     void ReloadTextures();

@@ -35,6 +35,24 @@ namespace DirectVantor
     return loaded;
   }
 
+  bool RenderContext::LoadTextureIfReadable(Handle &out, const std::string &path)
+  {
+    out = Handle::Invalid();
+    if (!m_device)
+    {
+      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", Framework::LogText(path).c_str());
+      return false;
+    }
+    auto texture = std::make_unique<Texture>(path);
+    if (path.empty() || !texture->LoadFile(*this, path))
+      return false;
+    texture->m_ownImage = true;
+    m_textures.push_back(std::move(texture));
+    out = Handle(OT_TEXTURE, m_textures.size() - 1);
+    m_allHandles.push_back(out);
+    return true;
+  }
+
   const Texture *RenderContext::FallbackImage()
   {
     if (m_fallbackImage || m_fallbackFailed)

@@ -2,6 +2,7 @@
 
 #include "components/audio/SoundEmitter.h"
 #include "components/physics/RigidBody.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "systems/audio/SoundInstance.h"
 
@@ -47,7 +48,9 @@ namespace Framework::Combat
     GameObject *object = space->CreateObject(archetype);
     if (!object)
     {
-      Trace(TRACE_WARNING, "Cannot create an object from the archetype \"%s\"", archetype ? archetype : "");
+      // Asked again at every shot, hit and event that spawns it.
+      if (TakeRepeatedLine(TRACE_WARNING, "Cannot create an object from the archetype", archetype ? archetype : ""))
+        Trace(TRACE_WARNING, "Cannot create an object from the archetype \"%s\"", archetype ? archetype : "");
       return nullptr;
     }
     if (Transform *transform = TransformOf(object))

@@ -131,6 +131,7 @@ namespace Framework
       ReloadEditor();
     if ((m_editing || m_inPIE) && Keyboard::IsPressed(VK_F5))
       SetPIE(!InPIE());
+    m_repeatedLines.EndFrame();
   }
 
   void Engine::ChangeLevel(const char *name, Factory::SpaceCallback callback)
@@ -347,7 +348,7 @@ namespace Framework
     // make meanwhile: however many each removal makes, the level changes,
     // the editor comes back and a quit ends after a bounded amount of work.
     m_frameEndBreeding.Summarize(TRACE_ERROR, "Frame ends whose removal made all the spaces it allows");
-    m_factory.m_nameRefusals.Summarize(TRACE_ERROR, "Object names that can be no archetype file's");
+    m_repeatedLines.SummarizeAll();
     BeginBoundedRemoval(when, true);
     RemoveInBoundedPasses(when);
     m_boundedRemoval = false;
@@ -423,6 +424,8 @@ namespace Framework
       system->Shutdown();
     LuaInterface::CloseState(m_luaState);
     m_luaState = nullptr;
+    // Closing the state runs the scripts' finalizers, whose errors count too.
+    m_repeatedLines.SummarizeAll();
   }
 
   void Engine::SystemMessage(Message *message)

@@ -10,6 +10,7 @@
 #include "engine/core/FrameRateLog.h"
 #include "engine/core/FramerateController.h"
 #include "engine/debug/RepeatReport.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
 #include "engine/window/Window32.h"
@@ -147,6 +148,9 @@ namespace Framework
     FramerateController m_framerate;
     Window32 *m_window;
     TraceLog m_traceLog;
+    // What scripts and the game can have written without end is counted here
+    // (after the log, which it writes to, and gone before it).
+    RepeatedLines m_repeatedLines;
     bool m_editing;
     bool m_editorLight;
     std::string m_levelName;

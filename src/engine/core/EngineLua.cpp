@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/debug/Assert.h"
 #include "engine/debug/LogQuote.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -94,7 +95,15 @@ namespace Framework
       }
     }
 
-    void Error(const char *text) { Trace(0, "LuaError: %s", text ? text : ""); }
+    void Error(const char *text)
+    {
+      // A script's own report, from a loop or every frame: counted as the
+      // engine's Lua errors are.
+      if (!text)
+        text = "";
+      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", text))
+        Trace(0, "LuaError: %s", text);
+    }
 
     void Quit()
     {

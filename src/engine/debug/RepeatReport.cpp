@@ -18,11 +18,11 @@ namespace Framework
     return false;
   }
 
-  void RepeatReport::Summarize(int level, const std::string &what)
+  void RepeatReport::Summarize(int level, const std::string &what, const char *tail)
   {
     if (m_heldBack == 0)
       return;
-    Trace(level, "%s: %d more of these were not logged", what.c_str(), m_heldBack);
+    Trace(level, "%s: %d more of these were not logged%s", what.c_str(), m_heldBack, tail ? tail : "");
     m_heldBack = 0;
   }
 }

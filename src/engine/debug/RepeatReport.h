@@ -20,9 +20,9 @@ namespace Framework
     // write its line in full.
     bool Take();
     // Writes "<what>: N more of these were not logged" when any were held
-    // back since the last summary. The first few are not shown again: what
-    // comes later is only counted.
-    void Summarize(int level, const std::string &what);
+    // back since the last summary, with `tail` after it. The first few are
+    // not shown again: what comes later is only counted.
+    void Summarize(int level, const std::string &what, const char *tail = "");
 
     int Seen() const { return m_seen; }
     int HeldBack() const { return m_heldBack; }

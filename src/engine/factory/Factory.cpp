@@ -575,15 +575,12 @@ namespace Framework
     // A missing archetype file gives no object, silently, as it always has;
     // a name that can be no file's is logged under the count of the file
     // that names it, or outside a file read (a script asking, in a loop or
-    // every frame) under the factory's own count.
+    // every frame) under the engine's.
     std::string refusal;
     const std::string path = ContentPath(ContentKind::Archetype, name, "No object is made", &refusal);
     if (path.empty())
     {
-      if (g_Serializer.Reading())
-        g_Serializer.Repeated(TRACE_ERROR, "archetype names that can be no file's", "%s", refusal.c_str());
-      else if (m_nameRefusals.Take())
-        Trace(TRACE_ERROR, "%s", refusal.c_str());
+      g_Serializer.Repeated(TRACE_ERROR, "archetype names that can be no file's", "%s", refusal.c_str());
       return nullptr;
     }
     return LoadObjectFromArchetypeFile(space, path, true);

@@ -113,10 +113,6 @@ namespace Framework
 
     // The local time used to name backups; tests replace it.
     std::function<std::tm()> m_clock;
-    // Object names refused outside a file read: the first few are logged,
-    // the rest counted until the engine sums them up (at a level change,
-    // when play in the editor stops, at quit).
-    RepeatReport m_nameRefusals;
 
     ComponentCreator *m_creators[s_componentTypes] = {};
     const TypeInfo *m_types[s_componentTypes] = {};

@@ -9,6 +9,7 @@
 
 #include "engine/debug/Assert.h"
 #include "engine/debug/LogQuote.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/meta/Handle.h"
 #include "modules/meta/TypeRegistry.h"
@@ -68,7 +69,7 @@ namespace Framework
   bool Serializer::TakeRepeated(int level, const char *kind)
   {
     if (m_reading.empty())
-      return true;
+      return TakeRepeatedLine(level, kind);
     Repeats &repeats = m_reading.back().m_repeats[kind];
     repeats.m_level = level;
     return repeats.m_report.Take();

@@ -58,7 +58,8 @@ namespace Framework
     // cannot be made, a second one of a type) is logged in full the first
     // few times of each kind in one file read, naming the file; when the
     // read ends one line gives the count of the rest. Outside a file read
-    // every line is written.
+    // (a script asking, in a loop or every frame) the engine's count of
+    // repeated lines holds them the same way.
     void Repeated(int level, const char *kind, const char *format, ...) __attribute__((format(printf, 4, 5)));
     // Counts one of the kind as Repeated does, for a caller that writes its
     // own line (an assert): true when it is to be written.

@@ -20,6 +20,7 @@
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
 #include "engine/debug/RepeatReport.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/serializer/Serializer.h"
@@ -38,6 +39,7 @@ namespace Framework
   {
     const char *const s_source = "systems/graphics/VantorGraphics";
     const char *const kFallbackFont = "Arial";
+    const char *const kFallbackTexture = "Default.png";
     constexpr unsigned VK_CONTROL = 0x11;
     constexpr unsigned VK_OEM_3 = 192;  // the key left of 1
 
@@ -157,6 +159,10 @@ namespace Framework
       boost::filesystem::path path = boost::filesystem::path(folder) / name;
       if (!boost::filesystem::is_regular_file(path, error))
         Trace(TRACE_ERROR, "VantorGraphics: %s is missing or not a file; %s", path.string().c_str(), consequence);
+      // The renderer draws these by name on every line and shape: a missing
+      // one is looked up, not asked of the disk, each time.
+      if (m_renderer && !m_textures.count(name))
+        m_textures[name] = FallbackTexture();
     }
     boost::filesystem::path fonts = boost::filesystem::path(folder) / "Fonts";
     if (!boost::filesystem::is_directory(fonts, error))
@@ -206,41 +212,59 @@ namespace Framework
     auto found = m_textures.find(name);
     if (found != m_textures.end())
       return found->second;
+    if (!m_renderer)
+      return DirectVantor::Handle::Invalid();
     // The name comes from a file, an atlas or a script: it is judged before
     // it becomes a path, and a refused one opens nothing, so its one line is
     // the same whatever lies outside content/. It draws the fallback, as a
-    // missing texture does.
+    // missing texture does. Neither keeps a record of its own: a script
+    // asking for a new name every frame would grow the program by one each
+    // time. It answers the fallback's id, and the line goes through the
+    // count of the file being read, or the engine's outside a read.
     std::string refusal;
     const std::string path =
       ContentPath(ContentKind::Texture, name, "Texture not loaded; the fallback is drawn", &refusal);
-    DirectVantor::Handle handle;
-    if (m_renderer)
+    if (path.empty())
     {
-      m_renderer->LoadTextureFile(handle, path);
-      if (path.empty())
-        g_Serializer.Repeated(TRACE_WARNING, "texture names that cannot be used", "%s", refusal.c_str());
-      else
-        ReportFallback(handle, nullptr);
+      g_Serializer.Repeated(TRACE_WARNING, "texture names that cannot be used", "%s", refusal.c_str());
+      return FallbackTexture();
     }
-    m_textures[name] = handle;
-    return handle;
+    DirectVantor::Handle handle;
+    if (m_renderer->LoadTextureIfReadable(handle, path))
+    {
+      m_textures[name] = handle;
+      return handle;
+    }
+    const DirectVantor::Handle fallback = FallbackTexture();
+    const DirectVantor::Texture *drawn = m_renderer->GetTexture(fallback);
+    ReportUnloaded(path, drawn && drawn->m_shaderResourceView, nullptr);
+    return fallback;
   }
 
-  void VantorGraphics::ReportFallback(DirectVantor::Handle handle, RepeatReport *report)
+  DirectVantor::Handle VantorGraphics::FallbackTexture()
   {
-    const DirectVantor::Texture *texture = m_renderer ? m_renderer->GetTexture(handle) : nullptr;
-    // A refused name has no path; its refusal was said when it was asked for.
-    if (!texture || texture->IsOwnImage() || texture->m_path.empty())
-      return;
-    // A file can name a missing texture on every object it holds: the line
-    // goes through the file's cap, or the caller's outside a file read.
-    const std::string fallback = m_renderer->GetContentPrefix() + "Default.png";
-    const char *drawn = texture->m_shaderResourceView ? " is drawn in its place" : " cannot be loaded either";
+    auto found = m_textures.find(kFallbackTexture);
+    if (found != m_textures.end())
+      return found->second;
+    // Without its file the fallback is one record of no file, drawing the
+    // renderer's own fallback or nothing; it is made once.
+    if (!m_fallbackTexture.IsValid() && m_renderer)
+      m_renderer->LoadTextureFile(m_fallbackTexture, std::string());
+    return m_fallbackTexture;
+  }
+
+  void VantorGraphics::ReportUnloaded(const std::string &path, bool fallbackDrawn, RepeatReport *report)
+  {
+    // A file can name a missing texture on every object it holds, a script
+    // on every frame: the line goes through the file's cap, or the caller's,
+    // or the engine's outside a file read.
+    const std::string fallback = m_renderer->GetContentPrefix() + kFallbackTexture;
+    const char *drawn = fallbackDrawn ? " is drawn in its place" : " cannot be loaded either";
     if (!report)
       g_Serializer.Repeated(TRACE_WARNING, "textures that cannot be loaded", "Texture %s cannot be loaded; %s%s",
-                            texture->m_path.c_str(), fallback.c_str(), drawn);
+                            path.c_str(), fallback.c_str(), drawn);
     else if (report->Take())
-      Trace(TRACE_WARNING, "Texture %s cannot be loaded; %s%s", texture->m_path.c_str(), fallback.c_str(), drawn);
+      Trace(TRACE_WARNING, "Texture %s cannot be loaded; %s%s", path.c_str(), fallback.c_str(), drawn);
   }
 
   void VantorGraphics::ReloadTextures()
@@ -250,7 +274,12 @@ namespace Framework
     m_renderer->ReloadTextures();
     RepeatReport missing;
     for (const auto &[name, handle] : m_textures)
-      ReportFallback(handle, &missing);
+    {
+      const DirectVantor::Texture *texture = m_renderer->GetTexture(handle);
+      // The fallback's own record has no path: it names no file to miss.
+      if (texture && !texture->IsOwnImage() && !texture->m_path.empty())
+        ReportUnloaded(texture->m_path, texture->m_shaderResourceView != nullptr, &missing);
+    }
     missing.Summarize(TRACE_WARNING, "Reloading the textures: textures that cannot be loaded");
   }
 
@@ -265,8 +294,22 @@ namespace Framework
     auto found = m_fonts.find(name);
     if (found != m_fonts.end())
       return found->second;
-    // Scripts ask every frame: each unknown name is reported once.
-    if (m_unknownFonts.insert(name).second)
+    // Scripts ask every frame: each unknown name is reported once, while
+    // the names are few; a script asking for a new one each time goes
+    // through the count of repeated lines and grows nothing.
+    constexpr std::size_t kUnknownFontsKept = 16;
+    bool report = false;
+    if (m_unknownFonts.count(name) == 0)
+    {
+      if (m_unknownFonts.size() < kUnknownFontsKept)
+      {
+        m_unknownFonts.insert(name);
+        report = true;
+      }
+      else
+        report = TakeRepeatedLine(TRACE_ERROR, "fonts asked for that are not loaded");
+    }
+    if (report)
       Trace(TRACE_ERROR, "VantorGraphics: font %s is not loaded; %s is used", name.c_str(), kFallbackFont);
     auto fallback = m_fonts.find(kFallbackFont);
     return fallback != m_fonts.end() ? fallback->second : 0;

@@ -62,10 +62,13 @@ namespace Framework
     void DrawString(const std::string &text, int font, float sizeX, float sizeY);
     Vec2 MeasureString(const std::string &text, int font, float size);
 
-    // Each name is loaded once; a name whose file cannot be loaded draws the
-    // renderer's one fallback image and is reported through the cap of the
-    // file being read.
+    // Each name is loaded once. A name refused, or whose file cannot be
+    // loaded, is reported through the count of the file being read (or the
+    // engine's) and answers the fallback texture, keeping nothing of its own.
     DirectVantor::Handle LoadTexture(const std::string &name);
+    // "Default.png"'s texture; when that file did not load, one record of
+    // no file that draws the renderer's fallback (or nothing).
+    DirectVantor::Handle FallbackTexture();
     // Reads every texture's file again (Ctrl and the key left of 1).
     void ReloadTextures();
     unsigned GetTextureID(const std::string &name);
@@ -103,9 +106,11 @@ namespace Framework
     int m_windowHeight = 0;
 
   private:
-    // Logs that a texture draws the fallback, through `report` or, when
-    // null, the cap of the file being read.
-    void ReportFallback(DirectVantor::Handle handle, RepeatReport *report);
+    // Logs that the texture file at the path draws the fallback, through
+    // `report` or, when null, the count of the file being read.
+    void ReportUnloaded(const std::string &path, bool fallbackDrawn, RepeatReport *report);
+
+    DirectVantor::Handle m_fallbackTexture;
 
     DirectVantor::RenderContext *m_renderer;
   };

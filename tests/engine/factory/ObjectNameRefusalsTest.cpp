@@ -96,8 +96,7 @@ namespace Framework
       m_engine->Shutdown();
       m_shutDown = true;
     });
-    const std::string counted = route.files > 0 ? "archetype names that can be no file's: "
-                                                : "Object names that can be no archetype file's: ";
+    const std::string counted = "archetype names that can be no file's: ";
     EXPECT_GE(Count(log + end, counted), 1u) << (log + end).substr(0, 3000);
     EXPECT_LT(Count(end, "\n"), 10u) << end.substr(0, 3000);
   }

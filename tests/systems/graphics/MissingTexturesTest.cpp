@@ -1,7 +1,7 @@
 // A file may name a missing texture on every object it holds. Each name
-// draws the fallback, but all of them share one image, and the file's read
-// reports them a few times and then counts them, as it does any other fault
-// repeated block after block.
+// draws the fallback, by the fallback's own id, keeping nothing of its own,
+// and the file's read reports them a few times and then counts them, as it
+// does any other fault repeated block after block.
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/debug/RepeatReport.h"
+#include "components/graphics/Sprite.h"
 #include "engine/factory/Factory.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
 #include "types/space/GameSpace.h"
@@ -42,7 +43,7 @@ namespace Framework::Testing
       }
     };
 
-    TEST_F(MissingTextures, ShareOneFallbackAndAreReportedThroughTheFilesCap)
+    TEST_F(MissingTextures, AnswerTheFallbackAndAreReportedThroughTheFilesCap)
     {
       const int objects = 2000;
       std::string text = "Missing\r\n";
@@ -63,14 +64,18 @@ namespace Framework::Testing
       const std::string err = testing::internal::GetCapturedStderr();
       ASSERT_NE(space, nullptr) << out.substr(0, 2000);
       ASSERT_EQ(space->GetObjectPool().Count(), static_cast<std::size_t>(objects));
-      ASSERT_EQ(m_graphics->m_textures.size(), texturesBefore + objects) << "each name is known by itself";
-      EXPECT_LE(Images(), imagesBefore + 1) << "every missing name draws the one fallback";
-      const DirectVantor::Texture *first =
-          m_graphics->GetRenderer()->GetTexture(m_graphics->m_textures.at("missing_0.png"));
-      ASSERT_NE(first, nullptr);
-      EXPECT_FALSE(first->IsOwnImage());
-      EXPECT_NE(first->m_shaderResourceView, nullptr) << "the fallback is drawn";
-      EXPECT_EQ(first->m_width, 64u);
+      // A name of no file keeps no record of its own: it answers the
+      // fallback's id, drawn at the fallback's size.
+      EXPECT_EQ(m_graphics->m_textures.size(), texturesBefore) << "a name of no file grows the texture table";
+      EXPECT_LE(Images(), imagesBefore) << "every missing name draws the one fallback";
+      for (std::size_t i = 0; i < space->GetObjectPool().Count(); ++i)
+      {
+        GameObject *object = space->GetObjectPool().GetAs<GameObject>(i);
+        const Sprite *sprite = object ? object->GetComponent<Sprite>(EComponent::Sprite) : nullptr;
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->m_texture, m_graphics->FallbackTexture());
+        EXPECT_EQ(sprite->m_textureSize.x, 64.0f);
+      }
 
       const int shown = RepeatReport::s_defaultShown;
       EXPECT_EQ(Count(out, "cannot be loaded;"), static_cast<std::size_t>(shown)) << out.substr(0, 3000);
@@ -80,14 +85,13 @@ namespace Framework::Testing
           << out.substr(0, 3000);
       EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 20u) << out.substr(0, 3000);
 
-      // A reload reads every file again; the missing ones still share one
-      // image and are counted, not listed.
+      // A reload reads every file again; the missing names, which keep
+      // nothing, are not read again.
       testing::internal::CaptureStdout();
       m_graphics->ReloadTextures();
       const std::string reloaded = testing::internal::GetCapturedStdout();
-      EXPECT_LE(Images(), imagesBefore + 1);
-      EXPECT_EQ(Count(reloaded, "cannot be loaded;"), static_cast<std::size_t>(shown)) << reloaded.substr(0, 3000);
-      EXPECT_EQ(Count(reloaded, "more of these were not logged"), 1u) << reloaded.substr(0, 3000);
+      EXPECT_LE(Images(), imagesBefore);
+      EXPECT_EQ(Count(reloaded, "missing_"), 0u) << reloaded.substr(0, 3000);
 
       boost::system::error_code ignored;
       boost::filesystem::remove(path, ignored);

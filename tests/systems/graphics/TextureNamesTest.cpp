@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/debug/LogQuote.h"
+#include "engine/debug/RepeatReport.h"
 #include "engine/factory/Factory.h"
 #include "support/PipeContentFile.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
@@ -66,13 +67,7 @@ namespace Framework::Testing
 
       // The width the texture of that name draws at: 1 for its own picture,
       // 64 for the fallback.
-      float Width(const std::string &name) const
-      {
-        auto found = m_graphics->m_textures.find(name);
-        if (found == m_graphics->m_textures.end())
-          return -1.0f;
-        return m_graphics->GetTextureSize(found->second).x;
-      }
+      float Width(const std::string &name) const { return m_graphics->GetTextureSize(m_graphics->LoadTexture(name)).x; }
 
       // The log line of a refused name, with the name taken out, so lines of
       // two names compare.
@@ -141,6 +136,38 @@ namespace Framework::Testing
         EXPECT_EQ(Count(reloaded, name), 0u) << name << "\n" << reloaded;
       }
       EXPECT_EQ(Width("sub/Inner.png"), 1.0f) << reloaded;
+    }
+
+    // A space file naming a refused texture on every object it holds writes
+    // a few lines and the count of the rest, as any fault a file repeats,
+    // and keeps nothing per name.
+    TEST_F(TextureNames, AFileOfManyRefusedNamesIsHeldByItsCount)
+    {
+      const int objects = 2000;
+      std::string text = "Refused\r\n";
+      for (int i = 0; i < objects; ++i)
+        text += "GameObject\r\n{\r\n  name std::string \"Object" + std::to_string(i) +
+                "\"\r\n  archetype std::string \"\"\r\n  Sprite\r\n  {\r\n    m_spriteName std::string "
+                "\"../outside/x" +
+                std::to_string(i) + ".png\"\r\n  }\r\n}\r\n";
+      std::ofstream(m_root / "Refused.space", std::ios::binary) << text;
+      const std::size_t names = m_graphics->m_textures.size();
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      GameSpace *space = m_engine->m_factory.LoadSpaceFile((m_root / "Refused.space").string());
+      const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      ASSERT_NE(space, nullptr) << log.substr(0, 3000);
+      EXPECT_EQ(space->GetObjectPool().Count(), static_cast<std::size_t>(objects));
+
+      const int shown = RepeatReport::s_defaultShown;
+      EXPECT_EQ(Count(log, "\"../outside/x"), static_cast<std::size_t>(shown)) << log.substr(0, 3000);
+      EXPECT_EQ(Count(log, "texture names that cannot be used: " + std::to_string(objects - shown) +
+                               " more of these were not logged"),
+                1u)
+          << log.substr(0, 3000);
+      EXPECT_LT(Count(log, "\n"), 20u) << log.substr(0, 3000);
+      EXPECT_EQ(m_graphics->m_textures.size(), names);
+      EXPECT_EQ(Width("../outside/x7.png"), 64.0f);
     }
 
     // A pipe named as a texture is refused at once and draws the fallback;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/RepeatReport.h"
 #include "modules/meta/TypeInfo.h"
 #include "modules/meta/TypeRegistry.h"
 #include "platform/pad/Pad.h"
@@ -232,16 +233,28 @@ TEST_F(InputScripts, AMethodCalledWithADotIsRefusedWithAHint)
   // Pad 2 has no device: a real Connected() would clear this.
   m_input->m_pads[2].m_state.m_gamepad.m_buttons = 0x2000;
   int rumbles = pad.m_rumbleCalls;
-  for (const char *call : {"pad.ButtonDown(0)", "pad.ButtonPressed(0)", "pad.LeftStick()", "pad.RightStick()",
-                           "pad.LeftTrigger()", "pad.RightTrigger()", "pad.InDeadzone(true)", "other.Connected()"})
+  // Each is refused with the hint; a script makes the same mistake in a
+  // loop as easily, so past the first few hints the rest are counted.
+  const char *const calls[] = {"pad.ButtonDown(0)", "pad.ButtonPressed(0)", "pad.LeftStick()",
+                               "pad.RightStick()",  "pad.LeftTrigger()",    "pad.RightTrigger()",
+                               "pad.InDeadzone(true)", "other.Connected()", "pad.Rumble(1, 1)"};
+  std::string log;
+  for (const char *call : calls)
   {
     std::string result;
-    std::string log = Captured([&] { result = Eval(call); });
+    log += Captured([&] { result = Eval(call); });
     EXPECT_EQ(result, "nil") << call;
-    EXPECT_NE(log.find("Couldn't find self, try using :Func() and not .Func()"), std::string::npos) << call << log;
   }
-  std::string log = Captured([this] { Eval("pad.Rumble(1, 1)"); });
-  EXPECT_NE(log.find("Couldn't find self"), std::string::npos) << log;
+  const std::string hint = "Couldn't find self, try using :Func() and not .Func()";
+  std::size_t hints = 0;
+  for (std::size_t at = log.find(hint); at != std::string::npos; at = log.find(hint, at + 1))
+    ++hints;
+  EXPECT_EQ(hints, static_cast<std::size_t>(RepeatReport::s_defaultShown)) << log;
+  const std::string counted = Captured([this] { m_engine->m_repeatedLines.SummarizeAll(); });
+  EXPECT_NE(counted.find("Bound calls without a self: " + std::to_string(std::size(calls) - hints) +
+                         " more of these were not logged"),
+            std::string::npos)
+    << counted;
   EXPECT_EQ(pad.m_rumbleCalls, rumbles);
   EXPECT_EQ(m_input->m_pads[2].m_state.m_gamepad.m_buttons, 0x2000);
 }

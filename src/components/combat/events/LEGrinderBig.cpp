@@ -5,6 +5,7 @@
 #include "components/combat/hazards/GiantKillBox.h"
 #include "components/physics/RigidBody.h"
 #include "engine/math/Random.h"
+#include "engine/debug/RepeatedLines.h"
 
 namespace Framework
 {
@@ -16,7 +17,8 @@ namespace Framework
       GameObject *box = space->CreateObject("KillBoxBig");
       if (!box)
       {
-        Trace(TRACE_WARNING, "Cannot create an object from the archetype \"KillBoxBig\"");
+        if (TakeRepeatedLine(TRACE_WARNING, "Cannot create an object from the archetype", "KillBoxBig"))
+          Trace(TRACE_WARNING, "Cannot create an object from the archetype \"KillBoxBig\"");
         return;
       }
       if (auto *killBox = box->GetComponent<GiantKillBox>(EComponent::GiantKillBox))

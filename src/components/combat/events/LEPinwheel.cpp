@@ -3,6 +3,7 @@
 #include "components/combat/CombatAccess.h"
 #include "components/combat/hazards/Pinwheel.h"
 #include "engine/math/Random.h"
+#include "engine/debug/RepeatedLines.h"
 
 namespace Framework
 {
@@ -15,7 +16,8 @@ namespace Framework
     GameObject *pinwheel = space->CreateObject("Pinwheel");
     if (!pinwheel)
     {
-      Trace(TRACE_WARNING, "Cannot create an object from the archetype \"Pinwheel\"");
+      if (TakeRepeatedLine(TRACE_WARNING, "Cannot create an object from the archetype", "Pinwheel"))
+        Trace(TRACE_WARNING, "Cannot create an object from the archetype \"Pinwheel\"");
       return;
     }
     // The screen's edge in world units. The 1920-unit picture is scaled into

@@ -2,6 +2,7 @@
 
 #include "components/combat/CombatAccess.h"
 #include "modules/functionbinding/Function.h"
+#include "engine/debug/RepeatedLines.h"
 
 namespace Framework
 {
@@ -29,7 +30,9 @@ namespace Framework
     GameObject *made = space->CreateObject(effect.c_str());
     if (!made)
     {
-      Trace(TRACE_WARNING, "Cannot create the impact effect \"%s\"", effect.c_str());
+      // Every bullet that hits asks again.
+      if (TakeRepeatedLine(TRACE_WARNING, "Cannot create the impact effect", effect))
+        Trace(TRACE_WARNING, "Cannot create the impact effect \"%s\"", effect.c_str());
       return;
     }
     Handle madeHandle = made->m_self;

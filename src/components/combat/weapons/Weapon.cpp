@@ -10,6 +10,7 @@
 #include "engine/math/Matrix.h"
 #include "components/physics/RigidBody.h"
 #include "components/transform/Transform.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
@@ -25,7 +26,9 @@ namespace Framework
     GameObject *projectile = space->CreateObject(archetype);
     if (!projectile)
     {
-      Trace(TRACE_WARNING, "Weapon: no projectile archetype \"%s\"; the shot is lost", archetype);
+      // A weapon fires every few frames for as long as its trigger is held.
+      if (TakeRepeatedLine(TRACE_WARNING, "Weapon: no projectile archetype", archetype))
+        Trace(TRACE_WARNING, "Weapon: no projectile archetype \"%s\"; the shot is lost", archetype);
       return nullptr;
     }
     Handle shot = projectile->m_self;

@@ -4,6 +4,7 @@
 #include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -368,7 +369,7 @@ namespace Framework
       bool dotted = !table.empty() && table != field;
       if (!lua_checkstack(L, 4))
       {
-        Trace(0, "Lua error: %s", "stack overflow");
+        ReportScriptErrorText("stack overflow");
         return;
       }
       NamedCall call{dotted ? table.c_str() : nullptr, field.c_str(), whole.c_str(), args, argCount};
@@ -479,34 +480,41 @@ namespace Framework
 
     namespace BoundCall
     {
+      // A script makes these in a loop or on every frame as easily as once:
+      // each goes through the count of repeated lines.
       void ReportArgumentCount()
       {
-        AssertPrint("given <= count && given >= fewest", kSource, __LINE__, "Argument count wrong!");
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls with the argument count wrong"))
+          AssertPrint("given <= count && given >= fewest", kSource, __LINE__, "Argument count wrong!");
       }
 
       void ReportTooManyArguments()
       {
-        AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls of too many arguments"))
+          AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
       }
 
       void ReportTooLarge(const TypeInfo *type)
       {
-        AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
-                    type->Name());
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls of a value too large", type->Name()))
+          AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
+                      type->Name());
       }
 
       void ReportInvalidSelf(const TypeInfo *context)
       {
-        AssertPrint("!fn->Context().IsValid()", kSource, __LINE__, "Invalid binding: meta does not match for type %s",
-                    context->Name());
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls on an invalid self", context->Name()))
+          AssertPrint("!fn->Context().IsValid()", kSource, __LINE__,
+                      "Invalid binding: meta does not match for type %s", context->Name());
       }
 
       void ReadUserdataSlow(const LuaUserdata *record, Variable &out)
       {
         if (!record)
         {
-          AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
-                      "Couldn't find self, try using :Func() and not .Func()");
+          if (TakeRepeatedLine(TRACE_ERROR, "Bound calls without a self"))
+            AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
+                        "Couldn't find self, try using :Func() and not .Func()");
           out = Variable(out.GetTypeInfo(), nullptr);
           return;
         }
@@ -522,8 +530,9 @@ namespace Framework
                         (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
         if (!related)
         {
-          AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
-                      stored ? stored->Name() : "?", expected->Name());
+          if (TakeRepeatedLine(TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
+            AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                        stored ? stored->Name() : "?", expected->Name());
           out = Variable(expected, nullptr);
           return;
         }

@@ -1,5 +1,6 @@
 #include "modules/lua/interface/ScriptGate.h"
 
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "platform/signal/Termination.h"
 
@@ -65,17 +66,23 @@ namespace Framework
       return lua_pcallk(L, argCount, resultCount, handler, 0, nullptr);
     }
 
-    void ReportScriptError(lua_State *L, int index)
+    void ReportScriptError(lua_State *L, int index) { ReportScriptErrorText(ErrorText(L, index)); }
+
+    void ReportScriptErrorText(const char *text)
     {
-      if (!ScriptsStopping())
-        Trace(TRACE_ERROR, "Lua error: %s", ErrorText(L, index));
+      // A hook that raises on every frame raises the same error from the
+      // same place each time: its message, which names the place, is
+      // written a few times and then counted, while a different one is
+      // written at once.
+      if (!text)
+        text = "";
+      if (!ScriptsStopping() && TakeRepeatedLine(TRACE_ERROR, "Lua error", text))
+        Trace(TRACE_ERROR, "Lua error: %s", text);
     }
 
     int LogScriptError(lua_State *L)
     {
-      const char *text = luaL_tolstring(L, 1, nullptr);
-      if (!ScriptsStopping())
-        Trace(TRACE_ERROR, "Lua error: %s", text);
+      ReportScriptErrorText(luaL_tolstring(L, 1, nullptr));
       return 0;
     }
   }

@@ -38,6 +38,10 @@ namespace Framework
     // is ending every script is ended by an error, which says nothing about
     // the scripts: those are not logged.
     void ReportScriptError(lua_State *L, int index);
+    // The same for an error's text. Every "Lua error" line is written here,
+    // through the count of repeated lines: the same message is written a
+    // few times, then counted.
+    void ReportScriptErrorText(const char *text);
     // engine.LogError(text), the engine's own scripts' way to report (a
     // failing hook handler, a script file that cannot be loaded or run): the
     // text, made a string as tostring makes it, is logged as a Lua error.

@@ -2,6 +2,8 @@
 #include "modules/lua/interface/ScriptGate.h"
 
 #include "engine/debug/Assert.h"
+#include "engine/debug/RepeatedLines.h"
+#include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
@@ -84,7 +86,7 @@ namespace Framework
       int VectorError(lua_State *L)
       {
         const char *text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1));
-        Trace(0, "Lua error: %s", text);
+        LuaInterface::ReportScriptErrorText(text);
         lua_pop(L, 1);
         return 0;
       }
@@ -186,7 +188,10 @@ namespace Framework
     {
       int isNumber = 0;
       lua_Number value = lua_tonumberx(L, index, &isNumber);
-      QUORVIK_ASSERT(isNumber, kSource, "Type mismatch!");
+      // A script passes a wrong value as often as it calls: the report goes
+      // through the count of repeated lines.
+      if (!isNumber && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no number"))
+        AssertPrint("isNumber", kSource, __LINE__, "Type mismatch!");
       *static_cast<float *>(var->GetData()) = isNumber ? static_cast<float>(value) : 0.0f;
     }
 
@@ -209,7 +214,8 @@ namespace Framework
 
     void CStringFromLua(lua_State *L, int index, Variable *var)
     {
-      QUORVIK_ASSERT(lua_isstring(L, index), kSource, "Type mismatch! Wrong argument type lua->C++ ?");
+      if (!lua_isstring(L, index) && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no text"))
+        AssertPrint("lua_isstring(L, index)", kSource, __LINE__, "Type mismatch! Wrong argument type lua->C++ ?");
       const char *text = lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER ? lua_tostring(L, index) : "";
       // A text Variable carries the characters themselves: re-point it.
       var->SetData(const_cast<char *>(text ? text : ""));
@@ -223,7 +229,8 @@ namespace Framework
 
     void StringFromLua(lua_State *L, int index, Variable *var)
     {
-      QUORVIK_ASSERT(lua_isstring(L, index), kSource, "Type mismatch! Wrong argument type lua->C++ ?");
+      if (!lua_isstring(L, index) && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no text"))
+        AssertPrint("lua_isstring(L, index)", kSource, __LINE__, "Type mismatch! Wrong argument type lua->C++ ?");
       std::string &text = *static_cast<std::string *>(var->GetData());
       size_t length = 0;
       const char *chars = nullptr;
@@ -361,8 +368,9 @@ namespace Framework
       void *resolved = record ? Resolve(*record) : nullptr;
       if (resolved && !Compatible(expected, record->m_variable.GetTypeInfo(), static_cast<Generic *>(resolved)))
       {
-        AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
-                    record->m_variable.GetTypeInfo()->Name(), expected->Name());
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
+          AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
+                      record->m_variable.GetTypeInfo()->Name(), expected->Name());
         resolved = nullptr;
       }
       *var = Variable(expected ? expected : (record ? record->m_variable.GetTypeInfo() : nullptr), resolved);
@@ -388,8 +396,9 @@ namespace Framework
       const LuaUserdata *record = ToUserdata(L, index);
       if (!record)
       {
-        AssertPrint("!lua_isuserdata(L, index)", "modules\\lua\\interface\\LuaInterface", __LINE__,
-                    "Couldn't find self, try using :Func() and not .Func()");
+        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls without a self"))
+          AssertPrint("!lua_isuserdata(L, index)", "modules\\lua\\interface\\LuaInterface", __LINE__,
+                      "Couldn't find self, try using :Func() and not .Func()");
         *var = Variable(var->GetTypeInfo(), nullptr);
         return;
       }

@@ -1,0 +1,101 @@
+// A designer's one mistake in a hook raises on every frame. Whichever way the
+// engine calls the script, the same error is written a few times and then
+// counted, the count is written while it goes on and at the end, and a
+// different error is written at once: the log is not buried.
+#include "modules/lua/LuaEngineFixture.h"
+
+#include "engine/debug/RepeatReport.h"
+#include "engine/debug/RepeatedLines.h"
+
+#include <ostream>
+#include <string>
+
+namespace Framework
+{
+  namespace
+  {
+    std::size_t Count(const std::string &text, const std::string &needle)
+    {
+      std::size_t count = 0;
+      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+      return count;
+    }
+
+    struct FailingHook
+    {
+      const char *name;
+      // Raises "broken every frame" on each call, and "broken once" on the
+      // 400th instead.
+      const char *script;
+      // Mends it.
+      const char *mend;
+    };
+
+    void PrintTo(const FailingHook &c, std::ostream *out) { *out << c.name; }
+
+    const FailingHook s_hooks[] = {
+      {"AHookHandler",
+       "local calls = 0\n"
+       "hook.Add('LogicUpdate', 'broken', function()\n"
+       "  calls = calls + 1\n"
+       "  if calls == 400 then error('broken once') end\n"
+       "  error('broken every frame')\n"
+       "end)\n",
+       "hook.Remove('LogicUpdate', 'broken')"},
+      {"GuiUpdate",
+       "local calls = 0\n"
+       "function gui.Update()\n"
+       "  calls = calls + 1\n"
+       "  if calls == 400 then error('broken once') end\n"
+       "  error('broken every frame')\n"
+       "end\n",
+       "function gui.Update() end"},
+    };
+
+    class RepeatedScriptErrors : public LuaEngineTest, public testing::WithParamInterface<FailingHook>
+    {
+    protected:
+      std::string Frames(int count)
+      {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < count; ++i)
+          Frame();
+        std::string out = testing::internal::GetCapturedStdout();
+        return out + testing::internal::GetCapturedStderr();
+      }
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Routes, RepeatedScriptErrors, testing::ValuesIn(s_hooks),
+                             [](const testing::TestParamInfo<FailingHook> &info) { return info.param.name; });
+
+    TEST_P(RepeatedScriptErrors, AHookFailingEveryFrameIsCountedNotWrittenEachTime)
+    {
+      ASSERT_EQ(Run(GetParam().script), "");
+      const std::string before = Frames(399);
+      const std::string once = Frames(1);
+      const std::string after = Frames(210);
+      const std::string run = before + once + after;
+
+      const int shown = RepeatReport::s_defaultShown;
+      EXPECT_EQ(Count(run, "broken every frame\n"), static_cast<std::size_t>(shown)) << run.substr(0, 4000);
+      // The different error is written in the frame it is raised.
+      EXPECT_EQ(Count(once, "broken once\n"), 1u) << once;
+      EXPECT_NE(once.find("Lua error: "), std::string::npos) << once;
+      // While it goes on, the count is written every few seconds of frames.
+      EXPECT_EQ(Count(run, "broken every frame: "), static_cast<std::size_t>(610 / RepeatedLines::s_summaryFrames))
+          << run.substr(0, 4000);
+      EXPECT_EQ(Count(run, "more of these were not logged so far, and they go on"), 610 / RepeatedLines::s_summaryFrames)
+          << run.substr(0, 4000);
+      EXPECT_LT(Count(run, "\n"), 20u) << run.substr(0, 4000);
+
+      // Once it stops, the rest of the count.
+      ASSERT_EQ(Run(GetParam().mend), "");
+      const std::string end = Frames(static_cast<int>(RepeatedLines::s_quietFrames));
+      EXPECT_EQ(Count(end, "broken every frame: "), 1u) << end;
+      EXPECT_NE(end.find(" more of these were not logged\n"), std::string::npos) << end;
+      EXPECT_EQ(Count(end, "\n"), 1u) << end;
+    }
+  }
+}

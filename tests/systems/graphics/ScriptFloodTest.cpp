@@ -1,0 +1,118 @@
+// A script can ask for a report in a loop as easily as once: refused and
+// missing texture names, its own error reports, bound calls made wrongly.
+// Each route goes through the one count of repeated lines, so 20,000 of any
+// of them write a few lines and a count; a different error is still written
+// at once; and a name of no texture grows no table.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "engine/debug/RepeatReport.h"
+#include "modules/lua/interface/LuaInterface.h"
+#include "renderer/Texture.h"
+#include "systems/graphics/GraphicsEngineFixture.h"
+
+namespace Framework::Testing
+{
+  namespace
+  {
+    std::size_t Count(const std::string &text, const std::string &needle)
+    {
+      std::size_t count = 0;
+      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+      return count;
+    }
+
+    struct Flood
+    {
+      const char *name;
+      // Runs 20,000 of the route.
+      const char *script;
+      // A part of the line each of them writes.
+      const char *line;
+    };
+
+    void PrintTo(const Flood &c, std::ostream *out) { *out << c.name; }
+
+    const Flood s_floods[] = {
+      {"RefusedTextureNames", "for i = 1, 20000 do surface.GetTextureID('../outside/x' .. i) end",
+       "\"../outside/x"},
+      {"MissingTextureNames", "for i = 1, 20000 do surface.GetTextureID('missing_' .. i .. '.png') end",
+       "cannot be loaded;"},
+      {"LogError", "for i = 1, 20000 do engine.LogError('report ' .. i) end", "Lua error: report"},
+      {"EngineError", "for i = 1, 20000 do engine.Error('report ' .. i) end", "LuaError: report"},
+      {"ArgumentCount", "for i = 1, 20000 do engine.DateTime(i) end", "Argument count wrong!"},
+      // Two lines a call: the count, and the number left out.
+      {"ArgumentLeftOut", "for i = 1, 20000 do surface.SetRotation() end", "Type mismatch!"},
+      // Two lines a call: the count, and the hint for the self left out.
+      {"MethodCalledWithADot", "local s = engine.CreateSpace('Dotted') for i = 1, 20000 do s.SetPaused(true) end",
+       "Couldn't find self"},
+      {"UnknownFonts", "for i = 1, 20000 do surface.GetFontID('font' .. i) end", "is not loaded; Arial is used"},
+    };
+
+    class ScriptFlood : public GraphicsEngineTest, public testing::WithParamInterface<Flood>
+    {
+    protected:
+      std::size_t RendererTextures() const
+      {
+        std::size_t count = 0;
+        while (m_graphics->GetRenderer()->GetTexture(DirectVantor::Handle(DirectVantor::OT_TEXTURE, count)))
+          ++count;
+        return count;
+      }
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Routes, ScriptFlood, testing::ValuesIn(s_floods),
+                             [](const testing::TestParamInfo<Flood> &info) { return info.param.name; });
+
+    TEST_P(ScriptFlood, WritesAFewLinesAndACount)
+    {
+      const Flood &flood = GetParam();
+      ASSERT_EQ(luaL_dostring(L, "function ADifferentError() error('a different error') end"), LUA_OK);
+      const std::size_t names = m_graphics->m_textures.size();
+      const std::size_t records = RendererTextures();
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      Run(flood.script);
+      LuaInterface::CallFunction(L, "ADifferentError");
+      const std::string out = testing::internal::GetCapturedStdout();
+      const std::string log = out + testing::internal::GetCapturedStderr();
+
+      EXPECT_GE(Count(log, flood.line), 1u) << log.substr(0, 4000);
+      EXPECT_LE(Count(log, flood.line), 2u * RepeatReport::s_defaultShown + 16u) << log.substr(0, 4000);
+      EXPECT_LT(Count(log, "\n"), 60u) << log.substr(0, 4000);
+      EXPECT_EQ(Count(out, "a different error\n"), 1u) << out.substr(0, 4000);
+      // A name that names no texture answers the fallback's and keeps nothing.
+      EXPECT_EQ(m_graphics->m_textures.size(), names);
+      EXPECT_EQ(RendererTextures(), records);
+
+      // The rest are counted, at the end.
+      testing::internal::CaptureStdout();
+      m_engine->m_repeatedLines.SummarizeAll();
+      const std::string end = testing::internal::GetCapturedStdout();
+      EXPECT_NE(end.find("more of these were not logged\n"), std::string::npos) << end;
+      EXPECT_LT(Count(end, "\n"), 20u) << end;
+    }
+
+    // Every name that names no texture draws the fallback, by the fallback's
+    // own id.
+    class FallbackTextureIds : public GraphicsEngineTest
+    {
+    };
+
+    TEST_F(FallbackTextureIds, AreWhatNamesOfNoTextureAnswer)
+    {
+      const unsigned fallback = m_graphics->GetTextureID("Default.png");
+      ASSERT_EQ(m_graphics->GetTextureSize(m_graphics->m_textures.at("Default.png")).x, 64.0f);
+      testing::internal::CaptureStdout();
+      const unsigned missing = m_graphics->GetTextureID("no_such_texture.png");
+      const unsigned refused = m_graphics->GetTextureID("../outside/x.png");
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(missing, fallback);
+      EXPECT_EQ(refused, fallback);
+      EXPECT_EQ(m_graphics->m_textures.count("no_such_texture.png"), 0u);
+    }
+  }
+}
