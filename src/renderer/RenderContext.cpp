@@ -187,6 +187,9 @@ namespace DirectVantor
     }
 
     m_initialized = true;
+    // A lock set before the device existed shapes the first picture too.
+    if (m_letterboxLock)
+      Resize(m_viewport.width, m_viewport.height);
     if (!ok)
       Trace(TRACE_ERROR, "Renderer: initialized with failures; see the lines above");
     return ok;
@@ -275,6 +278,15 @@ namespace DirectVantor
     m_fullscreen = fullscreen;
     if (m_swapChain)
       m_swapChain->SetFullscreenState(fullscreen);
+  }
+
+  void RenderContext::SetLetterboxLock(bool locked)
+  {
+    if (locked == m_letterboxLock)
+      return;
+    m_letterboxLock = locked;
+    if (m_initialized && m_swapChain)
+      Resize(static_cast<int>(m_swapChain->GetDesc().width), static_cast<int>(m_swapChain->GetDesc().height));
   }
 
   void RenderContext::Resize(int width, int height)

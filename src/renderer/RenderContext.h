@@ -70,7 +70,10 @@ namespace DirectVantor
     void Resize(int width, int height);
     const Viewport &GetViewport() const { return m_viewport; }
     Framework::Vec2 GetLetterboxScale() const { return Framework::Vec2(m_letterboxScaleX, m_letterboxScaleY); }
-    void SetLetterboxLock(bool locked) { m_letterboxLock = locked; }
+    // Takes effect at once, on the window's present size: a window shown at
+    // the size it asked for hears no resize, and its first picture must
+    // already have the shape the lock gives it.
+    void SetLetterboxLock(bool locked);
     bool GetLetterboxLock() const { return m_letterboxLock; }
     Platform::GpuDevice *GetDevice() const { return m_device.get(); }
     Platform::GpuDeviceContext *GetImmediateContext() const { return m_context.get(); }

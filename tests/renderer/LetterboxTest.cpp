@@ -104,3 +104,24 @@ namespace RendererTest
     EXPECT_FLOAT_EQ(Renderer().GetWindowScreenCamera()->GetScreenSize().y, 900.0f);
   }
 }
+
+namespace RendererTest
+{
+  // A lock set before the device exists shapes the first picture too: the
+  // window gets the size it asked for and no resize follows.
+  TEST(LetterboxLock, SetBeforeInitializeShapesTheFirstPicture)
+  {
+    ASSERT_TRUE(Platform::InitVideo());
+    Platform::Window window;
+    ASSERT_TRUE(window.Create("renderer test", 1316, 618));
+    RenderContext *renderer = DirectVantor::CreateRenderContext();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetLetterboxLock(true);
+    ASSERT_TRUE(renderer->Initialize(window.GetNative(), 1316.0f, 618.0f));
+    EXPECT_EQ(renderer->GetViewport().width, 1098);
+    EXPECT_EQ(renderer->GetViewport().height, 618);
+    EXPECT_EQ(static_cast<int>(renderer->GetViewport().offsetX), 108);
+    EXPECT_NEAR(renderer->GetLetterboxScale().x, 1098.67f / 1316.0f, 1e-3f);
+    delete renderer;
+  }
+}

@@ -172,10 +172,19 @@ namespace Framework
         good = ReadInt(tokens[2], rule.delay) && rule.delay >= 0;
         command = 3;
       }
+      else if (tokens[0] == "nth" && tokens.size() >= 5)
+      {
+        rule.trigger = Trigger::Nth;
+        rule.subject = tokens[2];
+        good = ReadInt(tokens[1], rule.count) && rule.count >= 1 && ReadInt(tokens[3], rule.delay) &&
+               rule.delay >= 0;
+        command = 4;
+      }
       if (!good)
       {
         if (badLines.Take())
-          Trace(TRACE_ERROR, "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N) in %s",
+          Trace(TRACE_ERROR,
+                "Script %s(%d): no trigger (at N, level NAME N, appear or first ARCHETYPE N, nth K ARCHETYPE N) in %s",
                 LogText(source).c_str(), number, LogQuote(line).c_str());
         continue;
       }
@@ -441,10 +450,11 @@ namespace Framework
       {
         Trace(TRACE_DEBUG, "Script: step %d: %s appeared in %s", m_step, LogText(watched.first).c_str(),
               LogText(where[watched.first]).c_str());
-        bool first = m_appearances[watched.first]++ == 0;
+        const int seen = ++m_appearances[watched.first];
         for (const Rule &rule : m_rules)
           if (rule.subject == watched.first &&
-              (rule.trigger == Trigger::Appear || (rule.trigger == Trigger::First && first)))
+              (rule.trigger == Trigger::Appear || (rule.trigger == Trigger::First && seen == 1) ||
+               (rule.trigger == Trigger::Nth && seen == rule.count)))
             Schedule(rule, m_step + 1);
       }
       else if (now == 0 && watched.second > 0)

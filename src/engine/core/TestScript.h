@@ -75,17 +75,23 @@ namespace Framework
       Level,
       Appear,
       First,
+      Nth,
     };
     struct Rule
     {
       Trigger trigger = Trigger::At;
       std::string subject;
       int delay = 0;
+      // Which appearance an Nth rule waits for (1 is the first).
+      int count = 0;
       std::vector<std::string> command;
       int line = 0;
 
       // Fired by an object's appearance; its subject is an archetype.
-      bool OnAppearance() const { return trigger == Trigger::Appear || trigger == Trigger::First; }
+      bool OnAppearance() const
+      {
+        return trigger == Trigger::Appear || trigger == Trigger::First || trigger == Trigger::Nth;
+      }
     };
     struct Pending
     {

@@ -32,6 +32,7 @@ TEST(TestScript, TakesWellFormedLinesAndLeavesOutTheRest)
     {"level Lobby 90 key F8 tap", 1},
     {"appear ResultsTV 30 report", 1},
     {"first LevelSlotMachine 300 screenshot slots", 1},
+    {"nth 2 roundUp_text 360 quit", 1},
     {"at 5 watch A B C   # a comment", 1},
     {"# only a comment", 0},
     {"", 0},
@@ -41,6 +42,9 @@ TEST(TestScript, TakesWellFormedLinesAndLeavesOutTheRest)
     {"level Lobby quit", 0},            // no step count
     {"at 10 jump", 0},                  // unknown command
     {"appear ResultsTV 30", 0},         // no command
+    {"nth 0 ResultsTV 30 quit", 0},     // no appearance before the first
+    {"nth ResultsTV 30 quit", 0},       // no count
+    {"nth 2 ResultsTV quit", 0},        // no step count
   };
   for (const Case &c : cases)
   {
@@ -403,6 +407,59 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   EXPECT_EQ(count(log, "other entry"), 1) << log;
   EXPECT_EQ(count(log, "step 30: timed"), 1) << log;
   EXPECT_EQ(count(log, "cannot run"), 0) << log;
+  engine->Shutdown();
+  delete engine;
+}
+
+// An nth rule fires on that appearance of its archetype only, counted from
+// the start of the run like first's; forget ends it like the others.
+TEST(TestScript, NthFiresOnThatAppearanceOnly)
+{
+  g_EditorMode = false;
+  Engine *engine = new Engine();
+  GameSpace *space = engine->CreateSpace("script");
+  ASSERT_NE(space, nullptr);
+  TestScript script;
+  ASSERT_EQ(script.Parse("nth 2 Board 1 log second board\n"
+                         "nth 3 Board 0 log third board\n"
+                         "nth 1 Board 0 log first board\n"
+                         "nth 4 Board 0 log fourth board\n"
+                         "nth 2 Marker 0 forget Board\n",
+                         "nth"),
+            5);
+  auto show = [&](const char *archetype) {
+    GameObject *object = space->CreateEmptyObject();
+    object->m_archetype = archetype;
+    for (int i = 0; i < 3; ++i)
+    {
+      script.BeforeStep();
+      script.AfterStep();
+    }
+    object->Destroy();
+    for (int i = 0; i < 3; ++i)
+    {
+      script.BeforeStep();
+      script.AfterStep();
+    }
+  };
+  testing::internal::CaptureStdout();
+  show("Board");
+  show("Board");
+  show("Board");
+  show("Marker");
+  show("Marker");  // forgets the board's rules before its fourth appearance
+  show("Board");
+  std::string log = testing::internal::GetCapturedStdout();
+  auto count = [&](const std::string &needle) {
+    int found = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count("first board"), 1) << log;
+  EXPECT_EQ(count("second board"), 1) << log;
+  EXPECT_EQ(count("third board"), 1) << log;
+  EXPECT_EQ(count("fourth board"), 0) << log;
   engine->Shutdown();
   delete engine;
 }
