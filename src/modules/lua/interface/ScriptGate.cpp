@@ -14,7 +14,7 @@ namespace Framework
       int s_holds = 0;
       bool s_stopLogged = false;
 
-      const char *ErrorText(lua_State *L, int index)
+      const char *RaisedValueText(lua_State *L, int index)
       {
         if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
           return lua_tostring(L, index);
@@ -68,7 +68,7 @@ namespace Framework
     void ReportScriptError(lua_State *L, int index)
     {
       if (!ScriptsStopping())
-        Trace(TRACE_ERROR, "Lua error: %s", ErrorText(L, index));
+        Trace(TRACE_ERROR, "Lua error: %s", RaisedValueText(L, index));
     }
 
     int LogScriptError(lua_State *L)

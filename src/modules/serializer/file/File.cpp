@@ -12,7 +12,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "modules/serializer/file/File";
+    const char *const s_fileSource = "modules/serializer/file/File";
   }
 
   bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -23,14 +23,14 @@ namespace Framework
     const char *modes[] = {"rb", "wb", "ab"};
     if (mode < 0 || mode > 2 || !path)
     {
-      AssertPrint("mode < 3", s_source, __LINE__, "File pointer is null!");
+      AssertPrint("mode < 3", s_fileSource, __LINE__, "File pointer is null!");
       return false;
     }
     m_writeFailed = false;
     m_file = std::fopen(path, modes[mode]);
     if (!m_file || (mode == ReadMode && !Validate()))
     {
-      AssertPrint("m_file", s_source, __LINE__, "File pointer is null!");
+      AssertPrint("m_file", s_fileSource, __LINE__, "File pointer is null!");
       return m_file != nullptr;
     }
     return true;
