@@ -12,6 +12,8 @@ rounds=${1:-2}
 out=${2:-/tmp/frame-cost-$(date +%Y%m%d-%H%M%S)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
+# A plain build leaves the benchmarks out: build the two the rounds run.
+cmake --build build/normal --target bench_fullmatch bench_graphics || exit 1
 mkdir -p "$out"
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")

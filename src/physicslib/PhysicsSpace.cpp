@@ -16,9 +16,9 @@ namespace VantorFizz
     constexpr int SolverIterations = 10;
     constexpr float GravityStrength = 600.0f;
     constexpr float HalfPi = 1.5707964f;
-    constexpr float SnapLimit = 0.0005f;
+    constexpr float NormalSnapLimit = 0.0005f;
 
-    float Snap(float value) { return (value > -SnapLimit && value < SnapLimit) ? 0.0f : value; }
+    float SnapNormal(float value) { return (value > -NormalSnapLimit && value < NormalSnapLimit) ? 0.0f : value; }
   }
 
   PhysicsSpace *PhysicsSpace::Create(float timeStep, float metreScale) { return new PhysicsSpace(timeStep, metreScale); }
@@ -342,9 +342,9 @@ namespace VantorFizz
       m_manifolds.pop_back();
       return;
     }
-    m.m_normal.x = Snap(m.m_normal.x);
-    m.m_normal.y = Snap(m.m_normal.y);
-    m.m_normal.z = Snap(m.m_normal.z);
+    m.m_normal.x = SnapNormal(m.m_normal.x);
+    m.m_normal.y = SnapNormal(m.m_normal.y);
+    m.m_normal.z = SnapNormal(m.m_normal.z);
   }
 
   void PhysicsSpace::FindContacts()

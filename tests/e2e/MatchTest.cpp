@@ -22,7 +22,7 @@ namespace
   const char *const FAST_FORWARD = "30";
   constexpr int ROUNDS = 2;
   constexpr float STEP = 0.0167f;
-  constexpr int STEPS_PER_SECOND = 60;
+  constexpr int MATCH_STEPS_PER_SECOND = 60;
 
   const char *ModeText(int mode)
   {
@@ -55,7 +55,7 @@ namespace
   }
 
   // Two rounds take some 16000 steps; far beyond that the match is stuck.
-  bool Stalled(const std::string &log)
+  bool MatchStalled(const std::string &log)
   {
     std::vector<ScriptEvent> events = ScriptEvents(log);
     return !events.empty() && events.back().step > 40000;
@@ -93,7 +93,7 @@ TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResult
                                       SourcePath("tests/e2e/match.script").string(), "-screenshots",
                                       "screenshots"};
   GameRun run = RunGame(
-    folder, options, [](const std::string &log) { return MatchDone(log) || Stalled(log); },
+    folder, options, [](const std::string &log) { return MatchDone(log) || MatchStalled(log); },
     std::chrono::seconds(1500));
   ASSERT_TRUE(run.started);
   ASSERT_TRUE(MatchDone(run.log)) << "the match did not reach the results of round " << ROUNDS << " in "
@@ -116,7 +116,7 @@ TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResult
     ShortStays(events,
                {"welcome_text", "ToThe_text", "games_text", "mostChips_text", "round_text", "roundUp_text",
                 "coinBonus_text"},
-               STEPS_PER_SECOND);
+               MATCH_STEPS_PER_SECOND);
   EXPECT_TRUE(brief.empty()) << brief.size() << " announcements too short, the first: " << brief.front();
   std::vector<std::string> modes;
   for (const char *mode : {"FFA_text", "DeathTag_text", "SuddenDeath_text"})
@@ -125,7 +125,7 @@ TEST(EndToEnd, ABotMatchRunsFromTheTitleThroughTheLobbyAndTwoRoundsToTheirResult
       modes.push_back(mode);
       if (stay.gone >= 0)
       {
-        EXPECT_GT(stay.gone - stay.appeared, STEPS_PER_SECOND) << mode << " at step " << stay.appeared;
+        EXPECT_GT(stay.gone - stay.appeared, MATCH_STEPS_PER_SECOND) << mode << " at step " << stay.appeared;
       }
     }
   EXPECT_GE(modes.size(), static_cast<size_t>(ROUNDS)) << "each round announces its mode";

@@ -33,8 +33,6 @@ namespace Framework::CombatTypeRecords
 {
   namespace
   {
-    constexpr int TWEAK_COMPONENT = 26;
-
     template <typename T>
     TypeInfo *Register(const char *name, int tweakType)
     {

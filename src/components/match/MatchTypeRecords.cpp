@@ -26,8 +26,6 @@ namespace Framework::MatchTypeRecords
 {
   namespace
   {
-    constexpr int TWEAK_COMPONENT = 26;
-
     // Tweakable; published to Lua only where asked; registering twice adds nothing.
     template <typename C, typename M>
     void Member(TypeInfo *type, const char *name, M C::*member, const char *label, bool lua = false,

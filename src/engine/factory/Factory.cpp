@@ -40,7 +40,7 @@ namespace Framework
 
   namespace
   {
-    const char *const s_source = "engine/factory/Factory";
+    const char *const s_factorySource = "engine/factory/Factory";
 
     // Opens a content file for `file` to read, judged by that one open. Its
     // refusal, and the "Invalid" line that follows it, are counted under
@@ -65,7 +65,7 @@ namespace Framework
       {
         if (!refusal.empty())
           Trace(TRACE_ERROR, "%s", refusal.c_str());
-        AssertPrint("file.Validate()", s_source, __LINE__, "%s%s", invalid, LogText(path).c_str());
+        AssertPrint("file.Validate()", s_factorySource, __LINE__, "%s%s", invalid, LogText(path).c_str());
       }
       return false;
     }
@@ -240,7 +240,7 @@ namespace Framework
     {
       // A folder of the level's name opens but reads nothing; a pipe would
       // wait for a writer.
-      AssertPrint("file.Validate()", s_source, __LINE__,
+      AssertPrint("file.Validate()", s_factorySource, __LINE__,
                   "Invalid level: %s is a folder or another non-file, not a file", LogText(path).c_str());
       return;
     }
@@ -248,7 +248,7 @@ namespace Framework
     {
       if (!refusal.empty())
         Trace(TRACE_ERROR, "%s", refusal.c_str());
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid level: %s", LogText(path).c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Invalid level: %s", LogText(path).c_str());
       return;
     }
     LoadLevelText(path, std::string(bytes.begin(), bytes.end()), callback);
@@ -291,7 +291,7 @@ namespace Framework
     }
     // A level that names no space loads nothing and the screen stays empty.
     if (!named)
-      AssertPrint("spaces > 0", s_source, __LINE__, "Level %s names no spaces; nothing is loaded", shown.c_str());
+      AssertPrint("spaces > 0", s_factorySource, __LINE__, "Level %s names no spaces; nothing is loaded", shown.c_str());
   }
 
   GameSpace *Factory::LoadSpace(const char *name)
@@ -429,7 +429,7 @@ namespace Framework
     File file;
     if (!OpenTemporary(file, path, "level", temporary))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Failed to save a level? %s", path.c_str());
       return false;
     }
     bool saved = true;
@@ -450,7 +450,7 @@ namespace Framework
     }
     if (!CommitWrite(file, temporary, path))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Failed to save a level? %s", path.c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Failed to save a level? %s", path.c_str());
       return false;
     }
     return saved;
@@ -471,7 +471,7 @@ namespace Framework
     File file;
     if (!OpenTemporary(file, path, "space", temporary))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Invalid file! %s", path.c_str());
       return false;
     }
     SaveOptions options{fullObjects};
@@ -640,13 +640,13 @@ namespace Framework
     File file;
     if (!OpenTemporary(file, path, "archetype", temporary))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Invalid file! %s", path.c_str());
       return false;
     }
     GET_TYPE(Archetype)->Serialize(&file, Variable(GET_TYPE(Archetype), &archetype));
     if (!CommitWrite(file, temporary, path))
     {
-      AssertPrint("file.Validate()", s_source, __LINE__, "Invalid file! %s", path.c_str());
+      AssertPrint("file.Validate()", s_factorySource, __LINE__, "Invalid file! %s", path.c_str());
       return false;
     }
     return true;

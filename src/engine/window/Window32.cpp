@@ -11,7 +11,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "engine/window/Window32";
+    const char *const s_windowSource = "engine/window/Window32";
 
     void Broadcast(Message &message)
     {
@@ -46,7 +46,7 @@ namespace Framework
   {
     if (!Platform::InitVideo())
     {
-      AssertPrint("InitVideo()", s_source, __LINE__, "Window class failed to register!");
+      AssertPrint("InitVideo()", s_windowSource, __LINE__, "Window class failed to register!");
       Trace(TRACE_ERROR, "Video start-up failed: %s", Platform::LastVideoError());
       return;
     }
@@ -55,7 +55,7 @@ namespace Framework
     m_height = size.height;
     if (!m_handle.Create(s_caption, m_width, m_height))
     {
-      AssertPrint("m_handle", s_source, __LINE__, "Window failed to create!");
+      AssertPrint("m_handle", s_windowSource, __LINE__, "Window failed to create!");
       Trace(TRACE_ERROR, "Window creation failed: %s", Platform::LastVideoError());
     }
   }

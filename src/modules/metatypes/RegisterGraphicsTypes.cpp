@@ -27,9 +27,6 @@ namespace Framework
 {
   namespace
   {
-    constexpr int TWEAK_COMPONENT = 26;
-
-
     // A drawing component has a move constructor for its pool and so no copy
     // assignment; RegisterTweakType gives it the member-by-member copy.
     template <typename T>

@@ -66,7 +66,6 @@ namespace Framework
     constexpr int TWEAK_STDSTRING = 0x2fff0000 + static_cast<int>(sizeof(std::string));
     constexpr int TWEAK_INT_VECTOR = 24;
     constexpr int TWEAK_HANDLE = 25;
-    constexpr int TWEAK_COMPONENT = 26;
     constexpr int TWEAK_LUA_COMPONENT = 27;
     constexpr int TWEAK_OBJECT = 28;
     constexpr int TWEAK_SPACE = 29;

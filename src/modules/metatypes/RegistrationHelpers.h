@@ -8,6 +8,10 @@
 
 namespace Framework
 {
+  // The tweak code of a member that holds a component: the tweak walk opens
+  // such a member's own members, and every library's records give it.
+  inline constexpr int TWEAK_COMPONENT = 26;
+
   // The records keep the metatable name's pointer, so the texts live as long
   // as the program; one per type, however often registration runs.
   const char *MetatableName(const char *name);

@@ -18,7 +18,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "modules/serializer/Serializer";
+    const char *const s_serializerSource = "modules/serializer/Serializer";
 
     // The objects whose blocks are open, by space and handle (writing one
     // runs scripts that may move it): a handle leading back to one of them
@@ -172,7 +172,7 @@ namespace Framework
     if (type != GET_TYPE(GameObject))
     {
       if (s.TakeRepeated(TRACE_ERROR, "object blocks of another type"))
-        AssertPrint("type == GET_TYPE(GameObject)", s_source, __LINE__, "Invalid type found");
+        AssertPrint("type == GET_TYPE(GameObject)", s_serializerSource, __LINE__, "Invalid type found");
       s.Malformed("an object block does not start with \"GameObject\"");
     }
     // Only words that name a member are taken as one, so a block without

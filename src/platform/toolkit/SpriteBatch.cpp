@@ -10,7 +10,7 @@ namespace Platform
 {
   namespace
   {
-    const char s_vertexShader[] = R"(
+    const char s_spriteVertexShader[] = R"(
 layout(location = 0) in vec3 POSITION;
 layout(location = 1) in vec4 COLOR;
 layout(location = 2) in vec2 TEXCOORD0;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-    const char s_pixelShader[] = R"(
+    const char s_spritePixelShader[] = R"(
 uniform sampler2D Texture0;
 in vec4 vColor;
 in vec2 vTexcoord;
@@ -93,7 +93,7 @@ void main()
       return true;
     }
 
-    Float4x4 Multiply(const Float4x4 &a, const Float4x4 &b)
+    Float4x4 MultiplyTransforms(const Float4x4 &a, const Float4x4 &b)
     {
       Float4x4 r;
       for (int i = 0; i < 4; ++i)
@@ -110,14 +110,14 @@ void main()
 
   SpriteBatch::SpriteBatch(GpuDevice *device, GpuDeviceContext *context) : m_device(device), m_context(context)
   {
-    m_vertexShader = device->CreateVertexShader(s_vertexShader, sizeof(s_vertexShader) - 1);
-    m_pixelShader = device->CreatePixelShader(s_pixelShader, sizeof(s_pixelShader) - 1);
+    m_vertexShader = device->CreateVertexShader(s_spriteVertexShader, sizeof(s_spriteVertexShader) - 1);
+    m_pixelShader = device->CreatePixelShader(s_spritePixelShader, sizeof(s_spritePixelShader) - 1);
     const InputElementDesc elements[] = {
       {"POSITION", 0, Format::R32G32B32_Float, 0},
       {"COLOR", 0, Format::R32G32B32A32_Float, 12},
       {"TEXCOORD", 0, Format::R32G32_Float, 28},
     };
-    m_layout = device->CreateInputLayout(elements, 3, s_vertexShader, sizeof(s_vertexShader) - 1);
+    m_layout = device->CreateInputLayout(elements, 3, s_spriteVertexShader, sizeof(s_spriteVertexShader) - 1);
     m_constants = device->CreateBuffer({64, Usage::Dynamic, BindConstantBuffer, true}, nullptr);
     m_defaultBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::InvSrcAlpha));
     m_opaqueBlend = device->CreateBlendState(CommonStates::MakeBlend(Blend::One, Blend::Zero));
@@ -336,7 +336,7 @@ void main()
       toClip.m[1][1] = -2.0f / h;
       toClip.m[3][0] = -1.0f;
       toClip.m[3][1] = 1.0f;
-      transform = Multiply(transform, toClip);
+      transform = MultiplyTransforms(transform, toClip);
     }
     return transform;
   }

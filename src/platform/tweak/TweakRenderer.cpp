@@ -46,7 +46,7 @@ namespace Platform::Tweak
 
     Renderer s_renderer;
 
-    const char s_vertexShader[] = R"(#version 330
+    const char s_tweakVertexShader[] = R"(#version 330
 uniform mat4 ProjMtx;
 in vec2 Position;
 in vec2 UV;
@@ -61,7 +61,7 @@ void main()
 }
 )";
 
-    const char s_pixelShader[] = R"(#version 330
+    const char s_tweakPixelShader[] = R"(#version 330
 uniform sampler2D Texture;
 in vec2 Frag_UV;
 in vec4 Frag_Color;
@@ -81,8 +81,8 @@ void main()
   bool StartRenderer()
   {
     Renderer &r = s_renderer;
-    GLuint vs = GpuInternal::CompileShader(GL_VERTEX_SHADER, s_vertexShader, sizeof(s_vertexShader) - 1);
-    GLuint ps = GpuInternal::CompileShader(GL_FRAGMENT_SHADER, s_pixelShader, sizeof(s_pixelShader) - 1);
+    GLuint vs = GpuInternal::CompileShader(GL_VERTEX_SHADER, s_tweakVertexShader, sizeof(s_tweakVertexShader) - 1);
+    GLuint ps = GpuInternal::CompileShader(GL_FRAGMENT_SHADER, s_tweakPixelShader, sizeof(s_tweakPixelShader) - 1);
     if (vs && ps)
     {
       r.m_program = glCreateProgram();

@@ -9,15 +9,15 @@ namespace DirectVantor
 {
   namespace
   {
-    struct VertexConstants
+    struct LightVertexConstants
     {
       Matrix4 projection;
       Matrix4 view;
       Matrix4 world;
     };
-    static_assert(sizeof(VertexConstants) == 192, "PointLight vertex constants are 192 bytes");
+    static_assert(sizeof(LightVertexConstants) == 192, "PointLight vertex constants are 192 bytes");
 
-    struct PixelConstants
+    struct LightPixelConstants
     {
       float attenuation[PointLight::kMaxLights][4];
       float color[PointLight::kMaxLights][4];
@@ -26,18 +26,18 @@ namespace DirectVantor
       int32_t count;
       float ambient[3];
     };
-    static_assert(sizeof(PixelConstants) == 4832, "PointLight pixel constants are 4832 bytes");
-    static_assert(offsetof(PixelConstants, color) == 1600 && offsetof(PixelConstants, position) == 3200 &&
-                    offsetof(PixelConstants, screen) == 4800 && offsetof(PixelConstants, count) == 4816 &&
-                    offsetof(PixelConstants, ambient) == 4820,
+    static_assert(sizeof(LightPixelConstants) == 4832, "PointLight pixel constants are 4832 bytes");
+    static_assert(offsetof(LightPixelConstants, color) == 1600 && offsetof(LightPixelConstants, position) == 3200 &&
+                    offsetof(LightPixelConstants, screen) == 4800 && offsetof(LightPixelConstants, count) == 4816 &&
+                    offsetof(LightPixelConstants, ambient) == 4820,
                   "PointLight pixel constant layout");
   }
 
   PointLight::PointLight(Platform::GpuDevice *device)
     : Effect(device, "content/shaders/light_vs.cso", "content/shaders/light_ps.cso")
   {
-    m_vertexConstants = MakeConstants(device, sizeof(VertexConstants));
-    m_pixelConstants = MakeConstants(device, sizeof(PixelConstants));
+    m_vertexConstants = MakeConstants(device, sizeof(LightVertexConstants));
+    m_pixelConstants = MakeConstants(device, sizeof(LightPixelConstants));
     m_valid = m_valid && m_vertexConstants && m_pixelConstants && CreateInputLayout(device);
   }
 
@@ -62,7 +62,7 @@ namespace DirectVantor
   void PointLight::SetVertexConstants(Platform::GpuDeviceContext *context, const Matrix4 &projection,
                                       const Matrix4 &view, const Matrix4 &world)
   {
-    VertexConstants constants{projection.Transposed(), view.Transposed(), world.Transposed()};
+    LightVertexConstants constants{projection.Transposed(), view.Transposed(), world.Transposed()};
     Write(context, m_vertexConstants.get(), &constants, sizeof(constants));
   }
 
@@ -95,7 +95,7 @@ namespace DirectVantor
   void PointLight::SetPixelConstants(Platform::GpuDeviceContext *context, const PointLightRecord *lights,
                                      size_t lightCount, float screenFactorX, float screenFactorY)
   {
-    PixelConstants constants;
+    LightPixelConstants constants;
     std::memset(&constants, 0, sizeof(constants));
     // The shader sums every light at every pixel of the target. A light that
     // adds nothing is left out, and one without a linear or quadratic term

@@ -8,6 +8,7 @@
 #include "engine/factory/Factory.h"
 #include "modules/meta/Member.h"
 #include "modules/meta/TypeInfo.h"
+#include "modules/metatypes/RegistrationHelpers.h"
 #include "platform/tweak/Tweak.h"
 #include "systems/anttweak/TBar.h"
 #include "systems/anttweak/VarRecord.h"
@@ -23,8 +24,7 @@ namespace Framework
 
   namespace
   {
-    const char *const s_source = "systems/anttweak/AntTweakModule";
-    constexpr int TWEAK_COMPONENT = 26;
+    const char *const s_tweakSource = "systems/anttweak/AntTweakModule";
 
     // The walk's state while one TypeInfo::Tweak call runs.
     struct WalkState
@@ -62,7 +62,7 @@ namespace Framework
 
     void ReportMissing(const AntTweak::VarRecord *record)
     {
-      AssertPrint("genericObject == nullptr", s_source, 1,
+      AssertPrint("genericObject == nullptr", s_tweakSource, 1,
                   "Attempted to set a variable on an object which couldn't be found! Member: %s",
                   record && record->m_member && record->m_member->m_name ? record->m_member->m_name : "");
     }

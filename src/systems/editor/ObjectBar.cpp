@@ -21,7 +21,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "systems/editor/ObjectTweakBar";
+    const char *const s_objectBarSource = "systems/editor/ObjectTweakBar";
     int s_column = 0;
     int s_row = 0;
 
@@ -322,7 +322,7 @@ namespace Framework
     AntTweak::TBar *bar = g_AntTweak->GetBar(object->m_tweakHandle);
     if (!bar)
     {
-      AssertPrint("objectBar == nullptr", s_source, 1, "Object tweak handle was invalid! ObjectName: '%s'",
+      AssertPrint("objectBar == nullptr", s_objectBarSource, 1, "Object tweak handle was invalid! ObjectName: '%s'",
                   object->m_name.c_str());
       return;
     }

@@ -20,7 +20,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "systems/editor/SpaceTweakBar";
+    const char *const s_spaceBarSource = "systems/editor/SpaceTweakBar";
     namespace Tw = Platform::Tweak;
 
     // Space buttons carry the space's serial, so a press after the space is
@@ -94,7 +94,7 @@ namespace Framework
         target->RefreshTweakBar();
         if (!object)
         {
-          AssertPrint("!obj", s_source, 2, "Failed to load object from archetype! Filepath: %s", path.c_str());
+          AssertPrint("!obj", s_spaceBarSource, 2, "Failed to load object from archetype! Filepath: %s", path.c_str());
           return;
         }
         SelectObject(object);

@@ -37,7 +37,7 @@ namespace Framework
 
   namespace
   {
-    const char *const s_source = "systems/graphics/VantorGraphics";
+    const char *const s_graphicsSource = "systems/graphics/VantorGraphics";
     const char *const kFallbackFont = "Arial";
     const char *const kFallbackTexture = "Default.png";
     constexpr unsigned VK_CONTROL = 0x11;
@@ -67,7 +67,7 @@ namespace Framework
   VantorGraphics::VantorGraphics(DirectVantor::RenderContext *renderer) : m_renderer(renderer)
   {
     if (GRAPHICS != nullptr)
-      AssertPrint("GRAPHICS != NULL", s_source, 48, "Graphics already initialized");
+      AssertPrint("GRAPHICS != NULL", s_graphicsSource, 48, "Graphics already initialized");
     GRAPHICS = this;
   }
 
@@ -132,9 +132,9 @@ namespace Framework
     m_renderer->CreateVertexBuffer(m_vertexBuffer, 120);
     m_renderer->SetLetterboxLock(true);
     if (!LoadAssets("content"))
-      AssertPrint("!LoadAssets(std::string(\"content\"))", s_source, 106, "VantorGraphics");
+      AssertPrint("!LoadAssets(std::string(\"content\"))", s_graphicsSource, 106, "VantorGraphics");
     if (!LoadAtlas("content"))
-      AssertPrint("!LoadAtlas(std::string(\"content\"))", s_source, 108, "VantorGraphics");
+      AssertPrint("!LoadAtlas(std::string(\"content\"))", s_graphicsSource, 108, "VantorGraphics");
   }
 
   bool VantorGraphics::LoadAssets(const std::string &folder)

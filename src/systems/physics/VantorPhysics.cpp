@@ -23,7 +23,7 @@ namespace Framework
 
   namespace
   {
-    const char *const s_source = "systems/physics/VantorPhysics";
+    const char *const s_physicsSource = "systems/physics/VantorPhysics";
 
     const Vec4 s_red(1.0f, 0.0f, 0.0f, 1.0f);
     const Vec4 s_green(0.0f, 1.0f, 0.0f, 1.0f);
@@ -226,7 +226,7 @@ namespace Framework
                                                       Vec3(x, y, z), width, height, rotation, owner->m_self.Value());
     }
     if (handle == Handle::null)
-      AssertPrint("handle == Handle::null", s_source, __LINE__,
+      AssertPrint("handle == Handle::null", s_physicsSource, __LINE__,
                   "Null handle returned from Physics! You're probably creating a physics body when you shouldn't be!");
     return handle;
   }

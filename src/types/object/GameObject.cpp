@@ -15,7 +15,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "types/object/GameObject";
+    const char *const s_objectSource = "types/object/GameObject";
 
     bool ValidType(int type) { return type >= 0 && type < COMPONENT_SLOTS; }
   }
@@ -162,7 +162,7 @@ namespace Framework
     int type = static_cast<int>(component->m_componentType);
     if (!ValidType(type))
     {
-      AssertPrint("type < countComponents", s_source, __LINE__, "Invalid component type %d", type);
+      AssertPrint("type < countComponents", s_objectSource, __LINE__, "Invalid component type %d", type);
       return;
     }
     component->m_owner = m_self;
@@ -176,7 +176,7 @@ namespace Framework
   {
     if (!ValidType(type))
     {
-      AssertPrint("type < countComponents", s_source, __LINE__, "Invalid component type %d", type);
+      AssertPrint("type < countComponents", s_objectSource, __LINE__, "Invalid component type %d", type);
       return nullptr;
     }
     if (!m_space || m_components[type] == Handle::null)

@@ -19,7 +19,7 @@ namespace Framework
 {
   namespace
   {
-    const char *const s_source = "types/space/GameSpace";
+    const char *const s_spaceSource = "types/space/GameSpace";
 
     // Counts every space ever constructed; it names the objects' editor bars.
     int s_spaceCount = 0;
@@ -89,7 +89,7 @@ namespace Framework
     if (self == Handle::null)
     {
       if (m_fullRefusals.Take())
-        AssertPrint("self != Handle::null", s_source, __LINE__, "Space %s is full: no object created", m_name.c_str());
+        AssertPrint("self != Handle::null", s_spaceSource, __LINE__, "Space %s is full: no object created", m_name.c_str());
       object->~GameObject();
       m_objects.Free(slot);
       if (m_objects.Moved())
@@ -114,7 +114,7 @@ namespace Framework
     ComponentCreator *creator = g_Factory ? g_Factory->GetCreator(index) : nullptr;
     if (!creator)
     {
-      AssertPrint("creator", s_source, __LINE__, "No component of type %d can be created", index);
+      AssertPrint("creator", s_spaceSource, __LINE__, "No component of type %d can be created", index);
       return nullptr;
     }
     return creator->Create(this);
@@ -155,7 +155,7 @@ namespace Framework
       Generic *found = handles.GetAs<Generic>(handle);
       if (!found || found->m_kind == kind)
         return found;
-      AssertPrint("m_kind == kind", s_source, __LINE__, "Handle %u names a %s, not a %s",
+      AssertPrint("m_kind == kind", s_spaceSource, __LINE__, "Handle %u names a %s, not a %s",
                   static_cast<unsigned>(handle), kind == EGenerics::GameObject ? "component" : "object",
                   kind == EGenerics::GameObject ? "object" : "component");
       return nullptr;

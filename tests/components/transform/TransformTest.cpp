@@ -24,7 +24,7 @@ namespace
     Transform *m_transform = nullptr;
   };
 
-  void ExpectNear(const Vec3 &a, const Vec3 &b)
+  void ExpectPoseNear(const Vec3 &a, const Vec3 &b)
   {
     EXPECT_NEAR(a.x, b.x, 1e-3f);
     EXPECT_NEAR(a.y, b.y, 1e-3f);
@@ -62,19 +62,19 @@ TEST_F(TransformTest, ABodyHoldsThePoseWhileAttached)
   Handle body = m_space->m_physicsSpace->AddBody(1, &material, false, Vec3(64, 32, 0), 16, 0, 0.5f, 0);
   ASSERT_NE(body, Handle::null);
   m_transform->SetPhysicsBody(body);
-  ExpectNear(m_transform->GetTranslation(), Vec3(64, 32, 0));
+  ExpectPoseNear(m_transform->GetTranslation(), Vec3(64, 32, 0));
   EXPECT_NEAR(m_transform->GetRotation(), 0.5f, 1e-6f);
 
   m_transform->SetTranslation(Vec3(320, -96, 0));
   m_transform->SetRotation(1.25f);
-  ExpectNear(m_transform->GetTranslation(), Vec3(320, -96, 0));
+  ExpectPoseNear(m_transform->GetTranslation(), Vec3(320, -96, 0));
   EXPECT_NEAR(m_transform->GetRotation(), 1.25f, 1e-6f);
   EXPECT_EQ(m_transform->m_translation, Vec3(0, 0, 0));  // stored pose untouched
 
   // A copy takes the body's pose, not the stale stored one.
   Transform copy;
   copy = *m_transform;
-  ExpectNear(copy.m_translation, Vec3(320, -96, 0));
+  ExpectPoseNear(copy.m_translation, Vec3(320, -96, 0));
   EXPECT_NEAR(copy.m_rotation, 1.25f, 1e-6f);
   EXPECT_FALSE(copy.HasBody());
 

@@ -10,7 +10,7 @@ namespace Framework
 {
   namespace
   {
-    bool Contains(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
+    bool LogContains(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
   }
 
   // A userdata of another class given where a pointer argument is expected
@@ -32,7 +32,7 @@ namespace Framework
     for (const char *call : calls)
     {
       std::string log = Run(call);
-      EXPECT_TRUE(Contains(log, "Userdata of type") || Contains(log, "Invalid binding")) << call << "\n" << log;
+      EXPECT_TRUE(LogContains(log, "Userdata of type") || LogContains(log, "Invalid binding")) << call << "\n" << log;
       EXPECT_EQ(Eval("r"), "nil") << call;
     }
     // The transform the refused userdata named is untouched.
@@ -65,7 +65,7 @@ namespace Framework
     for (const Case &c : cases)
     {
       std::string log = Run(c.call);
-      EXPECT_TRUE(Contains(log, "names a component, not a object") || Contains(log, "names a component, not an object"))
+      EXPECT_TRUE(LogContains(log, "names a component, not a object") || LogContains(log, "names a component, not an object"))
           << c.call << "\n" << log;
       if (c.result)
       {
@@ -85,7 +85,7 @@ namespace Framework
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(space->GetComponentByHandle(objectHandle), nullptr);
     std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(Contains(log, "names a object") || Contains(log, "names an object")) << log;
+    EXPECT_TRUE(LogContains(log, "names a object") || LogContains(log, "names an object")) << log;
     EXPECT_EQ(space->GetObject(objectHandle), still);
   }
 
@@ -136,12 +136,12 @@ namespace Framework
     for (const Case &c : cases)
     {
       std::string log = Run(std::string("r = ") + c.expression);
-      EXPECT_FALSE(Contains(log, "Argument count wrong!")) << c.expression << "\n" << log;
+      EXPECT_FALSE(LogContains(log, "Argument count wrong!")) << c.expression << "\n" << log;
       EXPECT_EQ(Eval("r"), c.expected) << c.expression;
     }
-    EXPECT_TRUE(Contains(Run("r = t:GetTranslation(false, 1)"), "Argument count wrong!"));
-    EXPECT_TRUE(Contains(Run("r = t.GetTranslation()"), "Argument count wrong!"));
+    EXPECT_TRUE(LogContains(Run("r = t:GetTranslation(false, 1)"), "Argument count wrong!"));
+    EXPECT_TRUE(LogContains(Run("r = t.GetTranslation()"), "Argument count wrong!"));
     // Other methods keep their count checked.
-    EXPECT_TRUE(Contains(Run("t:SetRotation()"), "Argument count wrong!"));
+    EXPECT_TRUE(LogContains(Run("t:SetRotation()"), "Argument count wrong!"));
   }
 }

@@ -200,7 +200,7 @@ namespace Framework
     Run("TakeText('abc')");
   }
 
-  struct Counter
+  struct CallCounter
   {
     int m_count = 0;
     void Add(int amount) { m_count += amount; }
@@ -208,16 +208,16 @@ namespace Framework
 
   TEST_F(LuaCallTest, MethodOnMissingSelfIsReportedAndNotCalled)
   {
-    TypeInfo *counterType = TypeRegistry::RegisterType<Counter>("LuaTestCounter", "__LuaTestCounter_MT", false);
-    TypeRegistry::RegisterType<Counter *>("LuaTestCounter*", counterType->GetMetatableName(), true);
+    TypeInfo *counterType = TypeRegistry::RegisterType<CallCounter>("LuaTestCounter", "__LuaTestCounter_MT", false);
+    TypeRegistry::RegisterType<CallCounter *>("LuaTestCounter*", counterType->GetMetatableName(), true);
     luaL_newmetatable(L, "__LuaTestCounter_MT");
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     lua_settop(L, 0);
-    static Function add = BindFunction<&Counter::Add>();
+    static Function add = BindFunction<&CallCounter::Add>();
     LuaInterface::BindFunction(L, &add, "Add", nullptr);
 
-    Counter counter;
+    CallCounter counter;
     Variable self(&counter);
     LuaInterface::UserdataToLua(L, &self);
     lua_setglobal(L, "counter");

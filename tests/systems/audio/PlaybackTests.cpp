@@ -23,7 +23,7 @@ namespace
     }
   };
 
-  struct VolumeCase
+  struct PlaybackVolumeCase
   {
     float given;
     float stored;
@@ -32,10 +32,10 @@ namespace
 
 TEST_F(PlaybackTest, VolumesAreClampedStoredAndApplied)
 {
-  const VolumeCase cases[] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+  const PlaybackVolumeCase cases[] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
   ChannelGroup busGroup;
   ASSERT_EQ(m_audio->GetBus().GetChannelGroup(&busGroup), OK);
-  for (const VolumeCase &c : cases)
+  for (const PlaybackVolumeCase &c : cases)
   {
     float applied = -1.0f;
     m_audio->SetMasterVolume(c.given);

@@ -24,7 +24,7 @@ namespace Framework::Testing
   {
     namespace fs = std::filesystem;
 
-    std::size_t Count(const std::string &text, const std::string &needle)
+    std::size_t Occurrences(const std::string &text, const std::string &needle)
     {
       std::size_t count = 0;
       for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -112,10 +112,10 @@ namespace Framework::Testing
       for (const std::string &name : refused)
       {
         EXPECT_EQ(Width(name), 64.0f) << name << " is drawn from outside content/\n" << log;
-        EXPECT_EQ(Count(log, LogQuote(name)), 1u) << name << "\n" << log;
+        EXPECT_EQ(Occurrences(log, LogQuote(name)), 1u) << name << "\n" << log;
       }
       EXPECT_EQ(Width("../outside/scripted.png"), 64.0f) << log;
-      EXPECT_EQ(Count(log, "\"../outside/scripted.png\""), 1u) << log;
+      EXPECT_EQ(Occurrences(log, "\"../outside/scripted.png\""), 1u) << log;
       // A folder of content/ is a name's own.
       EXPECT_EQ(Width("sub/Inner.png"), 1.0f) << log;
       // Whether a file lies outside is not to be read from the line.
@@ -123,7 +123,7 @@ namespace Framework::Testing
       ASSERT_FALSE(there.empty()) << log;
       EXPECT_EQ(there, Refusal(log, "../outside/missing.png")) << log;
       EXPECT_NE(there.find("can't be used as a content file name"), std::string::npos) << there;
-      EXPECT_EQ(Count(log, "cannot be loaded;"), 0u) << log;
+      EXPECT_EQ(Occurrences(log, "cannot be loaded;"), 0u) << log;
 
       // A reload reads every picture again (those of the build's content
       // are missing here), and still opens nothing outside.
@@ -133,7 +133,7 @@ namespace Framework::Testing
       for (const std::string &name : refused)
       {
         EXPECT_EQ(Width(name), 64.0f) << name << "\n" << reloaded;
-        EXPECT_EQ(Count(reloaded, name), 0u) << name << "\n" << reloaded;
+        EXPECT_EQ(Occurrences(reloaded, name), 0u) << name << "\n" << reloaded;
       }
       EXPECT_EQ(Width("sub/Inner.png"), 1.0f) << reloaded;
     }

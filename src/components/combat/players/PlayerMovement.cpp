@@ -18,7 +18,7 @@ namespace Framework
 {
   namespace
   {
-    constexpr unsigned VK_Q = 0x51;
+    constexpr unsigned VK_Q_JUMP = 0x51;
     constexpr float kHalfPi = 1.5707963f;
 
     Vec3 Normalised(Vec3 v) { return v.Normalize(); }
@@ -80,7 +80,7 @@ namespace Framework
 
     auto *pad = player->GetComponent<GamePad>(EComponent::GamePad);
     bool jump = pad && (pad->ButtonDown(PAD_BUTTON_A) || pad->LeftTrigger() != 0.0f ||
-                        (pad->GetGamepadIndex() == 0 && Keyboard::IsDown(VK_Q)));
+                        (pad->GetGamepadIndex() == 0 && Keyboard::IsDown(VK_Q_JUMP)));
     if (jump && m_jumpCooldown == 0)
     {
       Jump(body, !pad || pad->LeftInDeadzone());

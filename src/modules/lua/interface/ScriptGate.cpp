@@ -15,7 +15,7 @@ namespace Framework
       int s_holds = 0;
       bool s_stopLogged = false;
 
-      const char *ErrorText(lua_State *L, int index)
+      const char *RaisedValueText(lua_State *L, int index)
       {
         if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
           return lua_tostring(L, index);
@@ -66,7 +66,7 @@ namespace Framework
       return lua_pcallk(L, argCount, resultCount, handler, 0, nullptr);
     }
 
-    void ReportScriptError(lua_State *L, int index) { ReportScriptErrorText(ErrorText(L, index)); }
+    void ReportScriptError(lua_State *L, int index) { ReportScriptErrorText(RaisedValueText(L, index)); }
 
     void ReportScriptErrorText(const char *text)
     {

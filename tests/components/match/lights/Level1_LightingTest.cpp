@@ -18,7 +18,7 @@ using namespace Framework;
 
 namespace
 {
-  constexpr float kStep = 1.0f / 60.0f;
+  constexpr float kLightingStep = 1.0f / 60.0f;
 
   // The arena's lighting component on a level object with a sound emitter,
   // two group lights (even and odd bit) and a "SpawnLight" archetype made
@@ -81,7 +81,7 @@ namespace
     {
       return m_space->GetObject(light)->GetComponent<SpriteLight>(EComponent::SpriteLight);
     }
-    void Frame() { m_space->GetHooks().Call(Events::LogicUpdate, kStep); }
+    void Frame() { m_space->GetHooks().Call(Events::LogicUpdate, kLightingStep); }
     void Frames(int count)
     {
       for (int i = 0; i < count; ++i)
@@ -191,7 +191,7 @@ TEST_F(Level1LightingTest, TheBreathTakesFourSecondsEachWay)
   }
   ASSERT_GE(turns.size(), 3u);
   for (size_t i = 1; i < turns.size(); ++i)
-    EXPECT_NEAR((turns[i] - turns[i - 1]) * kStep, 4.0f, 0.1f);
+    EXPECT_NEAR((turns[i] - turns[i - 1]) * kLightingStep, 4.0f, 0.1f);
 }
 
 TEST_F(Level1LightingTest, ToggleSwitchesOnFirstThenOffWithTheLetterPatterns)

@@ -21,7 +21,7 @@ using namespace Framework;
 
 namespace
 {
-  constexpr float kStep = 1.0f / 60.0f;
+  constexpr float kPatternStep = 1.0f / 60.0f;
 
   bool Same(const LightColor &a, const LightColor &b)
   {
@@ -94,8 +94,8 @@ namespace
     }
     void Run(float seconds)
     {
-      for (float t = 0.0f; t + 1e-4f < seconds; t += kStep)
-        Pattern()->LogicUpdate(kStep);
+      for (float t = 0.0f; t + 1e-4f < seconds; t += kPatternStep)
+        Pattern()->LogicUpdate(kPatternStep);
     }
 
     Handle m_match = Handle::null;

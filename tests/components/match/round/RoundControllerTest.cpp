@@ -5,18 +5,18 @@ using namespace Framework::Testing;
 
 namespace
 {
-  constexpr float STEP = 0.0167f;
+  constexpr float ROUND_STEP = 0.0167f;
 }
 
 TEST_F(MatchTest, TheIntroLastsNineSecondsThenTheRoundStarts)
 {
   int frames = StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_START; });
   // 9 s at the fixed step, give or take the frame that crosses zero.
-  EXPECT_NEAR(frames * STEP, 9.0f, 2 * STEP);
+  EXPECT_NEAR(frames * ROUND_STEP, 9.0f, 2 * ROUND_STEP);
   EXPECT_EQ(CountObjects("round_number_bottom"), 1);
   // The round start lasts 2 s, then the level logic may bring in the slot machine.
   frames = StepUntil([&] { return Round()->m_state == RoundController::STATE_IN_ROUND; });
-  EXPECT_NEAR(frames * STEP, 2.0f, 2 * STEP);
+  EXPECT_NEAR(frames * ROUND_STEP, 2.0f, 2 * ROUND_STEP);
   EXPECT_TRUE(Logic()->slotAllowed);
   Step(1);
   EXPECT_TRUE(Logic()->slotRequested);
@@ -52,7 +52,7 @@ TEST_F(MatchTest, TheRoundClockShowsNinetyThenCountsDownWithFiveFinalNumbers)
   EXPECT_EQ(Round()->m_countdownText, "89");
   m_numbers.clear();
   int frames = StepUntil([&] { return Round()->m_state == RoundController::STATE_ROUND_OVER; });
-  EXPECT_NEAR(frames * STEP, 93.0f - 4.1f - STEP, 3 * STEP);
+  EXPECT_NEAR(frames * ROUND_STEP, 93.0f - 4.1f - ROUND_STEP, 3 * ROUND_STEP);
   EXPECT_EQ(m_numbers, (std::vector<int>{5, 4, 3, 2, 1}));
   EXPECT_EQ(Logic()->mode, static_cast<int>(GameMode::SlotPhase));
   EXPECT_FALSE(Logic()->slotAllowed);
@@ -67,7 +67,7 @@ TEST_F(MatchTest, RoundOverLastsTwentyThreeSecondsAndEndsInTheNextRound)
   StepSeconds(3.2f);
   for (int i = 0; i < 4; ++i)
     ASSERT_NE(PlayerOf(i), nullptr) << i;
-  Round()->m_timer = STEP / 2;
+  Round()->m_timer = ROUND_STEP / 2;
   Step(1);
   ASSERT_EQ(Round()->m_state, RoundController::STATE_ROUND_OVER);
   // Every player is killed for the results screen.
@@ -77,7 +77,7 @@ TEST_F(MatchTest, RoundOverLastsTwentyThreeSecondsAndEndsInTheNextRound)
     EXPECT_EQ(Logic()->players[i], Handle::null) << i;
   int frames = toResults;
   frames += StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
-  EXPECT_NEAR(frames * STEP, 23.0f, 2 * STEP);
+  EXPECT_NEAR(frames * ROUND_STEP, 23.0f, 2 * ROUND_STEP);
   EXPECT_EQ(Round()->m_state, RoundController::STATE_ROUND_START);
   EXPECT_EQ(Round()->m_round, 2);
   EXPECT_EQ(CountObjects("ResultsTV"), 1);
@@ -88,19 +88,19 @@ TEST_F(MatchTest, RoundOverLastsTwentyThreeSecondsAndEndsInTheNextRound)
 TEST_F(MatchTest, CountersDoneCutTheRoundOverToFiveMoreSeconds)
 {
   StartRound(GameMode::FreeForAll);
-  Round()->m_timer = STEP / 2;
+  Round()->m_timer = ROUND_STEP / 2;
   Step(1);
   int frames = StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
   // The counters appear with 11 s left, drop in for 0.5 s and, with no
   // coins to count, report done at their first count: 12.5 s, then 5.
-  EXPECT_NEAR(frames * STEP, 12.0f + 0.5f + 5.0f, 3 * STEP);
+  EXPECT_NEAR(frames * ROUND_STEP, 12.0f + 0.5f + 5.0f, 3 * ROUND_STEP);
 }
 
 TEST_F(MatchTest, TheLastRoundEndsInGameOverAndBackspaceReturnsToTheLobby)
 {
   StartRound(GameMode::FreeForAll);
   Round()->m_round = Round()->m_rounds;
-  Round()->m_timer = STEP / 2;
+  Round()->m_timer = ROUND_STEP / 2;
   Step(1);
   StepUntil([&] { return Round()->m_state != RoundController::STATE_ROUND_OVER; });
   EXPECT_EQ(Round()->m_state, RoundController::STATE_GAME_OVER);
