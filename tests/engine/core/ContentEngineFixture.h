@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include "support/TextCount.h"
 
 namespace Framework
 {
@@ -54,13 +55,7 @@ namespace Framework
       ASSERT_TRUE(m_engine->GetSpaces().empty());
     }
 
-    static std::size_t Count(const std::string &text, const std::string &what)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-      return count;
-    }
+    static std::size_t Count(const std::string &text, const std::string &what) { return TestSupport::CountOf(text, what); }
 
     std::optional<Testing::TempContent> m_content;
     bool m_shutDown = false;

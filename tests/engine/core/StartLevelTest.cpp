@@ -15,6 +15,7 @@
 #include "systems/editor/EditorBar.h"
 #include "systems/editor/TempContent.h"
 #include "support/StatisticsAway.h"
+#include "support/TextCount.h"
 
 using namespace Framework;
 
@@ -62,13 +63,6 @@ namespace
     Engine *m_engine = nullptr;
   };
 
-  std::size_t Count(const std::string &text, const std::string &what)
-  {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-      ++count;
-    return count;
-  }
 }
 
 TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
@@ -90,8 +84,8 @@ TEST_F(StartLevel, ANameWithFoldersStartsTheGameAsWithoutIt)
     std::string log = Start(c.args);
     EXPECT_EQ(m_engine->m_levelName, c.level) << c.args.back();
     EXPECT_EQ(m_engine->m_levelChange, !c.level.empty()) << c.args.back();
-    EXPECT_EQ(Count(log, "-level is ignored: " + ContentNameRefusal(c.args.back())), 1u) << log;
-    EXPECT_EQ(Count(log, "it holds '/', a folder separator"), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored: " + ContentNameRefusal(c.args.back())), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, "it holds '/', a folder separator"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }
@@ -114,7 +108,7 @@ TEST_F(StartLevel, ANameWithDotsInsideIsTheStartLevel)
       args.insert(args.begin(), "-editor");
     std::string log = Start(args);
     EXPECT_EQ(m_engine->m_levelName, "v1..2") << log;
-    EXPECT_EQ(Count(log, "-level is ignored"), 0u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored"), 0u) << log;
     testing::internal::CaptureStdout();
     m_engine->Update();
     log = testing::internal::GetCapturedStdout();
@@ -146,8 +140,8 @@ TEST_F(StartLevel, ANameWithoutALevelFileStartsTheGameAsWithoutIt)
       std::string log = Start(args);
       EXPECT_EQ(m_engine->m_levelName, editor ? "" : "Intro") << level.substr(0, 40);
       EXPECT_EQ(m_engine->m_levelChange, !editor) << level.substr(0, 40);
-      EXPECT_EQ(Count(log, "-level is ignored: " + why), 1u) << log.substr(0, 2000);
-      EXPECT_EQ(Count(log, "-level is ignored"), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored: " + why), 1u) << log.substr(0, 2000);
+      EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored"), 1u) << log.substr(0, 2000);
       TearDown();
       m_engine = nullptr;
     }
@@ -180,9 +174,9 @@ TEST_F(StartLevel, ANameWithControlBytesIsQuotedInTheLog)
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     EXPECT_EQ(log.find("\n[ERROR]    forged"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n12:00:00 [ERROR]    forged"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, c.logged), 1u) << log;
-    EXPECT_EQ(Count(log, "-level is ignored: the name "), 1u) << log;
-    EXPECT_EQ(Count(log, "can't be used as a file name: it holds a control character"), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, c.logged), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored: the name "), 1u) << log;
+    EXPECT_EQ(TestSupport::CountOf(log, "can't be used as a file name: it holds a control character"), 1u) << log;
     TearDown();
     m_engine = nullptr;
   }

@@ -8,19 +8,9 @@
 
 #include "engine/debug/RepeatReport.h"
 #include "engine/debug/RepeatedLines.h"
+#include "support/TextCount.h"
 
 using namespace Framework;
-
-namespace
-{
-  std::size_t Count(const std::string &text, const std::string &needle)
-  {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-      ++count;
-    return count;
-  }
-}
 
 TEST(RepeatedLineCount, OneLineAFrameIsWrittenAFewTimesThenCountedNowAndThen)
 {
@@ -42,18 +32,18 @@ TEST(RepeatedLineCount, OneLineAFrameIsWrittenAFewTimesThenCountedNowAndThen)
   const std::string during = testing::internal::GetCapturedStdout();
   EXPECT_EQ(written, shown);
   // While it goes on, a count every few seconds of frames.
-  const std::size_t counts = Count(during, "Lua error: a.lua:3: boom: ");
+  const std::size_t counts = TestSupport::CountOf(during, "Lua error: a.lua:3: boom: ");
   EXPECT_EQ(counts, static_cast<std::size_t>(frames / RepeatedLines::s_summaryFrames)) << during;
-  EXPECT_EQ(Count(during, "so far, and they go on"), counts) << during;
+  EXPECT_EQ(TestSupport::CountOf(during, "so far, and they go on"), counts) << during;
 
   // When it stops, the rest is counted once it has been quiet a while.
   testing::internal::CaptureStdout();
   for (std::uint64_t frame = 0; frame < RepeatedLines::s_quietFrames; ++frame)
     lines.EndFrame();
   const std::string after = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Count(after, "Lua error: a.lua:3: boom: "), 1u) << after;
-  EXPECT_EQ(Count(after, "go on"), 0u) << after;
-  EXPECT_EQ(Count(after, "\n"), 1u) << after;
+  EXPECT_EQ(TestSupport::CountOf(after, "Lua error: a.lua:3: boom: "), 1u) << after;
+  EXPECT_EQ(TestSupport::CountOf(after, "go on"), 0u) << after;
+  EXPECT_EQ(TestSupport::CountOf(after, "\n"), 1u) << after;
 
   // Every count of the run adds up to what was held back.
   const std::string all = during + after;
@@ -76,7 +66,7 @@ TEST(RepeatedLineCount, HeldBackLinesAreCountedAtTheEnd)
                      " more of these were not logged\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(Count(log, "\n"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "\n"), 1u) << log;
 }
 
 // A script whose message changes every time (a counter in it, or a word it

@@ -19,6 +19,7 @@
 #include "modules/serializer/file/File.h"
 #include "support/FileRoutes.h"
 #include "systems/editor/TempContent.h"
+#include "support/TextCount.h"
 
 namespace Framework
 {
@@ -26,13 +27,6 @@ namespace Framework
   {
     const int s_repeats = 3000;
 
-    std::size_t Count(const std::string &text, const std::string &needle)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-      return count;
-    }
 
     std::string Good(const char *name)
     {
@@ -202,11 +196,11 @@ namespace Framework
       }
 
       const int shown = RepeatReport::s_defaultShown;
-      EXPECT_EQ(Count(full, c.line), static_cast<std::size_t>(shown)) << full.substr(0, 3000);
+      EXPECT_EQ(TestSupport::CountOf(full, c.line), static_cast<std::size_t>(shown)) << full.substr(0, 3000);
       const std::string summary = "The " + std::string(KindWord(c.kind)) + " file " + path + ": " + c.counted + ": " +
                                   std::to_string(s_repeats - shown) + " more of these were not logged";
-      EXPECT_EQ(Count(out, summary), 1u) << out.substr(0, 3000);
-      EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 40u) << out.substr(0, 3000) << err.substr(0, 3000);
+      EXPECT_EQ(TestSupport::CountOf(out, summary), 1u) << out.substr(0, 3000);
+      EXPECT_LT(TestSupport::CountOf(out, "\n") + TestSupport::CountOf(err, "\n"), 40u) << out.substr(0, 3000) << err.substr(0, 3000);
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -263,12 +257,12 @@ namespace Framework
       EXPECT_NE(music->GetLuaComponent("Tune"), nullptr);
       EXPECT_EQ(space->GetComponentPool(EComponent::LuaComponent)->Count(), 2u);
       EXPECT_EQ(space->GetObjectPool().GetAs<GameObject>(1)->m_name, "Next");
-      EXPECT_EQ(Count(out, "already has a LuaComponent \"Tune\""), static_cast<std::size_t>(RepeatReport::s_defaultShown));
-      EXPECT_EQ(Count(out, "second components of one type: " + std::to_string(blocks - 1 - RepeatReport::s_defaultShown) +
+      EXPECT_EQ(TestSupport::CountOf(out, "already has a LuaComponent \"Tune\""), static_cast<std::size_t>(RepeatReport::s_defaultShown));
+      EXPECT_EQ(TestSupport::CountOf(out, "second components of one type: " + std::to_string(blocks - 1 - RepeatReport::s_defaultShown) +
                              " more of these were not logged"),
                 1u)
         << out.substr(0, 2000);
-      EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 30u) << out.substr(0, 2000);
+      EXPECT_LT(TestSupport::CountOf(out, "\n") + TestSupport::CountOf(err, "\n"), 30u) << out.substr(0, 2000);
     }
 
     // Names and words a file holds reach the log quoted, escape bytes and

@@ -9,18 +9,12 @@
 
 #include <ostream>
 #include <string>
+#include "support/TextCount.h"
 
 namespace Framework
 {
   namespace
   {
-    std::size_t Count(const std::string &text, const std::string &needle)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-      return count;
-    }
 
     struct FailingHook
     {
@@ -79,23 +73,23 @@ namespace Framework
       const std::string run = before + once + after;
 
       const int shown = RepeatReport::s_defaultShown;
-      EXPECT_EQ(Count(run, "broken every frame\n"), static_cast<std::size_t>(shown)) << run.substr(0, 4000);
+      EXPECT_EQ(TestSupport::CountOf(run, "broken every frame\n"), static_cast<std::size_t>(shown)) << run.substr(0, 4000);
       // The different error is written in the frame it is raised.
-      EXPECT_EQ(Count(once, "broken once\n"), 1u) << once;
+      EXPECT_EQ(TestSupport::CountOf(once, "broken once\n"), 1u) << once;
       EXPECT_NE(once.find("Lua error: "), std::string::npos) << once;
       // While it goes on, the count is written every few seconds of frames.
-      EXPECT_EQ(Count(run, "broken every frame: "), static_cast<std::size_t>(610 / RepeatedLines::s_summaryFrames))
+      EXPECT_EQ(TestSupport::CountOf(run, "broken every frame: "), static_cast<std::size_t>(610 / RepeatedLines::s_summaryFrames))
           << run.substr(0, 4000);
-      EXPECT_EQ(Count(run, "more of these were not logged so far, and they go on"), 610 / RepeatedLines::s_summaryFrames)
+      EXPECT_EQ(TestSupport::CountOf(run, "more of these were not logged so far, and they go on"), 610 / RepeatedLines::s_summaryFrames)
           << run.substr(0, 4000);
-      EXPECT_LT(Count(run, "\n"), 20u) << run.substr(0, 4000);
+      EXPECT_LT(TestSupport::CountOf(run, "\n"), 20u) << run.substr(0, 4000);
 
       // Once it stops, the rest of the count.
       ASSERT_EQ(Run(GetParam().mend), "");
       const std::string end = Frames(static_cast<int>(RepeatedLines::s_quietFrames));
-      EXPECT_EQ(Count(end, "broken every frame: "), 1u) << end;
+      EXPECT_EQ(TestSupport::CountOf(end, "broken every frame: "), 1u) << end;
       EXPECT_NE(end.find(" more of these were not logged\n"), std::string::npos) << end;
-      EXPECT_EQ(Count(end, "\n"), 1u) << end;
+      EXPECT_EQ(TestSupport::CountOf(end, "\n"), 1u) << end;
     }
   }
 }

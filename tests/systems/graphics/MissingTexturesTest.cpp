@@ -15,18 +15,12 @@
 #include "engine/factory/Factory.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
 #include "types/space/GameSpace.h"
+#include "support/TextCount.h"
 
 namespace Framework::Testing
 {
   namespace
   {
-    std::size_t Count(const std::string &text, const std::string &needle)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-      return count;
-    }
 
     class MissingTextures : public GraphicsEngineTest
     {
@@ -78,12 +72,12 @@ namespace Framework::Testing
       }
 
       const int shown = RepeatReport::s_defaultShown;
-      EXPECT_EQ(Count(out, "cannot be loaded;"), static_cast<std::size_t>(shown)) << out.substr(0, 3000);
-      EXPECT_EQ(Count(out, "textures that cannot be loaded: " + std::to_string(objects - shown) +
+      EXPECT_EQ(TestSupport::CountOf(out, "cannot be loaded;"), static_cast<std::size_t>(shown)) << out.substr(0, 3000);
+      EXPECT_EQ(TestSupport::CountOf(out, "textures that cannot be loaded: " + std::to_string(objects - shown) +
                                " more of these were not logged"),
                 1u)
           << out.substr(0, 3000);
-      EXPECT_LT(Count(out, "\n") + Count(err, "\n"), 20u) << out.substr(0, 3000);
+      EXPECT_LT(TestSupport::CountOf(out, "\n") + TestSupport::CountOf(err, "\n"), 20u) << out.substr(0, 3000);
 
       // A reload reads every file again; the missing names, which keep
       // nothing, are not read again.
@@ -91,7 +85,7 @@ namespace Framework::Testing
       m_graphics->ReloadTextures();
       const std::string reloaded = testing::internal::GetCapturedStdout();
       EXPECT_LE(Images(), imagesBefore);
-      EXPECT_EQ(Count(reloaded, "missing_"), 0u) << reloaded.substr(0, 3000);
+      EXPECT_EQ(TestSupport::CountOf(reloaded, "missing_"), 0u) << reloaded.substr(0, 3000);
 
       boost::system::error_code ignored;
       boost::filesystem::remove(path, ignored);

@@ -12,18 +12,12 @@
 #include "modules/lua/interface/LuaInterface.h"
 #include "renderer/Texture.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
+#include "support/TextCount.h"
 
 namespace Framework::Testing
 {
   namespace
   {
-    std::size_t Count(const std::string &text, const std::string &needle)
-    {
-      std::size_t count = 0;
-      for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-      return count;
-    }
 
     struct Flood
     {
@@ -80,10 +74,10 @@ namespace Framework::Testing
       const std::string out = testing::internal::GetCapturedStdout();
       const std::string log = out + testing::internal::GetCapturedStderr();
 
-      EXPECT_GE(Count(log, flood.line), 1u) << log.substr(0, 4000);
-      EXPECT_LE(Count(log, flood.line), 2u * RepeatReport::s_defaultShown + 16u) << log.substr(0, 4000);
-      EXPECT_LT(Count(log, "\n"), 60u) << log.substr(0, 4000);
-      EXPECT_EQ(Count(out, "a different error\n"), 1u) << out.substr(0, 4000);
+      EXPECT_GE(TestSupport::CountOf(log, flood.line), 1u) << log.substr(0, 4000);
+      EXPECT_LE(TestSupport::CountOf(log, flood.line), 2u * RepeatReport::s_defaultShown + 16u) << log.substr(0, 4000);
+      EXPECT_LT(TestSupport::CountOf(log, "\n"), 60u) << log.substr(0, 4000);
+      EXPECT_EQ(TestSupport::CountOf(out, "a different error\n"), 1u) << out.substr(0, 4000);
       // A name that names no texture answers the fallback's and keeps nothing.
       EXPECT_EQ(m_graphics->m_textures.size(), names);
       EXPECT_EQ(RendererTextures(), records);
@@ -93,7 +87,7 @@ namespace Framework::Testing
       m_engine->m_repeatedLines.SummarizeAll();
       const std::string end = testing::internal::GetCapturedStdout();
       EXPECT_NE(end.find("more of these were not logged\n"), std::string::npos) << end;
-      EXPECT_LT(Count(end, "\n"), 20u) << end;
+      EXPECT_LT(TestSupport::CountOf(end, "\n"), 20u) << end;
     }
 
     // Every name that names no texture draws the fallback, by the fallback's

@@ -17,6 +17,7 @@
 #include "support/PipeContentFile.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
 #include "types/space/GameSpace.h"
+#include "support/TextCount.h"
 
 namespace Framework::Testing
 {
@@ -160,12 +161,12 @@ namespace Framework::Testing
       EXPECT_EQ(space->GetObjectPool().Count(), static_cast<std::size_t>(objects));
 
       const int shown = RepeatReport::s_defaultShown;
-      EXPECT_EQ(Count(log, "\"../outside/x"), static_cast<std::size_t>(shown)) << log.substr(0, 3000);
-      EXPECT_EQ(Count(log, "texture names that cannot be used: " + std::to_string(objects - shown) +
+      EXPECT_EQ(TestSupport::CountOf(log, "\"../outside/x"), static_cast<std::size_t>(shown)) << log.substr(0, 3000);
+      EXPECT_EQ(TestSupport::CountOf(log, "texture names that cannot be used: " + std::to_string(objects - shown) +
                                " more of these were not logged"),
                 1u)
           << log.substr(0, 3000);
-      EXPECT_LT(Count(log, "\n"), 20u) << log.substr(0, 3000);
+      EXPECT_LT(TestSupport::CountOf(log, "\n"), 20u) << log.substr(0, 3000);
       EXPECT_EQ(m_graphics->m_textures.size(), names);
       EXPECT_EQ(Width("../outside/x7.png"), 64.0f);
     }
