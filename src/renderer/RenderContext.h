@@ -194,6 +194,9 @@ namespace DirectVantor
     bool ReadBackBuffer(std::vector<uint8_t> &rgba, int &width, int &height);
 
   private:
+    // Both texture loaders: false, with a line, while there is no device.
+    bool DeviceReadyForTexture(const std::string &path) const;
+    Handle KeepTexture(std::unique_ptr<Texture> texture);
     enum BatchKind
     {
       kAlphaBatch = 0,

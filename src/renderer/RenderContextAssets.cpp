@@ -21,36 +21,42 @@ namespace DirectVantor
   bool RenderContext::LoadTextureFile(Handle &out, const std::string &path)
   {
     out = Handle::Invalid();
-    if (!m_device)
-    {
-      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", Framework::LogText(path).c_str());
+    if (!DeviceReadyForTexture(path))
       return false;
-    }
     auto texture = std::make_unique<Texture>(path);
     const bool loaded = texture->Load(*this);
     // The record stays even when nothing loaded, so a reload can still find it.
-    m_textures.push_back(std::move(texture));
-    out = Handle(OT_TEXTURE, m_textures.size() - 1);
-    m_allHandles.push_back(out);
+    out = KeepTexture(std::move(texture));
     return loaded;
   }
 
   bool RenderContext::LoadTextureIfReadable(Handle &out, const std::string &path)
   {
     out = Handle::Invalid();
-    if (!m_device)
-    {
-      Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", Framework::LogText(path).c_str());
+    if (!DeviceReadyForTexture(path))
       return false;
-    }
     auto texture = std::make_unique<Texture>(path);
     if (path.empty() || !texture->LoadFile(*this, path))
       return false;
     texture->m_ownImage = true;
-    m_textures.push_back(std::move(texture));
-    out = Handle(OT_TEXTURE, m_textures.size() - 1);
-    m_allHandles.push_back(out);
+    out = KeepTexture(std::move(texture));
     return true;
+  }
+
+  bool RenderContext::DeviceReadyForTexture(const std::string &path) const
+  {
+    if (m_device)
+      return true;
+    Trace(TRACE_ERROR, "Renderer: texture %s loaded before the device exists", Framework::LogText(path).c_str());
+    return false;
+  }
+
+  Handle RenderContext::KeepTexture(std::unique_ptr<Texture> texture)
+  {
+    m_textures.push_back(std::move(texture));
+    const Handle handle(OT_TEXTURE, m_textures.size() - 1);
+    m_allHandles.push_back(handle);
+    return handle;
   }
 
   const Texture *RenderContext::FallbackImage()

@@ -14,6 +14,7 @@
 #include "platform/gpu/Screenshot.h"
 #include "types/object/GameObject.h"
 #include "types/space/GameSpace.h"
+#include "support/TextCount.h"
 
 using namespace Framework;
 
@@ -378,12 +379,6 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
       script.AfterStep();
     }
   };
-  auto count = [](const std::string &log, const std::string &needle) {
-    int found = 0;
-    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
-      ++found;
-    return found;
-  };
 
   testing::internal::CaptureStdout();
   Handle robot = make("Robot");
@@ -402,11 +397,11 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   steps(30);
   std::string log = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(count(log, "robot entry"), 1) << log;
-  EXPECT_EQ(count(log, "first robot"), 1) << log;
-  EXPECT_EQ(count(log, "other entry"), 1) << log;
-  EXPECT_EQ(count(log, "step 30: timed"), 1) << log;
-  EXPECT_EQ(count(log, "cannot run"), 0) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "robot entry"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "first robot"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "other entry"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "step 30: timed"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "cannot run"), 0u) << log;
   engine->Shutdown();
   delete engine;
 }
@@ -450,16 +445,10 @@ TEST(TestScript, NthFiresOnThatAppearanceOnly)
   show("Marker");  // forgets the board's rules before its fourth appearance
   show("Board");
   std::string log = testing::internal::GetCapturedStdout();
-  auto count = [&](const std::string &needle) {
-    int found = 0;
-    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
-      ++found;
-    return found;
-  };
-  EXPECT_EQ(count("first board"), 1) << log;
-  EXPECT_EQ(count("second board"), 1) << log;
-  EXPECT_EQ(count("third board"), 1) << log;
-  EXPECT_EQ(count("fourth board"), 0) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "first board"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "second board"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "third board"), 1u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "fourth board"), 0u) << log;
   engine->Shutdown();
   delete engine;
 }
