@@ -15,7 +15,6 @@ namespace Framework
 {
   namespace
   {
-
     struct FailingHook
     {
       const char *name;

@@ -21,7 +21,6 @@ namespace Framework::Testing
 {
   namespace
   {
-
     class MissingTextures : public GraphicsEngineTest
     {
     protected:

@@ -18,7 +18,6 @@ namespace Framework::Testing
 {
   namespace
   {
-
     struct Flood
     {
       const char *name;
