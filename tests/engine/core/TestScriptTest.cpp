@@ -344,57 +344,82 @@ TEST(TestScript, AQuitWhileReadingStopsTheReading)
   delete engine;
 }
 
+namespace
+{
+  // A bare engine with one space, where objects are made under archetype
+  // names and a script is stepped by hand: what the appearance rules see.
+  struct AppearanceRun
+  {
+    AppearanceRun()
+    {
+      g_EditorMode = false;
+      m_engine = new Engine();
+      m_space = m_engine->CreateSpace("script");
+    }
+    ~AppearanceRun()
+    {
+      m_engine->Shutdown();
+      delete m_engine;
+    }
+
+    // Returns the handle of an object of the archetype, alive from the next scan.
+    Handle Make(const char *archetype)
+    {
+      GameObject *object = m_space->CreateEmptyObject();
+      object->m_archetype = archetype;
+      return object->m_self;
+    }
+    void Gone(Handle handle)
+    {
+      if (GameObject *object = m_space->GetObject(handle))
+        object->Destroy();
+    }
+    void Steps(int count)
+    {
+      for (int i = 0; i < count; ++i)
+      {
+        m_script.BeforeStep();
+        m_script.AfterStep();
+      }
+    }
+
+    Engine *m_engine = nullptr;
+    GameSpace *m_space = nullptr;
+    TestScript m_script;
+  };
+}
+
 // "forget" ends the input meant for objects of one archetype: their
 // appear and first rules never fire again, and what an appearance scheduled
 // that has not run yet is dropped. Another archetype's rules and a timed
 // rule go on.
 TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
 {
-  g_EditorMode = false;
-  Engine *engine = new Engine();
-  GameSpace *space = engine->CreateSpace("script");
-  ASSERT_NE(space, nullptr);
-  TestScript script;
-  ASSERT_EQ(script.Parse("appear Robot 3 log robot entry\n"
-                         "first Robot 4 log first robot\n"
-                         "first Marker 0 forget Robot\n"
-                         "appear Other 0 log other entry\n"
-                         "at 30 log timed\n",
-                         "forget"),
+  AppearanceRun run;
+  ASSERT_NE(run.m_space, nullptr);
+  ASSERT_EQ(run.m_script.Parse("appear Robot 3 log robot entry\n"
+                               "first Robot 4 log first robot\n"
+                               "first Marker 0 forget Robot\n"
+                               "appear Other 0 log other entry\n"
+                               "at 30 log timed\n",
+                               "forget"),
             5);
-  // Returns the handle of an object of the archetype, alive from the next scan.
-  auto make = [&](const char *archetype) {
-    GameObject *object = space->CreateEmptyObject();
-    object->m_archetype = archetype;
-    return object->m_self;
-  };
-  auto gone = [&](Handle handle) {
-    if (GameObject *object = space->GetObject(handle))
-      object->Destroy();
-  };
-  auto steps = [&](int count) {
-    for (int i = 0; i < count; ++i)
-    {
-      script.BeforeStep();
-      script.AfterStep();
-    }
-  };
 
   testing::internal::CaptureStdout();
-  Handle robot = make("Robot");
-  steps(6);
-  gone(robot);
-  steps(1);
+  Handle robot = run.Make("Robot");
+  run.Steps(6);
+  run.Gone(robot);
+  run.Steps(1);
   // A second robot: its entry is due 3 steps on, but the marker comes first.
-  robot = make("Robot");
-  steps(1);
-  make("Marker");
-  steps(6);
-  gone(robot);
-  steps(1);
-  robot = make("Robot");
-  make("Other");
-  steps(30);
+  robot = run.Make("Robot");
+  run.Steps(1);
+  run.Make("Marker");
+  run.Steps(6);
+  run.Gone(robot);
+  run.Steps(1);
+  robot = run.Make("Robot");
+  run.Make("Other");
+  run.Steps(30);
   std::string log = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(TestSupport::CountOf(log, "robot entry"), 1u) << log;
@@ -402,40 +427,27 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   EXPECT_EQ(TestSupport::CountOf(log, "other entry"), 1u) << log;
   EXPECT_EQ(TestSupport::CountOf(log, "step 30: timed"), 1u) << log;
   EXPECT_EQ(TestSupport::CountOf(log, "cannot run"), 0u) << log;
-  engine->Shutdown();
-  delete engine;
 }
 
 // An nth rule fires on that appearance of its archetype only, counted from
 // the start of the run like first's; forget ends it like the others.
 TEST(TestScript, NthFiresOnThatAppearanceOnly)
 {
-  g_EditorMode = false;
-  Engine *engine = new Engine();
-  GameSpace *space = engine->CreateSpace("script");
-  ASSERT_NE(space, nullptr);
-  TestScript script;
-  ASSERT_EQ(script.Parse("nth 2 Board 1 log second board\n"
-                         "nth 3 Board 0 log third board\n"
-                         "nth 1 Board 0 log first board\n"
-                         "nth 4 Board 0 log fourth board\n"
-                         "nth 2 Marker 0 forget Board\n",
-                         "nth"),
+  AppearanceRun run;
+  ASSERT_NE(run.m_space, nullptr);
+  ASSERT_EQ(run.m_script.Parse("nth 2 Board 1 log second board\n"
+                               "nth 3 Board 0 log third board\n"
+                               "nth 1 Board 0 log first board\n"
+                               "nth 4 Board 0 log fourth board\n"
+                               "nth 2 Marker 0 forget Board\n",
+                               "nth"),
             5);
+  // Each object stays 3 steps and is gone 3 steps before the next one.
   auto show = [&](const char *archetype) {
-    GameObject *object = space->CreateEmptyObject();
-    object->m_archetype = archetype;
-    for (int i = 0; i < 3; ++i)
-    {
-      script.BeforeStep();
-      script.AfterStep();
-    }
-    object->Destroy();
-    for (int i = 0; i < 3; ++i)
-    {
-      script.BeforeStep();
-      script.AfterStep();
-    }
+    const Handle object = run.Make(archetype);
+    run.Steps(3);
+    run.Gone(object);
+    run.Steps(3);
   };
   testing::internal::CaptureStdout();
   show("Board");
@@ -449,8 +461,6 @@ TEST(TestScript, NthFiresOnThatAppearanceOnly)
   EXPECT_EQ(TestSupport::CountOf(log, "second board"), 1u) << log;
   EXPECT_EQ(TestSupport::CountOf(log, "third board"), 1u) << log;
   EXPECT_EQ(TestSupport::CountOf(log, "fourth board"), 0u) << log;
-  engine->Shutdown();
-  delete engine;
 }
 
 // An option that needs a value takes no empty one: "-level \"\"" would
