@@ -144,8 +144,8 @@ namespace DirectVantor
     bool LoadTextureFile(Handle &out, const std::string &path);
     // The same, only when the file itself loads: one that cannot be loaded
     // keeps no record and out is invalid, so names of no file cost nothing
-    // however many are asked for.
-    bool LoadTextureIfReadable(Handle &out, const std::string &path);
+    // however many are asked for. Why it failed goes to `failure`, unlogged.
+    bool LoadTextureIfReadable(Handle &out, const std::string &path, TextureFailure &failure);
     Framework::Vec2 GetTextureSize(Handle texture) const;
     bool GetTextureSize(Handle texture, uint32_t &width, uint32_t &height) const;
     void ReloadTextures();

@@ -25,18 +25,21 @@ namespace DirectVantor
       return false;
     auto texture = std::make_unique<Texture>(path);
     const bool loaded = texture->Load(*this);
+    if (!texture->Failure().m_reason.empty())
+      Trace(TRACE_ERROR, "%s", texture->Failure().m_reason.c_str());
     // The record stays even when nothing loaded, so a reload can still find it.
     out = KeepTexture(std::move(texture));
     return loaded;
   }
 
-  bool RenderContext::LoadTextureIfReadable(Handle &out, const std::string &path)
+  bool RenderContext::LoadTextureIfReadable(Handle &out, const std::string &path, TextureFailure &failure)
   {
     out = Handle::Invalid();
+    failure = TextureFailure();
     if (!DeviceReadyForTexture(path))
       return false;
     auto texture = std::make_unique<Texture>(path);
-    if (path.empty() || !texture->LoadFile(*this, path))
+    if (!texture->LoadFile(*this, path, failure))
       return false;
     texture->m_ownImage = true;
     out = KeepTexture(std::move(texture));
@@ -64,9 +67,12 @@ namespace DirectVantor
     if (m_fallbackImage || m_fallbackFailed)
       return m_fallbackImage.get();
     auto image = std::make_unique<Texture>(m_contentPrefix + "Default.png");
-    if (!image->LoadFile(*this, image->m_path))
+    TextureFailure failure;
+    if (!image->LoadFile(*this, image->m_path, failure))
     {
       m_fallbackFailed = true;
+      if (!failure.m_reason.empty())
+        Trace(TRACE_ERROR, "%s", failure.m_reason.c_str());
       Trace(TRACE_ERROR, "Renderer: the fallback texture %s cannot be loaded; a texture that cannot be loaded draws nothing",
             image->m_path.c_str());
       return nullptr;

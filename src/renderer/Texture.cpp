@@ -1,6 +1,7 @@
 #include "renderer/Texture.h"
 
 #include "engine/debug/ContentFile.h"
+#include "engine/debug/LogQuote.h"
 #include "platform/toolkit/TextureLoader.h"
 #include "renderer/Path.h"
 #include "renderer/RenderContext.h"
@@ -16,28 +17,40 @@ namespace DirectVantor
     m_texture.reset();
   }
 
-  bool Texture::LoadFile(RenderContext &context, const std::string &path)
+  bool Texture::LoadFile(RenderContext &context, const std::string &path, TextureFailure &failure)
   {
     Release();
+    failure = TextureFailure();
     Platform::GpuDevice *device = context.GetDevice();
     if (!device)
       return false;
     // Read through the one open that judges it: a folder, a pipe or an
-    // oversized file is logged there and gets the fallback, and what was
-    // judged is what is decoded.
+    // oversized file is refused there, and what was judged is what is
+    // decoded. Its line comes back to the caller, which knows how often
+    // the name has been asked for.
     std::vector<std::uint8_t> bytes;
-    if (path.empty() ||
-        Framework::ReadContentFile(NormalizePath(path), "texture", bytes) != Framework::ContentFileState::Readable)
+    const Framework::ContentFileState state =
+      path.empty() ? Framework::ContentFileState::Missing
+                   : Framework::ReadContentFile(NormalizePath(path), "texture", bytes, Framework::CONTENT_FILE_LIMIT,
+                                                &failure.m_reason, &failure.m_identity);
+    if (state != Framework::ContentFileState::Readable)
+    {
+      failure.m_missing = state == Framework::ContentFileState::Missing;
       return false;
+    }
     // Pre-multiplied on the CPU as the pixels are decoded: a render pass per
     // texture costs a software rasteriser far more at start-up, and the
     // texture has one level, so the texels are the same either way.
     const uint32_t loaderFlags = Platform::TextureLoaderPremultiplyAlpha;
     std::unique_ptr<Platform::GpuTexture2D> texture;
     std::unique_ptr<Platform::GpuShaderResourceView> view;
+    std::string why;
     if (!Platform::CreateTextureFromMemory(device, bytes.data(), bytes.size(), texture, view,
-                                           Platform::BindRenderTarget, loaderFlags))
+                                           Platform::BindRenderTarget, loaderFlags, &why))
+    {
+      failure.m_reason = "The texture file " + Framework::LogText(NormalizePath(path)) + " " + why;
       return false;
+    }
     m_width = texture->GetDesc().width;
     m_height = texture->GetDesc().height;
     m_texture = std::move(texture);
@@ -60,7 +73,7 @@ namespace DirectVantor
     m_ownImage = false;
     if (!context.GetDevice())
       return false;
-    if (LoadFile(context, m_path))
+    if (LoadFile(context, m_path, m_failure))
     {
       m_ownImage = true;
       return true;

@@ -4,11 +4,23 @@
 #include <memory>
 #include <string>
 
+#include "platform/file/FileIdentity.h"
 #include "platform/gpu/GpuDevice.h"
 
 namespace DirectVantor
 {
   class RenderContext;
+
+  // Why a texture's own file did not load: nothing has its name (it may
+  // still appear), or the file is there and cannot be used, with the
+  // reader's or the decoder's line and what the file was when it was opened.
+  // The caller logs it under its count.
+  struct TextureFailure
+  {
+    bool m_missing = false;
+    std::string m_reason;
+    Platform::FileIdentity m_identity;
+  };
 
   // One loaded image, pre-multiplied on the GPU right after loading.
   class Texture
@@ -28,6 +40,8 @@ namespace DirectVantor
     void Release();
     // Whether the requested file itself was loaded (not the fallback).
     bool IsOwnImage() const { return m_ownImage; }
+    // Why the last load did not take the requested file.
+    const TextureFailure &Failure() const { return m_failure; }
 
     // Shared: a texture drawing the fallback holds the context's one image.
     std::shared_ptr<Platform::GpuTexture2D> m_texture;
@@ -39,11 +53,13 @@ namespace DirectVantor
 
   private:
     friend class RenderContext;
-    // Loads one file, without the fallback; false when it cannot be decoded.
-    bool LoadFile(RenderContext &context, const std::string &path);
+    // Loads one file, without the fallback; false, saying why in `failure`,
+    // when it cannot be read or decoded. It writes no line itself.
+    bool LoadFile(RenderContext &context, const std::string &path, TextureFailure &failure);
     // Draws `image` in this texture's place (its own file failed).
     void Share(const Texture &image);
 
     bool m_ownImage = false;
+    TextureFailure m_failure;
   };
 }

@@ -34,9 +34,11 @@ namespace Framework
   }
 
   ContentFileState OpenContentFile(const std::string &path, const char *kind, std::FILE *&file, std::uintmax_t limit,
-                                   std::string *refusal)
+                                   std::string *refusal, Platform::FileIdentity *identity)
   {
     file = nullptr;
+    if (identity)
+      *identity = Platform::FileIdentity();
     const char *what = kind ? kind : "content";
     // Without blocking, a pipe or device of the file's name opens at once
     // and is refused below instead of waiting for a writer.
@@ -51,6 +53,8 @@ namespace Framework
       return Refuse(refusal, ContentFileState::Unreadable, "The %s file %s cannot be read (%s); it is skipped", what,
                     LogText(path).c_str(), std::strerror(errno));
     }
+    if (identity)
+      *identity = Platform::IdentityOfOpen(descriptor);
     struct stat status{};
     ContentFileState state = ContentFileState::Readable;
     if (::fstat(descriptor, &status) != 0)
@@ -77,11 +81,11 @@ namespace Framework
   }
 
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
-                                   std::uintmax_t limit, std::string *refusal)
+                                   std::uintmax_t limit, std::string *refusal, Platform::FileIdentity *identity)
   {
     out.clear();
     std::FILE *file = nullptr;
-    ContentFileState state = OpenContentFile(path, kind, file, limit, refusal);
+    ContentFileState state = OpenContentFile(path, kind, file, limit, refusal, identity);
     if (state != ContentFileState::Readable)
       return state;
     unsigned char buffer[65536];

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/FileIdentity.h"
+
 namespace Framework
 {
   // Every loader of a content file (levels, spaces, archetypes, shaders,
@@ -32,13 +34,17 @@ namespace Framework
   // caller, whose message it has always been. With `refusal`, that line is
   // put there instead, for a caller that logs it under a count of its own.
   // On Readable, `file` holds the open file, for the caller to read and close;
-  // nothing else is ever opened, so what was judged is what is read.
+  // nothing else is ever opened, so what was judged is what is read. With
+  // `identity`, what the open file was is put there (whatever the answer,
+  // once it opened), for a caller that remembers a file it could not use.
   ContentFileState OpenContentFile(const std::string &path, const char *kind, std::FILE *&file,
-                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
+                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr,
+                                   Platform::FileIdentity *identity = nullptr);
 
   // Reads the whole file through one open; never throws.
   ContentFileState ReadContentFile(const std::string &path, const char *kind, std::vector<std::uint8_t> &out,
-                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr);
+                                   std::uintmax_t limit = CONTENT_FILE_LIMIT, std::string *refusal = nullptr,
+                                   Platform::FileIdentity *identity = nullptr);
 
   // The temporary a file is written to before it is renamed over the file.
   std::string TemporaryPathOf(const std::string &path);

@@ -18,6 +18,13 @@
 
 namespace Platform
 {
+  namespace
+  {
+    uint64_t s_imagesDecoded = 0;
+  }
+
+  uint64_t ImagesDecoded() { return s_imagesDecoded; }
+
   bool DecodeImage(const uint8_t *data, size_t size, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height)
   {
     rgba.clear();
@@ -25,6 +32,7 @@ namespace Platform
     if (!data || size == 0 || size > 0x7FFFFFFF)
       return false;
     int w = 0, h = 0, channels = 0;
+    ++s_imagesDecoded;
     stbi_uc *pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels)
       return false;
@@ -114,17 +122,23 @@ namespace Platform
 
   bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
-                               uint32_t bindFlags, uint32_t loaderFlags)
+                               uint32_t bindFlags, uint32_t loaderFlags, std::string *failure)
   {
     texture.reset();
     view.reset();
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
+    std::string why;
     if (!DecodeImage(data, size, rgba, width, height))
-    {
-      GpuReport("texture loader: cannot decode image: %s", FailureReason());
-      return false;
-    }
-    return Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags);
+      why = std::string("cannot decode image: ") + (size == 0 ? "the file is empty" : FailureReason());
+    else if (!Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags))
+      why = "the graphics device cannot make a texture of " + std::to_string(width) + "x" + std::to_string(height);
+    else
+      return true;
+    if (failure)
+      *failure = why;
+    else
+      GpuReport("texture loader: %s", why.c_str());
+    return false;
   }
 }

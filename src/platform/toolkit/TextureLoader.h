@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/GpuDevice.h"
@@ -17,12 +18,19 @@ namespace Platform
 
   // Decodes an image (PNG, JPEG and the other formats stb_image reads) held
   // in memory to an R8G8B8A8 texture of one level, top row first. bindFlags
-  // are added to BindShaderResource. False, with a report, when it cannot be
-  // decoded; the outputs are then null. The bytes are read by the caller,
-  // through the one open every content file takes.
+  // are added to BindShaderResource. False when it cannot be decoded or
+  // made; the outputs are then null. Why goes to `failure` when one is given,
+  // for a caller that logs it under a count of its own, else it is reported.
+  // The bytes are read by the caller, through the one open every content
+  // file takes.
   bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
-                               uint32_t bindFlags = 0, uint32_t loaderFlags = TextureLoaderDefault);
+                               uint32_t bindFlags = 0, uint32_t loaderFlags = TextureLoaderDefault,
+                               std::string *failure = nullptr);
+
+  // How many images have been given to the decoder since the start: what a
+  // failed picture costs is one decode, and tests and benchmarks count them.
+  uint64_t ImagesDecoded();
 
   // Decoding alone, for tools and tests: RGBA rows, top first.
   bool DecodeImage(const uint8_t *data, size_t size, std::vector<uint8_t> &rgba, uint32_t &width, uint32_t &height);

@@ -24,6 +24,7 @@
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/serializer/Serializer.h"
+#include "renderer/Path.h"
 #include "renderer/RenderContext.h"
 #include "systems/graphics/PhysicsDebugDraw.h"
 #include "systems/graphics/Surface.h"
@@ -214,6 +215,10 @@ namespace Framework
       return found->second;
     if (!m_renderer)
       return DirectVantor::Handle::Invalid();
+    // A file that is there and failed was reported when it failed; until it
+    // changes, asking again costs a look at it, not a read and a decode.
+    if (m_failedTextures.StillFails(name))
+      return FallbackTexture();
     // The name comes from a file, an atlas or a script: it is judged before
     // it becomes a path, and a refused one opens nothing, so its one line is
     // the same whatever lies outside content/. It draws the fallback, as a
@@ -230,14 +235,17 @@ namespace Framework
       return FallbackTexture();
     }
     DirectVantor::Handle handle;
-    if (m_renderer->LoadTextureIfReadable(handle, path))
+    DirectVantor::TextureFailure failure;
+    if (m_renderer->LoadTextureIfReadable(handle, path, failure))
     {
       m_textures[name] = handle;
       return handle;
     }
+    if (!failure.m_missing && failure.m_identity.m_exists)
+      m_failedTextures.Remember(name, DirectVantor::NormalizePath(path), failure.m_identity);
     const DirectVantor::Handle fallback = FallbackTexture();
     const DirectVantor::Texture *drawn = m_renderer->GetTexture(fallback);
-    ReportUnloaded(path, drawn && drawn->m_shaderResourceView, nullptr);
+    ReportUnloaded(path, failure.m_reason, drawn && drawn->m_shaderResourceView, nullptr);
     return fallback;
   }
 
@@ -253,24 +261,36 @@ namespace Framework
     return m_fallbackTexture;
   }
 
-  void VantorGraphics::ReportUnloaded(const std::string &path, bool fallbackDrawn, RepeatReport *report)
+  void VantorGraphics::ReportUnloaded(const std::string &path, const std::string &reason, bool fallbackDrawn,
+                                      RepeatReport *report)
   {
-    // A file can name a missing texture on every object it holds, a script
-    // on every frame: the line goes through the file's cap, or the caller's,
-    // or the engine's outside a file read.
+    // A file can name a broken or missing texture on every object it holds,
+    // a script on every frame: the reader's or decoder's line and the
+    // warning go through the file's count, or the caller's, or the engine's
+    // outside a file read.
     const std::string fallback = m_renderer->GetContentPrefix() + kFallbackTexture;
     const char *drawn = fallbackDrawn ? " is drawn in its place" : " cannot be loaded either";
     if (!report)
+    {
+      if (!reason.empty())
+        g_Serializer.Repeated(TRACE_ERROR, "texture files that cannot be used", "%s", reason.c_str());
       g_Serializer.Repeated(TRACE_WARNING, "textures that cannot be loaded", "Texture %s cannot be loaded; %s%s",
                             path.c_str(), fallback.c_str(), drawn);
+    }
     else if (report->Take())
+    {
+      if (!reason.empty())
+        Trace(TRACE_ERROR, "%s", reason.c_str());
       Trace(TRACE_WARNING, "Texture %s cannot be loaded; %s%s", path.c_str(), fallback.c_str(), drawn);
+    }
   }
 
   void VantorGraphics::ReloadTextures()
   {
     if (!m_renderer)
       return;
+    // Every file that failed is tried again at its next request.
+    m_failedTextures.Clear();
     m_renderer->ReloadTextures();
     RepeatReport missing;
     for (const auto &[name, handle] : m_textures)
@@ -278,7 +298,8 @@ namespace Framework
       const DirectVantor::Texture *texture = m_renderer->GetTexture(handle);
       // The fallback's own record has no path: it names no file to miss.
       if (texture && !texture->IsOwnImage() && !texture->m_path.empty())
-        ReportUnloaded(texture->m_path, texture->m_shaderResourceView != nullptr, &missing);
+        ReportUnloaded(texture->m_path, texture->Failure().m_reason, texture->m_shaderResourceView != nullptr,
+                       &missing);
     }
     missing.Summarize(TRACE_WARNING, "Reloading the textures: textures that cannot be loaded");
   }

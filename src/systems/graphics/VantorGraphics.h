@@ -10,6 +10,7 @@
 #include "engine/math/Vec2.h"
 #include "modules/meta/Handle.h"
 #include "renderer/Handle.h"
+#include "systems/graphics/TextureFailures.h"
 
 namespace DirectVantor
 {
@@ -64,13 +65,17 @@ namespace Framework
 
     // Each name is loaded once. A name refused, or whose file cannot be
     // loaded, is reported through the count of the file being read (or the
-    // engine's) and answers the fallback texture, keeping nothing of its own.
+    // engine's) and answers the fallback texture, keeping no record of its
+    // own; a file that is there and failed is read again only once it
+    // changes (or at the reload key), within a bound on what is kept.
     DirectVantor::Handle LoadTexture(const std::string &name);
     // "Default.png"'s texture; when that file did not load, one record of
     // no file that draws the renderer's fallback (or nothing).
     DirectVantor::Handle FallbackTexture();
     // Reads every texture's file again (Ctrl and the key left of 1).
     void ReloadTextures();
+    // The broken files remembered now (bounded).
+    std::size_t FailedTexturesKept() const { return m_failedTextures.Size(); }
     unsigned GetTextureID(const std::string &name);
     Vec2 GetTextureSize(DirectVantor::Handle texture) const;
     DirectVantor::Handle GetAtlas(const std::string &name) const;
@@ -106,11 +111,14 @@ namespace Framework
     int m_windowHeight = 0;
 
   private:
-    // Logs that the texture file at the path draws the fallback, through
-    // `report` or, when null, the count of the file being read.
-    void ReportUnloaded(const std::string &path, bool fallbackDrawn, RepeatReport *report);
+    // Logs that the texture file at the path draws the fallback, after why
+    // (when the file was there), through `report` or, when null, the count
+    // of the file being read.
+    void ReportUnloaded(const std::string &path, const std::string &reason, bool fallbackDrawn,
+                        RepeatReport *report);
 
     DirectVantor::Handle m_fallbackTexture;
+    TextureFailures m_failedTextures;
 
     DirectVantor::RenderContext *m_renderer;
   };

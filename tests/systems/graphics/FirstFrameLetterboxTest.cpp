@@ -37,8 +37,8 @@ namespace
   void DrawPicture() { DrawCentred(1920.0f, 1080.0f, 1.0f, 1.0f, 1.0f); }
   void DrawSquare() { DrawCentred(400.0f, 400.0f, 1.0f, 0.0f, 0.0f); }
 
-  bool Lit(Testing::Pixel p) { return p.r > 30 || p.g > 30 || p.b > 30; }
-  bool Red(Testing::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+  bool PictureLit(Testing::Pixel p) { return p.r > 30 || p.g > 30 || p.b > 30; }
+  bool SquareRed(Testing::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
 
   struct WindowCase
   {
@@ -100,22 +100,22 @@ TEST(FirstFrameLetterbox, PictureIsSixteenByNineWithoutAResize)
     const int x1 = x0 + c.pictureWidth - 1, y1 = y0 + c.pictureHeight - 1;
     if (x0 > 0)
     {
-      EXPECT_EQ(picture.Count(0, 0, x0 - 2, c.height - 1, Lit), 0);
-      EXPECT_EQ(picture.Count(x1 + 2, 0, c.width - 1, c.height - 1, Lit), 0);
+      EXPECT_EQ(picture.Count(0, 0, x0 - 2, c.height - 1, PictureLit), 0);
+      EXPECT_EQ(picture.Count(x1 + 2, 0, c.width - 1, c.height - 1, PictureLit), 0);
     }
     if (y0 > 0)
     {
-      EXPECT_EQ(picture.Count(0, 0, c.width - 1, y0 - 2, Lit), 0);
-      EXPECT_EQ(picture.Count(0, y1 + 2, c.width - 1, c.height - 1, Lit), 0);
+      EXPECT_EQ(picture.Count(0, 0, c.width - 1, y0 - 2, PictureLit), 0);
+      EXPECT_EQ(picture.Count(0, y1 + 2, c.width - 1, c.height - 1, PictureLit), 0);
     }
-    EXPECT_TRUE(Lit(picture.At(x0 + 2, y0 + 2)));
-    EXPECT_TRUE(Lit(picture.At(x1 - 2, y1 - 2)));
+    EXPECT_TRUE(PictureLit(picture.At(x0 + 2, y0 + 2)));
+    EXPECT_TRUE(PictureLit(picture.At(x1 - 2, y1 - 2)));
 
     // The square is as wide as it is high, at the picture's scale.
     int left = c.width, right = -1, top = c.height, bottom = -1;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
-        if (Red(picture.At(x, y)))
+        if (SquareRed(picture.At(x, y)))
         {
           left = std::min(left, x);
           right = std::max(right, x);

@@ -1,0 +1,41 @@
+#include "systems/graphics/TextureFailures.h"
+
+namespace Framework
+{
+  void TextureFailures::Remember(const std::string &name, const std::string &path,
+                                 const Platform::FileIdentity &identity)
+  {
+    auto found = m_failed.find(name);
+    if (found != m_failed.end())
+      Forget(found);
+    if (m_failed.size() >= s_kept)
+      Forget(m_failed.find(m_ages.front()));
+    m_ages.push_back(name);
+    m_failed.emplace(name, Failed{path, identity, std::prev(m_ages.end())});
+  }
+
+  bool TextureFailures::StillFails(const std::string &name)
+  {
+    auto found = m_failed.find(name);
+    if (found == m_failed.end())
+      return false;
+    if (Platform::IdentityOf(found->second.m_path) == found->second.m_identity)
+      return true;
+    Forget(found);
+    return false;
+  }
+
+  void TextureFailures::Clear()
+  {
+    m_failed.clear();
+    m_ages.clear();
+  }
+
+  void TextureFailures::Forget(std::unordered_map<std::string, Failed>::iterator failed)
+  {
+    if (failed == m_failed.end())
+      return;
+    m_ages.erase(failed->second.m_age);
+    m_failed.erase(failed);
+  }
+}
