@@ -166,7 +166,10 @@ namespace Framework
     LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
     space->m_name = name;
     m_spacesByName[name] = space;
-    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space);
+    // The removal dropped the scripts' pause mark of the old name; the add
+    // carries the space's pause, so a paused space does not read as running
+    // under its new name (the editor's spaces are paused while it edits).
+    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space, space->GetPaused());
     return true;
   }
 }

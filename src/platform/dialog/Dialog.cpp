@@ -100,6 +100,8 @@ namespace Platform::Dialog
         d.m_directory = d.m_directory == "." ? folder.substr(0, folder.size() - 1)
                                               : d.m_directory + "/" + folder.substr(0, folder.size() - 1);
       d.m_name.clear();
+      // A refusal shown was of a name in the folder left; the field is empty.
+      d.m_error.clear();
       // The name field takes the keyboard again, so a name typed after a
       // folder's is written in the folder just entered.
       d.m_refocus = true;
@@ -114,54 +116,103 @@ namespace Platform::Dialog
       ImGui::CloseCurrentPopup();
     }
 
+    std::string Trimmed(std::string name)
+    {
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+      while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.erase(name.begin());
+      return name;
+    }
+
+    // What taking the name in the dialog's folder would do, judged without
+    // doing it: nothing (no name), walk into the folder of that name, or
+    // take the path unless a refusal says why not.
+    struct Judgement
+    {
+      enum Kind
+      {
+        None,
+        Folder,
+        Path
+      } m_kind = None;
+      std::string m_path;
+      std::string m_refusal;
+    };
+
+    Judgement Judge(const std::string &typed)
+    {
+      DialogState &d = Dlg();
+      Judgement judged;
+      const std::string name = Trimmed(typed);
+      if (name.empty())
+        return judged;
+      std::string path = d.m_directory == "." ? name : d.m_directory + "/" + name;
+      std::error_code error;
+      if (fs::is_directory(path, error))
+      {
+        judged.m_kind = Judgement::Folder;
+        judged.m_path = name + "/";
+        return judged;
+      }
+      judged.m_kind = Judgement::Path;
+      std::string extension = Extension(d.m_request.m_pattern);
+      if (!extension.empty() && fs::path(path).extension().string() != extension && !fs::exists(path, error))
+        path += extension;
+      judged.m_path = path;
+      fs::path parent = fs::path(path).parent_path();
+      if (d.m_request.m_fileMustExist && !fs::is_regular_file(path, error))
+        judged.m_refusal = "The file \"" + path + "\" does not exist.";
+      else if (d.m_request.m_pathMustExist && !parent.empty() && !fs::is_directory(parent, error))
+        judged.m_refusal = "The folder \"" + parent.generic_string() + "\" does not exist.";
+      else if (d.m_request.m_refusal)
+        judged.m_refusal = d.m_request.m_refusal(path);
+      return judged;
+    }
+
+    // While a refusal is shown, the name is judged again as it is edited:
+    // the red line goes once the name would be taken (or names a folder to
+    // walk into, or is gone), and says why while it would still be refused.
+    void JudgeAgain()
+    {
+      DialogState &d = Dlg();
+      if (d.m_error.empty())
+        return;
+      Judgement judged = Judge(d.m_name);
+      d.m_error = judged.m_kind == Judgement::Path ? judged.m_refusal : std::string();
+    }
+
     // Takes the typed name (or the selected entry): checks the request's
     // must-exist rules and hands the path on after the widget pass.
     void Accept()
     {
       DialogState &d = Dlg();
-      std::string name = d.m_name;
-      while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-      while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
-        name.erase(name.begin());
-      if (name.empty())
+      Judgement judged = Judge(d.m_name);
+      if (judged.m_kind == Judgement::None)
       {
         if (d.m_selected >= 0 && d.m_selected < static_cast<int>(d.m_entries.size()) &&
             d.m_entries[d.m_selected].back() == '/')
           Enter(d.m_entries[d.m_selected]);
+        else
+          // Enter in the field lets go of the keyboard; the field takes it back.
+          d.m_refocus = true;
         return;
       }
-      std::string path = d.m_directory == "." ? name : d.m_directory + "/" + name;
-      std::error_code error;
-      if (fs::is_directory(path, error))
+      if (judged.m_kind == Judgement::Folder)
       {
-        Enter(name + "/");
+        Enter(judged.m_path);
         return;
       }
-      std::string extension = Extension(d.m_request.m_pattern);
-      if (!extension.empty() && fs::path(path).extension().string() != extension && !fs::exists(path, error))
-        path += extension;
-      if (d.m_request.m_fileMustExist && !fs::is_regular_file(path, error))
+      if (!judged.m_refusal.empty())
       {
-        d.m_error = "The file \"" + path + "\" does not exist.";
+        d.m_error = std::move(judged.m_refusal);
+        // Enter in the field (or a click on Save) let go of the keyboard:
+        // the field takes it back, so the name is mended by typing at once.
+        d.m_refocus = true;
         return;
-      }
-      fs::path parent = fs::path(path).parent_path();
-      if (d.m_request.m_pathMustExist && !parent.empty() && !fs::is_directory(parent, error))
-      {
-        d.m_error = "The folder \"" + parent.generic_string() + "\" does not exist.";
-        return;
-      }
-      if (d.m_request.m_refusal)
-      {
-        std::string refusal = d.m_request.m_refusal(path);
-        if (!refusal.empty())
-        {
-          d.m_error = std::move(refusal);
-          return;
-        }
       }
       Chosen chosen = d.m_chosen;
+      const std::string path = judged.m_path;
       Close();
       if (chosen)
         Tweak::GetState().m_deferred.push_back([chosen, path]() { chosen(path); });
@@ -177,6 +228,7 @@ namespace Platform::Dialog
       {
         d.m_name = d.m_entries[index];
         d.m_refocus = true;
+        JudgeAgain();
       }
     }
   }
@@ -275,8 +327,11 @@ namespace Platform::Dialog
       ImGui::SetKeyboardFocusHere();
       d.m_justOpened = false;
     }
+    const std::string typed = d.m_name;
     if (ImGui::InputText("##name", &d.m_name, ImGuiInputTextFlags_EnterReturnsTrue))
       accept = true;
+    if (d.m_name != typed)
+      JudgeAgain();
     // Enter takes the name also while the field is not being edited (after walking the list).
     else if (!ImGui::IsItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
       accept = true;

@@ -97,3 +97,75 @@ TEST_F(ShippedScriptsTest, TheTitleMusicWaitsForItsSpaceToRun)
   Frame();
   EXPECT_EQ(Eval("components.Get('IntroHud', owner, self).started"), "true");
 }
+
+// A rename tells the scripts the space was removed under its old name and
+// added under the new one; its pause goes with it, so a paused space stays
+// paused to gamespace.Running under its new name (already while the scripts
+// hear "GameSpaceAdded") and a running one still runs.
+TEST_F(ShippedScriptsTest, ARenamedSpaceKeepsItsPauseForTheScripts)
+{
+  Run(R"(
+    heard = {}
+    hook.Add('GameSpaceRemoved', 'renameTest', function(name) heard[#heard + 1] = 'removed ' .. name end)
+    hook.Add('GameSpaceAdded', 'renameTest', function(name)
+      heard[#heard + 1] = 'added ' .. name .. ' ' .. tostring(gamespace.Running(name))
+    end)
+  )");
+  GameSpace *space = m_engine->CreateSpace("Title");
+  space->SetPaused(true);
+  Run("heard = {}");
+  ASSERT_TRUE(m_engine->RenameSpace(space, "Title2"));
+  EXPECT_EQ(Eval("table.concat(heard, ', ')"), "removed Title, added Title2 false");
+  EXPECT_EQ(Eval("gamespace.spaces.Title2 ~= nil"), "true");
+  EXPECT_EQ(Eval("gamespace.Running('Title2')"), "false");
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  // Back again, and once more after the pause was let go of.
+  ASSERT_TRUE(m_engine->RenameSpace(space, "Title"));
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  EXPECT_EQ(Eval("gamespace.Running('Title2')"), "false");
+  space->SetPaused(false);
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "true");
+  Run("heard = {}");
+  ASSERT_TRUE(m_engine->RenameSpace(space, "Title3"));
+  EXPECT_EQ(Eval("table.concat(heard, ', ')"), "removed Title, added Title3 true");
+  EXPECT_EQ(Eval("gamespace.Running('Title3')"), "true");
+  EXPECT_EQ(Eval("gamespace.Running('Title')"), "false");
+  // Paused again under the new name, it reads as paused.
+  space->SetPaused(true);
+  EXPECT_EQ(Eval("gamespace.Running('Title3')"), "false");
+  Run("hook.Remove('GameSpaceRemoved', 'renameTest') hook.Remove('GameSpaceAdded', 'renameTest')");
+}
+
+// A paused space renamed to the title's space name, or the title's space
+// renamed away and back, keeps the title from acting on Enter: the level
+// stays as it is while the editor edits it.
+TEST_F(ShippedScriptsTest, TheTitleStandsStillAfterItsPausedSpaceIsRenamed)
+{
+  GameSpace *intro = m_engine->CreateSpace("Intro");
+  intro->SetPaused(true);
+  GameSpace *hud = m_engine->CreateSpace("IntroHud");
+  hud->SetPaused(true);
+  Run("realKeyIsPressed = KeyIsPressed");
+  Run("KeyIsPressed = function(key) return key == 13 end");
+  const struct
+  {
+    GameSpace *space;
+    const char *name;
+  } renames[] = {{hud, "IntroHud2"}, {hud, "IntroHud"}, {hud, "Hud"}, {intro, "IntroHud"}};
+  for (const auto &rename : renames)
+  {
+    ASSERT_TRUE(m_engine->RenameSpace(rename.space, rename.name)) << rename.name;
+    ForgetLevelChange();
+    Run("hook.Call('LogicUpdate', 0.0167)");
+    EXPECT_FALSE(m_engine->m_levelChange) << "after the rename to " << rename.name;
+    EXPECT_EQ(m_engine->m_levelName, "") << rename.name;
+  }
+  // Running, the renamed title leads on to the lobby as before.
+  intro->SetPaused(false);
+  ForgetLevelChange();
+  Run("hook.Call('LogicUpdate', 0.0167)");
+  EXPECT_TRUE(m_engine->m_levelChange);
+  EXPECT_EQ(m_engine->m_levelName, "Lobby");
+  ForgetLevelChange();
+  Run("KeyIsPressed = realKeyIsPressed");
+}

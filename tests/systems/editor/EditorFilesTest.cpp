@@ -3,6 +3,7 @@
 
 #include "platform/dialog/Dialog.h"
 #include "support/FullDisk.h"
+#include "support/LuaEval.h"
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,42 @@ TEST_F(EditorTest, ARenameToATakenNameOrNoFileNameIsRefusedWithALogLine)
   ASSERT_TRUE(Platform::Tweak::EditItem(m_tweak->GetBar(alpha->m_tweakHandle)->m_bar, "Name", &name));
   Frames(1);
   EXPECT_EQ(alpha->GetName(), "Gamma");
+}
+
+// The editor edits paused spaces, and a rename through the space bar keeps
+// the pause the scripts see: the title's script, which acts on Enter only
+// while "IntroHud" runs, leaves the level open after a paused space is renamed
+// to "IntroHud", and after "IntroHud" is renamed away and back.
+TEST_F(EditorTest, ASpaceRenamedThroughItsBarStaysPausedForTheScripts)
+{
+  TempContent content;
+  // The level the title leads on to: entering it would drop every open space.
+  std::ofstream("content/data/levels/Lobby.level", std::ios::binary) << "";
+  GameSpace *intro = MakeSpace("Intro", 1);
+  GameSpace *hud = MakeSpace("Hud", 1);
+  hud->OpenTweakBar();
+  Frames(1);
+  const std::string level = m_engine->m_currentLevel;
+  for (const char *name : {"IntroHud", "Hud", "IntroHud"})
+  {
+    AntTweak::TBar *bar = m_tweak->GetBar(hud->m_tweakHandle);
+    ASSERT_NE(bar, nullptr) << name;
+    Click(bar, "Name");
+    CtrlKey('A');
+    Type(name);
+    Key(VK_RETURN);
+    ASSERT_EQ(hud->GetName(), name);
+    ASSERT_TRUE(hud->GetPaused());
+    EXPECT_EQ(LuaEval(m_engine->GetLuaState(), std::string("gamespace.Running('") + name + "')"), "false") << name;
+    // The next Enter, with no field taking it, reaches the scripts.
+    Key(VK_RETURN);
+    Frames(2);
+    EXPECT_FALSE(m_engine->m_levelChange) << name;
+    EXPECT_EQ(m_engine->m_currentLevel, level) << name;
+    ASSERT_EQ(m_engine->GetSpaces().size(), 2u) << name;
+    EXPECT_EQ(m_engine->GetSpace("Intro"), intro) << name;
+    EXPECT_EQ(m_engine->GetSpace(name), hud) << name;
+  }
 }
 
 // A space renamed to a taken name with a blank at its end would be saved

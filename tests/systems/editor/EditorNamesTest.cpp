@@ -9,6 +9,7 @@
 #include "platform/dialog/Dialog.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -126,6 +127,135 @@ TEST_F(EditorTest, SaveLevelAsksAgainForAFolderNoLoadLooksIn)
   EXPECT_EQ(m_engine->m_currentLevel, "escape_test");
   ASSERT_NE(m_engine->GetSpace("Escape"), nullptr);
   EXPECT_EQ(m_engine->GetSpace("Escape")->ObjectCount(), 1);
+}
+
+namespace
+{
+  constexpr int VK_BACK = 0x08;
+  constexpr int VK_END = 0x23;
+  constexpr int VK_UP = 0x26;
+
+  // Save Level's dialog over a level of one space, in a scratch content tree
+  // whose levels folder holds a folder "sub".
+  class SaveLevelDialogTest : public EditorTest
+  {
+  public:
+    void SetUp() override
+    {
+      EditorTest::SetUp();
+      m_content.emplace();
+      MakeSpace("Escape", 1);
+      // The bar drops its hint once a space is open; a press waits for that.
+      Frames(2);
+      std::filesystem::create_directories(m_levels + "/sub");
+    }
+
+    void TearDown() override
+    {
+      m_content.reset();
+      EditorTest::TearDown();
+    }
+
+    void OpenSaveLevel()
+    {
+      Press(EditorBar(), "SaveLevel");
+      ASSERT_TRUE(Platform::Dialog::IsOpen());
+      // The name field takes the keyboard once the dialog has been drawn.
+      Frames(3);
+    }
+
+    std::optional<TempContent> m_content;
+    const std::string m_levels = "content/data/levels";
+  };
+}
+
+// After any refusal the name field keeps the keyboard: what is typed next
+// goes into the field, without a click. The refused name comes back selected,
+// as the system's save dialog gives it back, so typing replaces it and End
+// leads on from its end. The red line says why the name is refused while it
+// still would be, and goes once the name is right.
+TEST_F(SaveLevelDialogTest, TheNameFieldKeepsTheKeyboardAfterARefusal)
+{
+  int saved = 0;
+  for (const std::string &refused : {std::string("../x"), std::string("sub/x"), std::string("a:b")})
+  {
+    OpenSaveLevel();
+    Type(refused);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Platform::Dialog::IsOpen()) << refused;
+    ASSERT_FALSE(Platform::Dialog::LastError().empty()) << refused;
+    Frames(1);
+    // Typed on from the name's end, the name is still refused, for the name now typed.
+    Key(VK_END);
+    Type("y");
+    ASSERT_EQ(Platform::Dialog::CurrentName(), refused + "y");
+    const std::string refusal = Factory::LevelSaveRefusal(m_levels + "/" + refused + "y.level");
+    EXPECT_FALSE(refusal.empty()) << refused;
+    EXPECT_EQ(Platform::Dialog::LastError(), refusal);
+    // Refused again by Enter, and replaced by what is typed next.
+    Key(VK_RETURN);
+    ASSERT_TRUE(Platform::Dialog::IsOpen()) << refused;
+    EXPECT_EQ(Platform::Dialog::LastError(), refusal);
+    Frames(1);
+    const std::string name = "mended" + std::to_string(saved);
+    Type(name);
+    EXPECT_EQ(Platform::Dialog::CurrentName(), name) << refused;
+    EXPECT_EQ(Platform::Dialog::LastError(), "") << refused;
+    Key(VK_RETURN);
+    ASSERT_FALSE(Platform::Dialog::IsOpen()) << refused << ": " << Platform::Dialog::LastError();
+    EXPECT_EQ(TempContent::Read(m_levels + "/" + name + ".level"), "Escape\r\n") << refused;
+    ++saved;
+  }
+  EXPECT_EQ(Files("content/data/levels"),
+            (std::set<std::string>{"mended0.level", "mended1.level", "mended2.level", "sub"}));
+  EXPECT_TRUE(Files("content/data/levels/sub").empty());
+}
+
+// A name refused for its folder: the field keeps the keyboard, and the red
+// line goes once the levels folder is entered again (by its name or by the
+// list's "../"), where the next name typed is saved.
+TEST_F(SaveLevelDialogTest, TheRefusalGoesOnceTheRightFolderIsEntered)
+{
+  const std::string levelsFolder = std::filesystem::weakly_canonical(m_levels).string();
+  for (bool byList : {false, true})
+  {
+    const std::string name = byList ? "listed" : "typed";
+    OpenSaveLevel();
+    Type(byList ? "sub" : "..");
+    Key(VK_RETURN);
+    Frames(1);
+    ASSERT_NE(std::filesystem::weakly_canonical(Platform::Dialog::CurrentDirectory()).string(), levelsFolder);
+    Type("x");
+    Key(VK_RETURN);
+    ASSERT_TRUE(Platform::Dialog::IsOpen()) << name;
+    EXPECT_NE(Platform::Dialog::LastError().find("is not content/data/levels/"), std::string::npos)
+      << name << ": " << Platform::Dialog::LastError();
+    Frames(1);
+    if (byList)
+    {
+      // The refused name, selected, goes with one Backspace; the list's
+      // first entry is "../".
+      Key(VK_BACK);
+      ASSERT_EQ(Platform::Dialog::CurrentName(), "");
+      Key(VK_UP);
+      Key(VK_RETURN);
+    }
+    else
+    {
+      Type("levels");
+      Key(VK_RETURN);
+    }
+    ASSERT_TRUE(Platform::Dialog::IsOpen()) << name;
+    EXPECT_EQ(std::filesystem::weakly_canonical(Platform::Dialog::CurrentDirectory()).string(), levelsFolder) << name;
+    EXPECT_EQ(Platform::Dialog::LastError(), "") << name;
+    Frames(1);
+    Type(name);
+    Key(VK_RETURN);
+    ASSERT_FALSE(Platform::Dialog::IsOpen()) << name << ": " << Platform::Dialog::LastError();
+    EXPECT_EQ(TempContent::Read(m_levels + "/" + name + ".level"), "Escape\r\n") << name;
+  }
+  EXPECT_TRUE(Files("content/data/levels/sub").empty());
+  EXPECT_EQ(Files("content/data").size(), 3u);
 }
 
 // "Saved Space" is a log line: a name's bytes above 0x7f are written

@@ -167,8 +167,15 @@ gamespace = gamespace or {}
 gamespace.spaces = gamespace.spaces or {}
 gamespace.paused = gamespace.paused or {}
 
-function gamespace.AddGameSpace(name, space)
+-- A space the engine only renames is removed under its old name and added
+-- under the new one with its pause as a third argument, so a paused space
+-- stays paused to gamespace.Running (already in the "GameSpaceAdded" hook);
+-- a new space comes without it and keeps what PauseGameSpace sets later.
+function gamespace.AddGameSpace(name, space, paused)
   gamespace.spaces[name] = space
+  if paused ~= nil then
+    gamespace.paused[name] = paused and true or false
+  end
   hook.Call("GameSpaceAdded", name, space)
 end
 
