@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/TestRun.h"
@@ -429,8 +432,35 @@ TEST(TestScript, ForgetEndsWhatAnArchetypesAppearancesScheduled)
   EXPECT_EQ(TestSupport::CountOf(log, "cannot run"), 0u) << log;
 }
 
+namespace
+{
+  // The steps at which the script logged "Script: step S: <what>", in order.
+  std::vector<int> StepsLogged(const std::string &log, const std::string &what)
+  {
+    std::vector<int> steps;
+    const std::string mark = "Script: step ";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+      const std::size_t begin = at + mark.size();
+      const std::size_t end = std::min(log.find('\n', begin), log.size());
+      const std::string line = log.substr(begin, end - begin);
+      std::size_t digits = 0;
+      while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+        ++digits;
+      if (digits > 0 && line.substr(digits) == ": " + what)
+        steps.push_back(std::stoi(line.substr(0, digits)));
+    }
+    return steps;
+  }
+}
+
 // An nth rule fires on that appearance of its archetype only, counted from
-// the start of the run like first's; forget ends it like the others.
+// the start of the run like first's, and N steps after it: an appearance
+// seen at the end of step S is acted on from step S + 1. forget ends it like
+// the others. Each line is checked at its step, not only counted: an nth
+// firing one appearance late logs the same counts, each line one board
+// later, since the marker's forget then never comes and the fourth board
+// fires the third board's line.
 TEST(TestScript, NthFiresOnThatAppearanceOnly)
 {
   AppearanceRun run;
@@ -442,8 +472,11 @@ TEST(TestScript, NthFiresOnThatAppearanceOnly)
                                "nth 2 Marker 0 forget Board\n",
                                "nth"),
             5);
-  // Each object stays 3 steps and is gone 3 steps before the next one.
+  // Each object stays 3 steps and is gone 3 steps before the next one; the
+  // step at which each is made, by archetype.
+  std::map<std::string, std::vector<int>> made;
   auto show = [&](const char *archetype) {
+    made[archetype].push_back(run.m_script.Step());
     const Handle object = run.Make(archetype);
     run.Steps(3);
     run.Gone(object);
@@ -456,11 +489,25 @@ TEST(TestScript, NthFiresOnThatAppearanceOnly)
   show("Marker");
   show("Marker");  // forgets the board's rules before its fourth appearance
   show("Board");
+  run.Steps(6);
   std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(TestSupport::CountOf(log, "first board"), 1u) << log;
-  EXPECT_EQ(TestSupport::CountOf(log, "second board"), 1u) << log;
-  EXPECT_EQ(TestSupport::CountOf(log, "third board"), 1u) << log;
+
+  // Each object is seen in the step it is made in.
+  const std::vector<int> &boards = made["Board"];
+  const std::vector<int> &markers = made["Marker"];
+  ASSERT_EQ(boards.size(), 4u);
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(StepsLogged(log, "Board appeared in script"), boards) << log;
+  EXPECT_EQ(StepsLogged(log, "Marker appeared in script"), markers) << log;
+
+  // nth K ARCHETYPE N: once, at the K-th appearance's step + 1 + N.
+  EXPECT_EQ(StepsLogged(log, "first board"), std::vector<int>{boards[0] + 1}) << log;
+  EXPECT_EQ(StepsLogged(log, "second board"), std::vector<int>{boards[1] + 1 + 1}) << log;
+  EXPECT_EQ(StepsLogged(log, "third board"), std::vector<int>{boards[2] + 1}) << log;
+  // The second marker's forget comes before the fourth board, which fires nothing.
+  EXPECT_LT(markers[1] + 1, boards[3]);
   EXPECT_EQ(TestSupport::CountOf(log, "fourth board"), 0u) << log;
+  EXPECT_EQ(TestSupport::CountOf(log, "cannot run"), 0u) << log;
 }
 
 // An option that needs a value takes no empty one: "-level \"\"" would

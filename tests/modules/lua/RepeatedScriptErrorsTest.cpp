@@ -7,8 +7,10 @@
 #include "engine/debug/RepeatReport.h"
 #include "engine/debug/RepeatedLines.h"
 
+#include <fstream>
 #include <ostream>
 #include <string>
+#include "support/ScratchContent.h"
 #include "support/TextCount.h"
 
 namespace Framework
@@ -89,6 +91,47 @@ namespace Framework
       EXPECT_EQ(TestSupport::CountOf(end, "broken every frame: "), 1u) << end;
       EXPECT_NE(end.find(" more of these were not logged\n"), std::string::npos) << end;
       EXPECT_EQ(TestSupport::CountOf(end, "\n"), 1u) << end;
+    }
+
+    // A level change writes what is held back before the next level starts:
+    // the count of the error the hook raised on every frame comes before the
+    // next level's "Level ... entered", not seconds later in the new level's
+    // frames, where it would read as the new level's.
+    TEST_P(RepeatedScriptErrors, ALevelChangeWritesTheCountBeforeTheNextLevelIsEntered)
+    {
+      // The scripts were read from the repository; the levels are the test's own.
+      Testing::ScratchContent content("repeated_errors");
+      for (const char *level : {"Before", "After"})
+      {
+        const std::string space = std::string(level) + "Space";
+        std::ofstream("content/data/levels/" + std::string(level) + ".level", std::ios::binary) << space << "\r\n";
+        std::ofstream("content/data/spaces/" + space + ".space", std::ios::binary) << space << "\r\n";
+      }
+      m_engine->ChangeLevel("Before");
+      const std::string first = Frames(1);
+      ASSERT_NE(first.find("Level Before entered"), std::string::npos) << first;
+
+      ASSERT_EQ(Run(GetParam().script), "");
+      // More than are written, and fewer frames than any count is written after.
+      constexpr int raised = RepeatReport::s_defaultShown + 10;
+      static_assert(raised < static_cast<int>(RepeatedLines::s_summaryFrames));
+      const std::string before = Frames(raised);
+      EXPECT_EQ(TestSupport::CountOf(before, "broken every frame\n"), static_cast<std::size_t>(RepeatReport::s_defaultShown))
+          << before.substr(0, 4000);
+      EXPECT_EQ(TestSupport::CountOf(before, "more of these were not logged"), 0u) << before.substr(0, 4000);
+
+      ASSERT_EQ(Run("engine.ChangeLevel('After')"), "");
+      const std::string change = Frames(1);
+      const std::size_t entered = change.find("Level After entered");
+      ASSERT_NE(entered, std::string::npos) << change.substr(0, 4000);
+      const std::size_t counted = change.find(" more of these were not logged\n");
+      ASSERT_NE(counted, std::string::npos) << change.substr(0, 4000);
+      EXPECT_LT(counted, entered) << change.substr(0, 4000);
+      // The count is the error's own line.
+      const std::size_t previous = change.rfind('\n', counted);
+      const std::size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
+      EXPECT_NE(change.substr(lineStart, counted - lineStart).find("broken every frame: "), std::string::npos)
+          << change.substr(0, 4000);
     }
   }
 }

@@ -5,6 +5,8 @@
 // at once; and a name of no texture grows no table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "modules/lua/interface/LuaInterface.h"
 #include "renderer/Texture.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
+#include "support/ScratchContent.h"
 #include "support/TextCount.h"
 
 namespace Framework::Testing
@@ -25,6 +28,9 @@ namespace Framework::Testing
       const char *script;
       // A part of the line each of them writes.
       const char *line;
+      // An archetype the script makes its objects of, written as Made.arche
+      // in a content folder of the test's own for the run.
+      const char *archetype = nullptr;
     };
 
     void PrintTo(const Flood &c, std::ostream *out) { *out << c.name; }
@@ -42,6 +48,14 @@ namespace Framework::Testing
       // Two lines a call: the count, and the hint for the self left out.
       {"MethodCalledWithADot", "local s = engine.CreateSpace('Dotted') for i = 1, 20000 do s.SetPaused(true) end",
        "Couldn't find self"},
+      // Two lines a call: the component refused where a game object is the
+      // self, and the self it leaves invalid.
+      {"ComponentForAnObject",
+       "local c = engine.CreateSpace('Mismatched'):CreateObject('Made'):GetComponent(ComponentDB.PointLight) "
+       "assert(getmetatable(c) == _R.PointLight) "
+       "for i = 1, 20000 do _R.GameObject.HasComponent(c, ComponentDB.PointLight) end",
+       "where GameObject was expected",
+       "GameObject\r\n{\r\n  name std::string \"Made\"\r\n  PointLight\r\n  {\r\n  }\r\n}\r\n"},
       {"UnknownFonts", "for i = 1, 20000 do surface.GetFontID('font' .. i) end", "is not loaded; Arial is used"},
     };
 
@@ -64,6 +78,12 @@ namespace Framework::Testing
     {
       const Flood &flood = GetParam();
       ASSERT_EQ(luaL_dostring(L, "function ADifferentError() error('a different error') end"), LUA_OK);
+      std::optional<ScratchContent> content;
+      if (flood.archetype)
+      {
+        content.emplace("flood");
+        std::ofstream("content/data/archetypes/Made.arche", std::ios::binary) << flood.archetype;
+      }
       const std::size_t names = m_graphics->m_textures.size();
       const std::size_t records = RendererTextures();
       testing::internal::CaptureStdout();
