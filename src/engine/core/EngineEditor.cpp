@@ -163,13 +163,15 @@ namespace Framework
     auto named = m_spacesByName.find(space->m_name);
     if (named != m_spacesByName.end() && named->second == space)
       m_spacesByName.erase(named);
-    LuaInterface::Call(m_luaState, "gamespace.RemoveGameSpace", space->m_name);
+    const std::string old = space->m_name;
     space->m_name = name;
     m_spacesByName[name] = space;
-    // The removal dropped the scripts' pause mark of the old name; the add
-    // carries the space's pause, so a paused space does not read as running
-    // under its new name (the editor's spaces are paused while it edits).
-    LuaInterface::Call(m_luaState, "gamespace.AddGameSpace", space->m_name.c_str(), space, space->GetPaused());
+    // The scripts hear the space removed under its old name and added under
+    // the new one; its pause and its script components go with it, so a
+    // paused space does not read as running (the editor's spaces are paused
+    // while it edits) and its script components still save their data.
+    LuaInterface::Call(m_luaState, "gamespace.RenameGameSpace", old.c_str(), space->m_name.c_str(), space,
+                       space->GetPaused());
     return true;
   }
 }

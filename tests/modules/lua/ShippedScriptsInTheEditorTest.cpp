@@ -169,3 +169,39 @@ TEST_F(ShippedScriptsTest, TheTitleStandsStillAfterItsPausedSpaceIsRenamed)
   ForgetLevelChange();
   Run("KeyIsPressed = realKeyIsPressed");
 }
+
+// A renamed space's script components go with it: found under its new name,
+// each naming the space it now sits in, they still save their data and hear
+// their removal when the space goes.
+TEST_F(ShippedScriptsTest, ARenamedSpaceKeepsItsScriptComponents)
+{
+  Run(R"(
+    components.Register('RenameProbe', {
+      Serialize = function(self) return 'data of ' .. self.space end,
+      Remove = function(self) probeRemovedFrom = self.space end,
+    })
+  )");
+  GameSpace *space = m_engine->CreateSpace("Arena");
+  space->SetPaused(true);
+  GameObject *object = MakeObject(space);
+  Handle owner = object->m_self;
+  auto *probe = static_cast<LuaComponent *>(space->CreateComponent(EComponent::LuaComponent));
+  probe->m_name = "RenameProbe";
+  Handle self = probe->m_self;
+  space->GetObject(owner)->AddComponent(probe);
+  space->GetObject(owner)->Initialize();
+  SetHandle("owner", owner);
+  SetHandle("self", self);
+  ASSERT_EQ(Eval("components.Get('Arena', owner, self) ~= nil"), "true");
+
+  ASSERT_TRUE(m_engine->RenameSpace(space, "Arena2"));
+  EXPECT_EQ(Eval("components.Get('Arena', owner, self) == nil"), "true");
+  EXPECT_EQ(Eval("components.Get('Arena2', owner, self) ~= nil"), "true");
+  EXPECT_EQ(Eval("components.Get('Arena2', owner, self):Serialize()"), "data of Arena2");
+  EXPECT_EQ(Eval("gamespace.Running('Arena2')"), "false");
+
+  m_engine->RemoveSpace(space);
+  m_engine->RemoveQueuedSpaces();
+  EXPECT_EQ(Eval("probeRemovedFrom"), "Arena2");
+  EXPECT_EQ(Eval("components.live.Arena2 == nil and components.live.Arena == nil"), "true");
+}

@@ -188,6 +188,29 @@ function gamespace.RemoveGameSpace(name)
   end
 end
 
+-- A space the engine only renames is heard removed under its old name and
+-- added under the new one, as before; its script components go with it (each
+-- instance's `space` names the space it sits in), so they still save their
+-- data, hear their removal and find their space by name.
+function gamespace.RenameGameSpace(old, new, space, paused)
+  local live = components and components.live and components.live[old]
+  if live then
+    components.live[old] = nil
+  end
+  gamespace.RemoveGameSpace(old)
+  if live then
+    for _, byOwner in pairs(live) do
+      for _, instance in pairs(byOwner) do
+        if type(instance) == "table" then
+          instance.space = new
+        end
+      end
+    end
+    components.live[new] = live
+  end
+  gamespace.AddGameSpace(new, space, paused)
+end
+
 -- The object's script components hear of their removal one by one right
 -- after this, through RemoveComponentFromGameObject.
 function gamespace.RemoveGameObject(name, object)
