@@ -56,6 +56,14 @@ namespace Framework::Testing
        "for i = 1, 20000 do _R.GameObject.HasComponent(c, ComponentDB.PointLight) end",
        "where GameObject was expected",
        "GameObject\r\n{\r\n  name std::string \"Made\"\r\n  PointLight\r\n  {\r\n  }\r\n}\r\n"},
+      // The other way round: a game object refused where a component is
+      // the self, read by the reader of every other engine userdata.
+      {"ObjectForAComponent",
+       "local o = engine.CreateSpace('Mismatched'):CreateObject('Made') "
+       "assert(getmetatable(o) == _R.GameObject) "
+       "for i = 1, 20000 do _R.Transform.GetRotation(o) end",
+       "where Transform was expected",
+       "GameObject\r\n{\r\n  name std::string \"Made\"\r\n  Transform\r\n  {\r\n  }\r\n}\r\n"},
       {"UnknownFonts", "for i = 1, 20000 do surface.GetFontID('font' .. i) end", "is not loaded; Arial is used"},
     };
 
