@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/debug/ContentFile.h"
@@ -35,35 +34,18 @@ namespace Framework::Testing
       std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // The engine starts in the source root with the built content; the test
-    // then works in a content/ tree of its own holding the fallback and the
-    // broken files.
-    class BrokenTextures : public GraphicsEngineTest
+    // The test's own content/ tree, for the broken files.
+    class BrokenTextures : public GraphicsScratchContentTest
     {
     protected:
       void SetUp() override
       {
-        GraphicsEngineTest::SetUp();
+        GraphicsScratchContentTest::SetUp();
         if (HasFatalFailure())
           return;
-        m_previous = fs::current_path();
-        m_root = fs::temp_directory_path() / ("quorvik_broken_" + std::to_string(::getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "content");
-        fs::copy_file(m_previous / "content/Default.png", m_root / "content/Default.png");
         m_picture = FileBytes(m_previous / "content/Default.png");
         m_white = FileBytes(m_previous / "content/White.png");
         ASSERT_GT(m_picture.size(), 64u);
-        fs::current_path(m_root);
-      }
-      void TearDown() override
-      {
-        if (!m_previous.empty())
-          fs::current_path(m_previous);
-        GraphicsEngineTest::TearDown();
-        if (!m_root.empty())
-          fs::remove_all(m_root);
       }
 
       fs::path Content(const std::string &name) const { return m_root / "content" / name; }
@@ -102,8 +84,6 @@ namespace Framework::Testing
 
       float Width(const std::string &name) const { return m_graphics->GetTextureSize(m_graphics->LoadTexture(name)).x; }
 
-      fs::path m_previous;
-      fs::path m_root;
       std::vector<char> m_picture;
       std::vector<char> m_white;
     };

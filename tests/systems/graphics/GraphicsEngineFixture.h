@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <lua5.2/lua.hpp>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace Framework::Testing
 {
@@ -47,5 +49,40 @@ namespace Framework::Testing
     Engine *m_engine = nullptr;
     VantorGraphics *m_graphics = nullptr;
     lua_State *L = nullptr;
+  };
+
+  // The same engine, started in the source root with the built content, then
+  // working in a content/ tree of the test's own holding only the fallback
+  // picture, so what a test plants never reaches the repository's content.
+  class GraphicsScratchContentTest : public GraphicsEngineTest
+  {
+  public:
+    void SetUp() override
+    {
+      GraphicsEngineTest::SetUp();
+      if (HasFatalFailure())
+        return;
+      namespace fs = std::filesystem;
+      m_previous = fs::current_path();
+      const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+      m_root = fs::temp_directory_path() / ("quorvik_" + std::string(test->test_suite_name()) + "_" +
+                                            std::to_string(::getpid()) + "_" + test->name());
+      fs::remove_all(m_root);
+      fs::create_directories(m_root / "content");
+      fs::copy_file(m_previous / "content/Default.png", m_root / "content/Default.png");
+      fs::current_path(m_root);
+    }
+
+    void TearDown() override
+    {
+      if (!m_previous.empty())
+        std::filesystem::current_path(m_previous);
+      GraphicsEngineTest::TearDown();
+      if (!m_root.empty())
+        std::filesystem::remove_all(m_root);
+    }
+
+    std::filesystem::path m_previous;
+    std::filesystem::path m_root;
   };
 }

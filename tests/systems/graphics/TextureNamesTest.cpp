@@ -33,37 +33,21 @@ namespace Framework::Testing
       return count;
     }
 
-    // The engine starts in the source root with the built content; the test
-    // then works in a folder of its own, with a content/ tree and, beside
-    // it, a picture outside.
-    class TextureNames : public GraphicsEngineTest
+    // The test's own content/ tree, and beside it, a picture outside.
+    class TextureNames : public GraphicsScratchContentTest
     {
     protected:
       void SetUp() override
       {
-        GraphicsEngineTest::SetUp();
+        GraphicsScratchContentTest::SetUp();
         if (HasFatalFailure())
           return;
-        m_previous = fs::current_path();
-        m_root = fs::temp_directory_path() / ("quorvik_texnames_" + std::to_string(::getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "content/sub");
         fs::create_directories(m_root / "outside");
         // White.png is one pixel wide; the fallback is 64.
         fs::copy_file(m_previous / "content/White.png", m_root / "content/sub/Inner.png");
-        fs::copy_file(m_previous / "content/Default.png", m_root / "content/Default.png");
         fs::copy_file(m_previous / "content/White.png", m_root / "outside/secret.png");
         fs::copy_file(m_previous / "content/White.png", m_root / "outside/scripted.png");
-        fs::current_path(m_root);
-      }
-      void TearDown() override
-      {
-        if (!m_previous.empty())
-          fs::current_path(m_previous);
-        GraphicsEngineTest::TearDown();
-        if (!m_root.empty())
-          fs::remove_all(m_root);
       }
 
       // The width the texture of that name draws at: 1 for its own picture,
@@ -83,9 +67,6 @@ namespace Framework::Testing
         line.erase(line.find(LogQuote(name)), LogQuote(name).size());
         return line.substr(line.find(']'));
       }
-
-      fs::path m_previous;
-      fs::path m_root;
     };
 
     TEST_F(TextureNames, ANameLeadingOutOfContentOpensNothingOnEveryRoute)
