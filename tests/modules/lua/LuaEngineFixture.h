@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lua/LuaComponent.h"
 #include "engine/core/Engine.h"
 #include "systems/gamelogic/GameLogic.h"
 #include "systems/physics/VantorPhysics.h"
@@ -71,6 +72,22 @@ namespace Framework
     {
       lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::int32_t>(handle)));
       lua_setglobal(L, name);
+    }
+
+    // A script component of the registered name on a new object of the
+    // space; the object's handle and the component's are the script
+    // globals `owner` and `self`.
+    void AttachScriptComponent(GameSpace *space, const char *name)
+    {
+      GameObject *object = MakeObject(space);
+      const Handle owner = object->m_self;
+      auto *script = static_cast<LuaComponent *>(space->CreateComponent(EComponent::LuaComponent));
+      script->m_name = name;
+      const Handle self = script->m_self;
+      space->GetObject(owner)->AddComponent(script);
+      space->GetObject(owner)->Initialize();
+      SetHandle("owner", owner);
+      SetHandle("self", self);
     }
 
     void Frame() { m_engine->Update(); }

@@ -4,8 +4,6 @@
 // editor opens every space paused, so there they stand still.
 #include "LuaEngineFixture.h"
 
-#include "components/lua/LuaComponent.h"
-
 using namespace Framework;
 
 namespace
@@ -80,15 +78,7 @@ TEST_F(ShippedScriptsTest, TheTitleMusicWaitsForItsSpaceToRun)
 {
   GameSpace *space = m_engine->CreateSpace("IntroHud");
   space->SetPaused(true);
-  GameObject *object = MakeObject(space);
-  Handle owner = object->m_self;
-  auto *music = static_cast<LuaComponent *>(space->CreateComponent(EComponent::LuaComponent));
-  music->m_name = "TitleMusic";
-  Handle self = music->m_self;
-  space->GetObject(owner)->AddComponent(music);
-  space->GetObject(owner)->Initialize();
-  SetHandle("owner", owner);
-  SetHandle("self", self);
+  AttachScriptComponent(space, "TitleMusic");
   ASSERT_EQ(Eval("components.Get('IntroHud', owner, self) ~= nil"), "true");
   for (int i = 0; i < 5; ++i)
     Frame();
@@ -183,15 +173,7 @@ TEST_F(ShippedScriptsTest, ARenamedSpaceKeepsItsScriptComponents)
   )");
   GameSpace *space = m_engine->CreateSpace("Arena");
   space->SetPaused(true);
-  GameObject *object = MakeObject(space);
-  Handle owner = object->m_self;
-  auto *probe = static_cast<LuaComponent *>(space->CreateComponent(EComponent::LuaComponent));
-  probe->m_name = "RenameProbe";
-  Handle self = probe->m_self;
-  space->GetObject(owner)->AddComponent(probe);
-  space->GetObject(owner)->Initialize();
-  SetHandle("owner", owner);
-  SetHandle("self", self);
+  AttachScriptComponent(space, "RenameProbe");
   ASSERT_EQ(Eval("components.Get('Arena', owner, self) ~= nil"), "true");
 
   ASSERT_TRUE(m_engine->RenameSpace(space, "Arena2"));
