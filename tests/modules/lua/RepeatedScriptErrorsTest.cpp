@@ -8,6 +8,7 @@
 #include "engine/debug/RepeatedLines.h"
 
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include "support/ScratchContent.h"
@@ -48,7 +49,7 @@ namespace Framework
        "function gui.Update() end"},
     };
 
-    class RepeatedScriptErrors : public LuaEngineTest, public testing::WithParamInterface<FailingHook>
+    class RepeatedScriptErrorsOfFrames : public LuaEngineTest
     {
     protected:
       std::string Frames(int count)
@@ -60,6 +61,10 @@ namespace Framework
         std::string out = testing::internal::GetCapturedStdout();
         return out + testing::internal::GetCapturedStderr();
       }
+    };
+
+    class RepeatedScriptErrors : public RepeatedScriptErrorsOfFrames, public testing::WithParamInterface<FailingHook>
+    {
     };
 
     INSTANTIATE_TEST_SUITE_P(Routes, RepeatedScriptErrors, testing::ValuesIn(s_hooks),
@@ -132,6 +137,63 @@ namespace Framework
       const std::size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
       EXPECT_NE(change.substr(lineStart, counted - lineStart).find("broken every frame: "), std::string::npos)
           << change.substr(0, 4000);
+    }
+  }
+}
+
+namespace Framework
+{
+  namespace
+  {
+    // Twenty handlers of one broken script, each naming its own object,
+    // raise on every frame; another handler raises once, later. Its error is
+    // written in full within a count period of frames, though the twenty
+    // outnumber the texts a kind tells apart at once; each handler's own
+    // message is written the first few times and then counted.
+    TEST_F(RepeatedScriptErrorsOfFrames, ANewErrorIsWrittenBehindTwentyHandlersFailingEveryFrame)
+    {
+      const char *names[] = {"spider", "bat",   "rat",   "snake", "wolf",  "crow",  "slime",
+                             "ghost",  "golem", "troll", "imp",   "wisp",  "boar",  "moth",
+                             "crab",   "eel",   "toad",  "lynx",  "viper", "hound"};
+      std::string script = "local names = {";
+      for (const char *name : names)
+        script += std::string("'") + name + "', ";
+      script += "}\n"
+                "for _, name in ipairs(names) do\n"
+                "  hook.Add('LogicUpdate', 'enemy ' .. name,\n"
+                "           function() error('enemy ' .. name .. ' has no target') end)\n"
+                "end\n"
+                "local calls = 0\n"
+                "hook.Add('LogicUpdate', 'weapon', function()\n"
+                "  calls = calls + 1\n"
+                "  if calls == 100 then error('weapon has no ammunition') end\n"
+                "end)\n";
+      ASSERT_EQ(Run(script), "");
+      const std::string before = Frames(99);
+      const std::string after = Frames(static_cast<int>(RepeatedLines::s_summaryFrames) + 1);
+      const std::string run = before + after;
+
+      EXPECT_EQ(TestSupport::CountOf(before, "weapon has no ammunition"), 0u);
+      EXPECT_EQ(TestSupport::CountOf(after, "weapon has no ammunition"), 1u) << after.substr(0, 6000);
+      EXPECT_NE(after.find("Lua error: hook LogicUpdate (weapon): "), std::string::npos) << after.substr(0, 6000);
+      const int shown = RepeatReport::s_defaultShown;
+      for (const char *name : names)
+      {
+        const std::string line = std::string("enemy ") + name + " has no target\n";
+        EXPECT_GE(TestSupport::CountOf(run, line), 1u) << name;
+        EXPECT_LE(TestSupport::CountOf(run, line), static_cast<std::size_t>(shown)) << name;
+      }
+      // Each handler's few lines, the one-off, and a count a handler (or
+      // one for several) now and then.
+      const std::size_t handlers = std::size(names);
+      EXPECT_LE(TestSupport::CountOf(run, "\n"), handlers * shown + 1 + 2 * (handlers + 2)) << run.substr(0, 6000);
+
+      // Quit: the rest of the counts, one line each.
+      testing::internal::CaptureStdout();
+      m_engine->m_repeatedLines.SummarizeAll();
+      const std::string end = testing::internal::GetCapturedStdout();
+      EXPECT_LE(TestSupport::CountOf(end, "\n"), handlers + 2) << end;
+      EXPECT_EQ(TestSupport::CountOf(end, "\n"), TestSupport::CountOf(end, "more of these were not logged\n")) << end;
     }
   }
 }
