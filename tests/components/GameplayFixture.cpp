@@ -42,10 +42,11 @@ namespace Framework::Testing
 
   void GameplayTest::TearDown()
   {
+    // The virtual pads go while the engine's pads are still up.
+    m_pads.clear();
     m_headless.reset();
     m_engine = nullptr;
     m_logFile = nullptr;
-    m_pads.clear();
     boost::system::error_code ignored;
     boost::filesystem::remove_all(m_tempFolder, ignored);
     g_WindowActive = true;

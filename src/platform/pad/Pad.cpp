@@ -16,6 +16,9 @@ namespace Platform
 
     Slot s_slots[PAD_MAX_USERS];
     bool s_started = false;
+    // Which start of the pads this is: a virtual pad attached under an
+    // earlier one holds a joystick SDL has freed since.
+    std::uint64_t s_starts = 0;
 
     struct ButtonMap
     {
@@ -133,6 +136,7 @@ namespace Platform
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
     s_started = false;
+    ++s_starts;
   }
 
   bool PadSlotConnected(uint32_t user)
@@ -202,7 +206,7 @@ namespace Platform
 
   bool VirtualPad::Attach()
   {
-    if (m_joystick || !InitPads())
+    if (LiveJoystick() || !InitPads())
       return m_joystick != nullptr;
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
@@ -223,13 +227,29 @@ namespace Platform
       m_deviceIndex = -1;
       return false;
     }
+    m_padsStart = s_starts;
     SetTriggers(0, 0);
     return true;
   }
 
+  bool VirtualPad::IsAttached() const { return m_joystick && s_started && m_padsStart == s_starts; }
+
+  void *VirtualPad::LiveJoystick()
+  {
+    // Once the pads have been shut down, SDL has closed and freed the
+    // joystick and its virtual device: touching them again reads freed
+    // memory (a test's pad destroyed after the engine it drove).
+    if (m_joystick && (!s_started || m_padsStart != s_starts))
+    {
+      m_joystick = nullptr;
+      m_deviceIndex = -1;
+    }
+    return m_joystick;
+  }
+
   void VirtualPad::Detach()
   {
-    if (!m_joystick)
+    if (!LiveJoystick())
       return;
     SDL_JoystickID instance = SDL_JoystickInstanceID(Joystick(m_joystick));
     SDL_JoystickClose(Joystick(m_joystick));
@@ -248,7 +268,7 @@ namespace Platform
 
   void VirtualPad::SetButtons(uint16_t mask)
   {
-    if (!m_joystick)
+    if (!LiveJoystick())
       return;
     for (const ButtonMap &button : s_buttons)
       SDL_JoystickSetVirtualButton(Joystick(m_joystick), button.m_sdl, (mask & button.m_mask) ? 1 : 0);
@@ -256,7 +276,7 @@ namespace Platform
 
   void VirtualPad::SetThumbs(int16_t lx, int16_t ly, int16_t rx, int16_t ry)
   {
-    if (!m_joystick)
+    if (!LiveJoystick())
       return;
     SDL_JoystickSetVirtualAxis(Joystick(m_joystick), SDL_CONTROLLER_AXIS_LEFTX, lx);
     SDL_JoystickSetVirtualAxis(Joystick(m_joystick), SDL_CONTROLLER_AXIS_LEFTY, FlipAxis(ly));
@@ -266,7 +286,7 @@ namespace Platform
 
   void VirtualPad::SetTriggers(uint8_t left, uint8_t right)
   {
-    if (!m_joystick)
+    if (!LiveJoystick())
       return;
     SDL_JoystickSetVirtualAxis(Joystick(m_joystick), SDL_CONTROLLER_AXIS_TRIGGERLEFT, VirtualTriggerAxis(left));
     SDL_JoystickSetVirtualAxis(Joystick(m_joystick), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, VirtualTriggerAxis(right));

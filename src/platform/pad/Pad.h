@@ -75,7 +75,7 @@ namespace Platform
 
     bool Attach();
     void Detach();
-    bool IsAttached() const { return m_joystick != nullptr; }
+    bool IsAttached() const;
 
     // Sets the buttons of an XInput mask; the others are released.
     void SetButtons(uint16_t mask);
@@ -87,7 +87,12 @@ namespace Platform
     int m_rumbleCalls = 0;
 
   private:
+    // The joystick while SDL still holds it: a shutdown of the pads closes
+    // and frees it, and the pad then lets go of it unseen.
+    void *LiveJoystick();
+
     void *m_joystick = nullptr;
     int m_deviceIndex = -1;
+    std::uint64_t m_padsStart = 0;
   };
 }

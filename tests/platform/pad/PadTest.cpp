@@ -120,3 +120,28 @@ TEST_F(Pads, HotPlugKeepsTheOtherSlots)
   EXPECT_EQ(state.m_gamepad.m_buttons, PAD_START);
   EXPECT_FALSE(PadSlotConnected(3));
 }
+
+// A virtual pad that outlives the pads' shutdown (a test's pad destroyed
+// after the engine it drove) lets go of the joystick SDL freed with it: it
+// reads as detached, attaches afresh when asked, and its end touches nothing.
+TEST_F(Pads, AVirtualPadOutlivingTheShutdownIsLetGo)
+{
+  VirtualPad stale;
+  ASSERT_TRUE(stale.Attach());
+  {
+    VirtualPad gone;
+    ASSERT_TRUE(gone.Attach());
+    ShutdownPads();
+    gone.SetButtons(PAD_B);
+  }
+  EXPECT_FALSE(stale.IsAttached());
+  ASSERT_TRUE(InitPads());
+  EXPECT_FALSE(stale.IsAttached());
+  EXPECT_FALSE(PadSlotConnected(0));
+  ASSERT_TRUE(stale.Attach());
+  EXPECT_TRUE(PadSlotConnected(0));
+  stale.SetButtons(PAD_A);
+  PadState state;
+  ASSERT_EQ(PadGetState(0, &state), PAD_SUCCESS);
+  EXPECT_EQ(state.m_gamepad.m_buttons, PAD_A);
+}
