@@ -330,11 +330,11 @@ namespace Platform::Dialog
     const std::string typed = d.m_name;
     if (ImGui::InputText("##name", &d.m_name, ImGuiInputTextFlags_EnterReturnsTrue))
       accept = true;
-    if (d.m_name != typed)
-      JudgeAgain();
     // Enter takes the name also while the field is not being edited (after walking the list).
     else if (!ImGui::IsItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
       accept = true;
+    if (d.m_name != typed)
+      JudgeAgain();
     if (ImGui::Button(d.m_request.m_save ? "Save" : "Open", ImVec2(120.0f, 0.0f)))
       accept = true;
     ImGui::SameLine();
