@@ -99,13 +99,16 @@ namespace Framework::Testing
         Plant(kind, name);
         const std::size_t records = m_graphics->m_textures.size();
 
-        // Asked for by a script every frame, and by every sprite of a file.
+        // Asked for by the graphics system, by a script every frame, and by
+        // every sprite of a file.
         const int requests = 200;
         const std::uint64_t decodedBefore = Platform::ImagesDecoded();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         for (int i = 0; i < requests; ++i)
           EXPECT_EQ(m_graphics->LoadTexture(name), m_graphics->FallbackTexture());
+        Run("for i = 1, " + std::to_string(requests) + " do assert(surface.GetTextureID('" + name + "') == " +
+            std::to_string(m_graphics->FallbackTexture().value) + ") end");
         std::string text = "Sprites\r\n";
         for (int i = 0; i < requests; ++i)
           text += "GameObject\r\n{\r\n  name std::string \"Object" + std::to_string(i) +
