@@ -6,6 +6,7 @@
 #include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
+#include "modules/lua/interface/ScriptPlace.h"
 #include "modules/lua/transfer/LuaTransfer.h"
 #include "modules/meta/Enums.h"
 #include "modules/meta/Member.h"
@@ -98,10 +99,10 @@ namespace Framework
     void Error(const char *text)
     {
       // A script's own report, from a loop or every frame: counted as the
-      // engine's Lua errors are.
+      // engine's Lua errors are, by the place it comes from.
       if (!text)
         text = "";
-      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", text))
+      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", LuaInterface::ScriptKey(LuaInterface::CallingState(), text)))
         Trace(0, "LuaError: %s", text);
     }
 

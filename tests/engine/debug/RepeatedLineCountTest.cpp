@@ -4,7 +4,6 @@
 // and what it keeps stays small however many texts it is given.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -72,132 +71,149 @@ TEST(RepeatedLineCount, HeldBackLinesAreCountedAtTheEnd)
   EXPECT_EQ(TestSupport::CountOf(log, "\n"), 1u) << log;
 }
 
-// A script whose message changes every time (a counter in it, or a word it
-// makes) is still held: a kind writes a few new texts at once per count
-// period, and as many again of a shape (digits aside) not written lately;
-// a few more of a new shape are held back and written when the next period
-// begins (or at the end); the rest are counted, texts of a shape written
-// lately by their shape's count, the others by the kind's. A different
-// message still has its own, and what is kept stays the same size, in one
-// frame and over many.
-TEST(RepeatedLineCount, TextsThatNeverRepeatAreHeldAndKeepNothing)
+namespace
 {
-  const int fresh = RepeatedLines::s_newPerPeriod;
-  const int held = RepeatedLines::s_heldPerKind;
-  const int texts = RepeatedLines::s_textsPerKind;
-  const int asked = 60000;
-  struct Case
+  // The sum of every count written ("...: N more of these were not logged")
+  // in a log, or of those of one line.
+  int CountedIn(const std::string &log, const std::string &what = {})
   {
-    const char *name;
-    std::string (*text)(int);
-    // Written at once, held back to be written later, and lines known (the
-    // texts with a count of their own, and one count for the rest).
-    int written;
-    int late;
-    std::size_t tracked;
-    const char *counted;
-  };
-  const Case cases[] = {
-    {"a counter",
-     [](int i) { return "x.lua:1: number " + std::to_string(i) + std::string(5000, 'y'); },
-     fresh, 0, static_cast<std::size_t>(std::min(fresh, texts) + 1), "(and others of its shape): "},
-    {"a word",
-     [](int i) {
-       std::string word;
-       for (int n = i; n > 0 || word.empty(); n /= 26)
-         word += static_cast<char>('a' + n % 26);
-       return "x.lua:1: no field " + word;
-     },
-     2 * fresh, held, static_cast<std::size_t>(std::min(2 * fresh, texts) + 1), "Lua error (of other texts): "},
-  };
-  for (const Case &c : cases)
-  {
-    SCOPED_TRACE(c.name);
+    int counted = 0;
+    const std::string tail = " more of these were not logged";
+    for (std::size_t at = log.find(tail); at != std::string::npos; at = log.find(tail, at + 1))
     {
-      // All in one frame.
-      RepeatedLines lines;
-      int written = 0;
-      for (int i = 0; i < asked; ++i)
-        written += lines.Take(0, "Lua error", c.text(i));
-      EXPECT_EQ(written, c.written);
-      EXPECT_EQ(lines.Tracked(), c.tracked);
-      EXPECT_EQ(lines.Held(), static_cast<std::size_t>(c.late));
-      EXPECT_LE(lines.Remembered(), RepeatedLines::s_seenPerKind);
-      // Another kind is not held by the first one's texts.
-      EXPECT_TRUE(lines.Take(0, "LuaError", "x"));
-      testing::internal::CaptureStdout();
-      lines.SummarizeAll();
-      const std::string log = testing::internal::GetCapturedStdout();
-      const std::string count = std::string(c.counted) + std::to_string(asked - c.written - c.late);
-      EXPECT_NE(log.find(count), std::string::npos) << log;
-      EXPECT_EQ(TestSupport::CountOf(log, "held back"), static_cast<std::size_t>(c.late)) << log;
-      EXPECT_LT(log.size(), 4000u);
+      const std::size_t number = log.rfind(": ", at) + 2;
+      const std::string named = what + ": ";
+      if (what.empty() || (number >= named.size() && log.compare(number - named.size(), named.size(), named) == 0))
+        counted += std::stoi(log.substr(number, at - number));
     }
-    {
-      // One a frame, for many periods: a bounded number of lines a period,
-      // and nothing kept grows.
-      const int periods = 10;
-      const int frames = periods * static_cast<int>(RepeatedLines::s_summaryFrames);
-      RepeatedLines lines;
-      int written = 0;
-      std::size_t most = 0;
-      testing::internal::CaptureStdout();
-      for (int frame = 0; frame < frames; ++frame)
-      {
-        written += lines.Take(0, "Lua error", c.text(frame));
-        lines.EndFrame();
-        most = std::max(most, lines.Tracked() + lines.Held());
-        ASSERT_LE(lines.Remembered(), RepeatedLines::s_seenPerKind);
-      }
-      lines.SummarizeAll();
-      const std::string log = testing::internal::GetCapturedStdout();
-      EXPECT_GE(written, periods * c.written / 2);
-      EXPECT_LE(written, periods * c.written);
-      // Each period: the texts written at once and later, and its counts.
-      EXPECT_LE(TestSupport::CountOf(log, "\n"), static_cast<std::size_t>(periods * (c.written + c.late + 3)))
-          << log.substr(0, 4000);
-      EXPECT_LE(most, static_cast<std::size_t>(RepeatedLines::s_textsPerKind + RepeatedLines::s_shapesPerKind +
-                                               RepeatedLines::s_heldPerKind + 1));
-      // Every text was written, held or counted, once.
-      int counted = 0;
-      for (std::size_t at = log.find("these were not logged"); at != std::string::npos;
-           at = log.find("these were not logged", at + 1))
-      {
-        const std::size_t end = log.rfind(" more of", at);
-        const std::size_t begin = log.rfind(": ", end) + 2;
-        counted += std::stoi(log.substr(begin, end - begin));
-      }
-      EXPECT_EQ(written + static_cast<int>(TestSupport::CountOf(log, "held back")) + counted, frames)
-          << log.substr(0, 4000);
-    }
+    return counted;
   }
 
-  // After a counter's flood, a different message is written at once, in the
-  // same frame or in any later one while the counter goes on.
-  testing::internal::CaptureStdout();
+  // The log's lines without the time and level in front of each.
+  std::string Bare(const std::string &log)
+  {
+    std::string bare;
+    for (std::size_t at = 0; at < log.size();)
+    {
+      std::size_t end = log.find('\n', at);
+      end = end == std::string::npos ? log.size() : end + 1;
+      std::size_t text = log.find("]", at);
+      text = text == std::string::npos || text >= end ? at : log.find_first_not_of(' ', text + 1);
+      bare += log.substr(text, end - text);
+      at = end;
+    }
+    return bare;
+  }
+}
+
+// A flood of places that each come once (a million chunks of their own, all
+// failing in one frame) writes the period's new places and one count for the
+// rest, and keeps no more places than a kind holds; the places held back are
+// written when a period has room for them, and every take is either written
+// or counted, once.
+TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
+{
+  const int fresh = RepeatedLines::s_newPerPeriod;
   {
     RepeatedLines lines;
+    const int asked = 1000000;
+    int written = 0;
     for (int i = 0; i < asked; ++i)
-      lines.Take(0, "Lua error", "x.lua:1: number " + std::to_string(i));
-    EXPECT_TRUE(lines.Take(0, "Lua error", "x.lua:7: attempt to index a nil value"));
-    for (int frame = 0; frame < 1000; ++frame)
+      written += lines.Take(0, "Lua error", "chunk" + std::to_string(i) + ":1");
+    EXPECT_EQ(written, fresh);
+    EXPECT_LE(lines.Tracked(), RepeatedLines::s_placesPerKind);
+    // Another kind has room of its own.
+    EXPECT_TRUE(lines.Take(0, "LuaError", "x.lua:1"));
+    testing::internal::CaptureStdout();
+    lines.SummarizeAll();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TestSupport::CountOf(log, "\n"), 1u) << log;
+    EXPECT_EQ(CountedIn(log, "Lua error (of others)"), asked - fresh) << log;
+  }
+  {
+    // More places failing every frame than a period writes: the rest are
+    // written, each in full, once the next period begins.
+    const int places = fresh + 36;
+    const int frames = 700;
+    RepeatedLines lines;
+    std::string log;
+    int written = 0;
+    int firstWrittenLate = -1;
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < frames; ++frame)
     {
-      lines.Take(0, "Lua error", "x.lua:1: number " + std::to_string(asked + frame));
-      if (frame == 500)
+      for (int place = 0; place < places; ++place)
       {
-        EXPECT_TRUE(lines.Take(0, "Lua error", "y.lua:2: attempt to call a nil value"));
+        const std::string key = "enemies.lua:" + std::to_string(place + 1);
+        if (lines.Take(0, "Lua error", key))
+        {
+          ++written;
+          std::printf("Lua error: %s: enemy %d has no target\n", key.c_str(), place);
+          if (place == places - 1 && firstWrittenLate < 0)
+            firstWrittenLate = frame;
+        }
       }
       lines.EndFrame();
     }
+    lines.SummarizeAll();
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(firstWrittenLate, static_cast<int>(RepeatedLines::s_summaryFrames)) << log.substr(0, 4000);
+    for (int place = 0; place < places; ++place)
+    {
+      const std::string line = ": enemy " + std::to_string(place) + " has no target\n";
+      EXPECT_EQ(TestSupport::CountOf(log, line), static_cast<std::size_t>(RepeatReport::s_defaultShown)) << place;
+    }
+    EXPECT_EQ(written + CountedIn(log), places * frames) << log.substr(0, 4000);
+    // Each place's few lines and a count of each (or of the others) a period.
+    const std::size_t periods = frames / RepeatedLines::s_summaryFrames + 1;
+    EXPECT_LE(TestSupport::CountOf(log, "\n"),
+              static_cast<std::size_t>(places * RepeatReport::s_defaultShown) + periods * (places + 1))
+        << log.substr(0, 4000);
   }
-  testing::internal::GetCapturedStdout();
 }
 
-// Twenty handlers of one broken script each raise their own message on every
-// frame, and another script raises an error once, later: every one of them is
-// written in full, the one-off at once or, while the handlers' first burst has
-// used the period's room for new texts, when the next period begins; the
-// handlers' messages are then counted, and the lines stay bounded.
+// A kind keeps a bounded number of places: the one heard from least lately
+// goes first, its count written as it goes; the one heard from again stays,
+// and keeps its count; every take is written or counted once.
+TEST(RepeatedLineCount, PlacesPastWhatAKindKeepsAreForgottenLeastLatelyFirst)
+{
+  const std::size_t kept = RepeatedLines::s_placesPerKind;
+  static_assert(RepeatedLines::s_placesPerKind > RepeatedLines::s_newPerPeriod);
+  const int shown = RepeatReport::s_defaultShown;
+  RepeatedLines lines;
+  const auto key = [](std::size_t i) { return "p" + std::to_string(i) + ".lua:1"; };
+  testing::internal::CaptureStdout();
+  // p0 and p1 written their few times and counted once; the others once
+  // each, the period's room for new places used up on the way.
+  for (std::size_t i = 0; i < kept; ++i)
+    for (int take = 0; take <= (i < 2 ? shown : 0); ++take)
+      lines.Take(0, "Lua error", key(i));
+  EXPECT_EQ(lines.Tracked(), kept);
+  // p0 is heard from again, then a new place comes: p1 goes, with its count.
+  EXPECT_FALSE(lines.Take(0, "Lua error", key(0)));
+  const std::string filled = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Bare(filled), "");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(lines.Take(0, "Lua error", "new.lua:1"));
+  const std::string forgotten = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Bare(forgotten), "Lua error: " + key(1) + ": 1 more of these were not logged\n");
+  EXPECT_EQ(lines.Tracked(), kept);
+  // p1 comes again as a new place, past the period's room; p2, now the one
+  // heard from least lately, goes with nothing to say.
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(lines.Take(0, "Lua error", key(1)));
+  EXPECT_EQ(lines.Tracked(), kept);
+  lines.SummarizeAll();
+  const std::string end = testing::internal::GetCapturedStdout();
+  const int others = static_cast<int>(kept) - RepeatedLines::s_newPerPeriod + 2;
+  EXPECT_EQ(Bare(end), "Lua error: " + key(0) + ": 2 more of these were not logged\n" +
+                     "Lua error (of others): " + std::to_string(others) + " more of these were not logged\n");
+}
+
+// Twenty places of one broken script each fail on every frame, and another
+// place fails once, later: every one of them is written in full, the one-off
+// in the frame it comes, whether the twenty came in that period or before;
+// the twenty are then counted, and the lines stay bounded.
 TEST(RepeatedLineCount, ANewTextIsWrittenBehindManyThatRecurEveryFrame)
 {
   const char *names[] = {"spider", "bat",   "rat",   "snake", "wolf",  "crow",  "slime",
@@ -213,8 +229,8 @@ TEST(RepeatedLineCount, ANewTextIsWrittenBehindManyThatRecurEveryFrame)
     int raised;
     int writtenBy;
   };
-  // While the first burst has used the period's room, and once it has room.
-  const Case cases[] = {{"in the burst's period", 100, static_cast<int>(period)},
+  // In the period of the twenty's first lines, and in a later one.
+  const Case cases[] = {{"in the burst's period", 100, 100},
                         {"in a later period", 450, 450}};
   for (const Case &c : cases)
   {
@@ -284,6 +300,24 @@ TEST(RepeatedLineCount, ALineLongQuietIsWrittenAgain)
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(lines.Take(0, "kind"));
     EXPECT_TRUE(TakeRepeatedLine(0, "kind"));
+  }
+  {
+    // A place quiet for a count period is forgotten: what is kept follows
+    // what comes now, and the place is news again.
+    RepeatedLines lines;
+    for (int i = 0; i < 3 * RepeatReport::s_defaultShown; ++i)
+      lines.Take(0, "Lua error", "a.lua:3");
+    EXPECT_TRUE(lines.Take(0, "Lua error", "b.lua:4"));
+    testing::internal::CaptureStdout();
+    for (std::uint64_t frame = 1; frame < RepeatedLines::s_summaryFrames; ++frame)
+      lines.EndFrame();
+    EXPECT_EQ(lines.Tracked(), 2u);
+    lines.EndFrame();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.Tracked(), 0u);
+    EXPECT_EQ(Bare(log), "Lua error: a.lua:3: " + std::to_string(2 * RepeatReport::s_defaultShown) +
+                       " more of these were not logged\n");
+    EXPECT_TRUE(lines.Take(0, "Lua error", "a.lua:3"));
   }
   for (int i = 0; i < 100; ++i)
     EXPECT_TRUE(TakeRepeatedLine(0, "kind"));

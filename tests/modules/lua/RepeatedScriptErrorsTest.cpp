@@ -7,10 +7,12 @@
 #include "engine/debug/RepeatReport.h"
 #include "engine/debug/RepeatedLines.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 #include "support/ScratchContent.h"
 #include "support/TextCount.h"
 
@@ -29,6 +31,14 @@ namespace Framework
     };
 
     void PrintTo(const FailingHook &c, std::ostream *out) { *out << c.name; }
+
+    // The count lines of the error raised on the fifth line of the chunk of
+    // either script below: they name the place.
+    std::size_t CountLinesOfTheLine(const std::string &log)
+    {
+      const std::string place = "...\"]:5: ";
+      return TestSupport::CountOf(log, place) - TestSupport::CountOf(log, place + "broken");
+    }
 
     const FailingHook s_hooks[] = {
       {"AHookHandler",
@@ -84,7 +94,8 @@ namespace Framework
       EXPECT_EQ(TestSupport::CountOf(once, "broken once\n"), 1u) << once;
       EXPECT_NE(once.find("Lua error: "), std::string::npos) << once;
       // While it goes on, the count is written every few seconds of frames.
-      EXPECT_EQ(TestSupport::CountOf(run, "broken every frame: "), static_cast<std::size_t>(610 / RepeatedLines::s_summaryFrames))
+      // The count names the place: the line that raises it.
+      EXPECT_EQ(CountLinesOfTheLine(run), static_cast<std::size_t>(610 / RepeatedLines::s_summaryFrames))
           << run.substr(0, 4000);
       EXPECT_EQ(TestSupport::CountOf(run, "more of these were not logged so far, and they go on"), 610 / RepeatedLines::s_summaryFrames)
           << run.substr(0, 4000);
@@ -93,7 +104,7 @@ namespace Framework
       // Once it stops, the rest of the count.
       ASSERT_EQ(Run(GetParam().mend), "");
       const std::string end = Frames(static_cast<int>(RepeatedLines::s_quietFrames));
-      EXPECT_EQ(TestSupport::CountOf(end, "broken every frame: "), 1u) << end;
+      EXPECT_EQ(CountLinesOfTheLine(end), 1u) << end;
       EXPECT_NE(end.find(" more of these were not logged\n"), std::string::npos) << end;
       EXPECT_EQ(TestSupport::CountOf(end, "\n"), 1u) << end;
     }
@@ -135,7 +146,7 @@ namespace Framework
       // The count is the error's own line.
       const std::size_t previous = change.rfind('\n', counted);
       const std::size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
-      EXPECT_NE(change.substr(lineStart, counted - lineStart).find("broken every frame: "), std::string::npos)
+      EXPECT_EQ(CountLinesOfTheLine(change.substr(lineStart, counted - lineStart)), 1u)
           << change.substr(0, 4000);
     }
   }
@@ -145,55 +156,191 @@ namespace Framework
 {
   namespace
   {
-    // Twenty handlers of one broken script, each naming its own object,
-    // raise on every frame; another handler raises once, later. Its error is
-    // written in full within a count period of frames, though the twenty
-    // outnumber the texts a kind tells apart at once; each handler's own
-    // message is written the first few times and then counted.
-    TEST_F(RepeatedScriptErrorsOfFrames, ANewErrorIsWrittenBehindTwentyHandlersFailingEveryFrame)
+    // A flood of failing places, each failing on every frame, and written
+    // as the chunk "floods.lua", a place a line.
+    struct PlaceFlood
     {
-      const char *names[] = {"spider", "bat",   "rat",   "snake", "wolf",  "crow",  "slime",
-                             "ghost",  "golem", "troll", "imp",   "wisp",  "boar",  "moth",
-                             "crab",   "eel",   "toad",  "lynx",  "viper", "hound"};
-      std::string script = "local names = {";
-      for (const char *name : names)
-        script += std::string("'") + name + "', ";
-      script += "}\n"
-                "for _, name in ipairs(names) do\n"
-                "  hook.Add('LogicUpdate', 'enemy ' .. name,\n"
-                "           function() error('enemy ' .. name .. ' has no target') end)\n"
-                "end\n"
-                "local calls = 0\n"
-                "hook.Add('LogicUpdate', 'weapon', function()\n"
-                "  calls = calls + 1\n"
-                "  if calls == 100 then error('weapon has no ammunition') end\n"
-                "end)\n";
-      ASSERT_EQ(Run(script), "");
-      const std::string before = Frames(99);
-      const std::string after = Frames(static_cast<int>(RepeatedLines::s_summaryFrames) + 1);
-      const std::string run = before + after;
+      const char *name;
+      // The script, and the places it fails at, as the log names them.
+      std::string (*script)();
+      std::vector<std::string> (*places)();
+    };
 
-      EXPECT_EQ(TestSupport::CountOf(before, "weapon has no ammunition"), 0u);
-      EXPECT_EQ(TestSupport::CountOf(after, "weapon has no ammunition"), 1u) << after.substr(0, 6000);
-      EXPECT_NE(after.find("Lua error: hook LogicUpdate (weapon): "), std::string::npos) << after.substr(0, 6000);
-      const int shown = RepeatReport::s_defaultShown;
-      for (const char *name : names)
+    void PrintTo(const PlaceFlood &c, std::ostream *out) { *out << c.name; }
+
+    std::string Handlers(int count, const char *body)
+    {
+      std::string script;
+      for (int i = 1; i <= count; ++i)
       {
-        const std::string line = std::string("enemy ") + name + " has no target\n";
-        EXPECT_GE(TestSupport::CountOf(run, line), 1u) << name;
-        EXPECT_LE(TestSupport::CountOf(run, line), static_cast<std::size_t>(shown)) << name;
+        std::string line = body;
+        for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#'))
+          line.replace(at, 1, std::to_string(i));
+        script += "hook.Add('LogicUpdate', 'place " + std::to_string(i) + "', function() " + line + " end)\n";
       }
-      // Each handler's few lines, the one-off, and a count a handler (or
-      // one for several) now and then.
-      const std::size_t handlers = std::size(names);
-      EXPECT_LE(TestSupport::CountOf(run, "\n"), handlers * shown + 1 + 2 * (handlers + 2)) << run.substr(0, 6000);
+      return script;
+    }
 
-      // Quit: the rest of the counts, one line each.
+    std::vector<std::string> Lines(int count)
+    {
+      std::vector<std::string> places;
+      for (int i = 1; i <= count; ++i)
+        places.push_back("floods.lua:" + std::to_string(i));
+      return places;
+    }
+
+    const PlaceFlood s_placeFloods[] = {
+      {"TwentyHandlersWithTheirOwnMessages", [] { return Handlers(20, "error('enemy # has no target')"); },
+       [] { return Lines(20); }},
+      {"ThirtyHooksRaisingAddresses", [] { return Handlers(30, "error('bad state ' .. tostring({}))"); },
+       [] { return Lines(30); }},
+      {"OneHookWithChangingWords",
+       [] {
+         return std::string("local n = 0 hook.Add('LogicUpdate', 'words', function() n = n + 1 local w, k = '', n "
+                            "repeat w = w .. string.char(97 + k % 26) k = math.floor(k / 26) until k == 0 "
+                            "error('no field ' .. w) end)\n");
+       },
+       [] { return Lines(1); }},
+      {"SixteenConstantErrors", [] { return Handlers(16, "error('constant error #')"); }, [] { return Lines(16); }},
+      // With no position in the text, a handler is known by its event and id.
+      {"TwentyHandlersRaisingWithoutAPosition",
+       [] { return Handlers(20, "error('lost ' .. tostring({}), 0)"); },
+       [] {
+         std::vector<std::string> places;
+         for (int i = 1; i <= 20; ++i)
+           places.push_back("hook LogicUpdate (place " + std::to_string(i) + ")");
+         return places;
+       }},
+    };
+
+    // Another script, through other routes: a gui.Update that fails on every
+    // frame from the 100th (the engine's own message handler sees it), and a
+    // hook that reports twice in the 150th frame (a report of no position,
+    // known by the line that makes it).
+    const char *const kOtherPlaces = "local frames = 0\n"
+                                     "function gui.Update()\n"
+                                     "  frames = frames + 1\n"
+                                     "  if frames >= 100 then error('radar lost target ' .. frames) end\n"
+                                     "end\n"
+                                     "local calls = 0\n"
+                                     "hook.Add('LogicUpdate', 'shield', function()\n"
+                                     "  calls = calls + 1\n"
+                                     "  for i = 1, calls == 150 and 2 or 0 do engine.LogError('shield broke: ' .. i) end\n"
+                                     "end)\n";
+
+    // A place's count lines ("Lua error: PLACE: N more of these were not
+    // logged") summed, and its other lines.
+    struct PlaceLines
+    {
+      int counted = 0;
+      int countLines = 0;
+      int written = 0;
+    };
+
+    PlaceLines LinesOf(const std::string &log, const std::string &place)
+    {
+      PlaceLines lines;
+      const std::string count = "Lua error: " + place + ": ";
+      std::size_t at = 0;
+      while (at < log.size())
+      {
+        std::size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(at, end - at);
+        at = end + 1;
+        const std::size_t named = line.find(count);
+        const std::size_t more = line.find(" more of these were not logged");
+        if (named != std::string::npos && more != std::string::npos)
+        {
+          ++lines.countLines;
+          lines.counted += std::stoi(line.substr(named + count.size()));
+        }
+        else if (line.find(place + ": ") != std::string::npos)
+          ++lines.written;
+      }
+      return lines;
+    }
+
+    class RepeatedErrorsOfPlaces : public RepeatedScriptErrorsOfFrames, public testing::WithParamInterface<PlaceFlood>
+    {
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Floods, RepeatedErrorsOfPlaces, testing::ValuesIn(s_placeFloods),
+                             [](const testing::TestParamInfo<PlaceFlood> &info) { return info.param.name; });
+
+    // Behind every flood, another place's error is written in the frame it
+    // first comes, and so is a one-off; every place is written its first few
+    // times and then counted, whatever its messages say, each count exact;
+    // and the lines stay bounded.
+    TEST_P(RepeatedErrorsOfPlaces, AnotherPlacesErrorIsWrittenInTheFrameItComes)
+    {
+      const PlaceFlood &flood = GetParam();
+      auto chunk = [](const std::string &code, const char *name) {
+        return "assert(load([==[" + code + "]==], '@" + name + "'))()";
+      };
+      ASSERT_EQ(Run(chunk(flood.script(), "floods.lua")), "");
+      ASSERT_EQ(Run(chunk(kOtherPlaces, "other.lua")), "");
+      const int frames = 400;
+      const std::string before = Frames(99);
+      const std::string starts = Frames(1);
+      const std::string between = Frames(49);
+      const std::string once = Frames(1);
+      const std::string after = Frames(frames - 150);
       testing::internal::CaptureStdout();
       m_engine->m_repeatedLines.SummarizeAll();
       const std::string end = testing::internal::GetCapturedStdout();
-      EXPECT_LE(TestSupport::CountOf(end, "\n"), handlers + 2) << end;
-      EXPECT_EQ(TestSupport::CountOf(end, "\n"), TestSupport::CountOf(end, "more of these were not logged\n")) << end;
+      const std::string run = before + starts + between + once + after + end;
+
+      EXPECT_EQ(TestSupport::CountOf(before, "radar lost target"), 0u);
+      EXPECT_EQ(TestSupport::CountOf(starts, "other.lua:4: radar lost target 100\n"), 1u) << starts;
+      EXPECT_EQ(TestSupport::CountOf(once, "Lua error: shield broke: "), 2u) << once;
+      EXPECT_EQ(TestSupport::CountOf(run, "Lua error: shield broke: "), 2u);
+
+      const int shown = RepeatReport::s_defaultShown;
+      const std::vector<std::string> places = flood.places();
+      auto expectExact = [&](const std::string &place, int calls) {
+        SCOPED_TRACE(place);
+        const PlaceLines lines = LinesOf(run, place);
+        EXPECT_EQ(lines.written, std::min(calls, shown));
+        EXPECT_EQ(lines.written + lines.counted, calls) << run.substr(0, 6000);
+        // While it goes on a count every period, and the rest at the end.
+        EXPECT_LE(lines.countLines, frames / static_cast<int>(RepeatedLines::s_summaryFrames) + 1);
+      };
+      for (const std::string &place : places)
+        expectExact(place, frames);
+      expectExact("other.lua:4", frames - 99);
+      // Nothing is shared by places that were not written.
+      EXPECT_EQ(TestSupport::CountOf(run, "(of others)"), 0u) << run.substr(0, 6000);
+
+      // Bounded: each place's few lines and a count of it a period, the
+      // other places' lines, and their counts.
+      const std::size_t periods = frames / RepeatedLines::s_summaryFrames + 1;
+      const std::size_t bound = (places.size() + 1) * (shown + periods) + 2;
+      EXPECT_LE(TestSupport::CountOf(run, "\n"), bound) << run.substr(0, 6000);
+    }
+
+    // A million chunks of their own names, all failing in one frame: each is
+    // a new place, so the count writes the period's new places and one count
+    // for the rest, and keeps no more places than it holds.
+    TEST_F(RepeatedScriptErrorsOfFrames, AMillionChunksFailingInOneFrameKeepAndWriteLittle)
+    {
+      const std::size_t tracked = m_engine->m_repeatedLines.Tracked();
+      const std::string run = Run("for i = 1, 1000000 do\n"
+                                  "  local ok, e = pcall(load('error(\"x\")', '=chunk' .. i))\n"
+                                  "  engine.LogError(e)\n"
+                                  "end\n");
+      testing::internal::CaptureStdout();
+      Frame();
+      m_engine->m_repeatedLines.SummarizeAll();
+      const std::string end = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(TestSupport::CountOf(run, "Lua error: chunk"), static_cast<std::size_t>(RepeatedLines::s_newPerPeriod))
+          << run.substr(0, 4000);
+      EXPECT_LE(m_engine->m_repeatedLines.Tracked(), tracked + RepeatedLines::s_placesPerKind);
+      EXPECT_NE(end.find("Lua error (of others): " + std::to_string(1000000 - RepeatedLines::s_newPerPeriod) +
+                         " more of these were not logged\n"),
+                std::string::npos)
+          << end;
+      EXPECT_LE(TestSupport::CountOf(end, "\n"), 3u) << end;
     }
   }
 }

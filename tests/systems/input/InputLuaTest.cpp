@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/TextCount.h"
 #include "support/LuaEval.h"
 #include <lua5.2/lua.hpp>
 
@@ -233,8 +235,9 @@ TEST_F(InputScripts, AMethodCalledWithADotIsRefusedWithAHint)
   // Pad 2 has no device: a real Connected() would clear this.
   m_input->m_pads[2].m_state.m_gamepad.m_buttons = 0x2000;
   int rumbles = pad.m_rumbleCalls;
-  // Each is refused with the hint; a script makes the same mistake in a
-  // loop as easily, so past the first few hints the rest are counted.
+  // Each is refused with the hint, once for each place that makes the call;
+  // a script makes the same mistake in a loop as easily, so past the first
+  // few hints of one place the rest are counted.
   const char *const calls[] = {"pad.ButtonDown(0)", "pad.ButtonPressed(0)", "pad.LeftStick()",
                                "pad.RightStick()",  "pad.LeftTrigger()",    "pad.RightTrigger()",
                                "pad.InDeadzone(true)", "other.Connected()", "pad.Rumble(1, 1)"};
@@ -249,10 +252,15 @@ TEST_F(InputScripts, AMethodCalledWithADotIsRefusedWithAHint)
   std::size_t hints = 0;
   for (std::size_t at = log.find(hint); at != std::string::npos; at = log.find(hint, at + 1))
     ++hints;
-  EXPECT_EQ(hints, static_cast<std::size_t>(RepeatReport::s_defaultShown)) << log;
+  EXPECT_EQ(hints, std::size(calls)) << log;
+  const int looped = 20;
+  const std::string loop = Captured([&] { Eval("(function() for i = 1, " + std::to_string(looped) +
+                                               " do pad.ButtonDown(0) end end)()"); });
+  EXPECT_EQ(TestSupport::CountOf(loop, hint), static_cast<std::size_t>(RepeatReport::s_defaultShown)) << loop;
   const std::string counted = Captured([this] { m_engine->m_repeatedLines.SummarizeAll(); });
-  EXPECT_NE(counted.find("Bound calls without a self: " + std::to_string(std::size(calls) - hints) +
-                         " more of these were not logged"),
+  // The count names the place: the loop's chunk and line.
+  EXPECT_NE(counted.find(" at [string \"return tostring((function() for i = 1, 20 do ...\"]:1: " +
+                         std::to_string(looped - RepeatReport::s_defaultShown) + " more of these were not logged\n"),
             std::string::npos)
     << counted;
   EXPECT_EQ(pad.m_rumbleCalls, rumbles);

@@ -11,6 +11,31 @@ filesystem = filesystem or {}
 -- A script's own print writes to standard output as Lua's print does.
 local report = engine.LogError
 
+-- What a report is counted by, as engine.LogError's second argument: the
+-- place it comes from, so one failing place is written a few times and then
+-- counted, whatever its messages say, and another place's error is still
+-- written at once. An error's place is the position Lua put in front of its
+-- text; an error with none (raised with level 0, or no text) is known by
+-- what failed: `fallback`.
+local function placeOf(err, fallback)
+  if type(err) == "string" then
+    local position = err:match('^(%[string ".-"%]:%d+):') or err:match("^([^:\n]+:%d+):")
+    if position then
+      return position
+    end
+  end
+  return fallback
+end
+
+-- The position of the script that called the function calling this.
+local function callerPlace()
+  local info = debug and debug.getinfo and debug.getinfo(3, "Sl")
+  if info and info.currentline and info.currentline > 0 then
+    return info.short_src .. ":" .. info.currentline
+  end
+  return nil
+end
+
 -- Vectors: the engine builds every Vec2 and Vec3 it hands over through the
 -- constructors _R.__Vector2_MT.new and _R.__Vector3_MT.new, and reads any
 -- table with the fields x, y (and z) back.
@@ -77,7 +102,7 @@ function filesystem.LoadLuaFiles(path)
     local names = {}
     local ok, iter, state = pcall(lfs.dir, dir)
     if not ok then
-      report("filesystem.LoadLuaFiles: cannot read " .. tostring(dir))
+      report("filesystem.LoadLuaFiles: cannot read " .. tostring(dir), "filesystem.LoadLuaFiles " .. tostring(dir))
       return
     end
     for name in iter, state do
@@ -106,10 +131,10 @@ function filesystem.LoadLuaFiles(path)
         if chunk then
           local ran, runErr = pcall(chunk)
           if not ran then
-            report("Error running " .. full .. ": " .. tostring(runErr))
+            report("Error running " .. full .. ": " .. tostring(runErr), placeOf(runErr, full))
           end
         else
-          report("Error loading " .. full .. ": " .. tostring(err))
+          report("Error loading " .. full .. ": " .. tostring(err), placeOf(err, full))
         end
       end
     end
@@ -128,7 +153,7 @@ hook.handlers = hook.handlers or {}
 
 function hook.Add(event, id, fn)
   if type(event) ~= "string" or id == nil or type(fn) ~= "function" then
-    report("hook.Add: needs an event name, an id and a function")
+    report("hook.Add: needs an event name, an id and a function", callerPlace())
     return
   end
   hook.handlers[event] = hook.handlers[event] or {}
@@ -156,7 +181,8 @@ function hook.Call(event, ...)
     if fn then
       local ok, err = pcall(fn, ...)
       if not ok then
-        report("hook " .. tostring(event) .. " (" .. tostring(id) .. "): " .. tostring(err))
+        local handler = "hook " .. tostring(event) .. " (" .. tostring(id) .. ")"
+        report(handler .. ": " .. tostring(err), placeOf(err, handler))
       end
     end
   end
@@ -276,7 +302,8 @@ end
 function AttachComponentToObject(space, owner, self, name)
   local prototype = components.types[name]
   if not prototype then
-    report("AttachComponentToObject: no script component named " .. tostring(name))
+    report("AttachComponentToObject: no script component named " .. tostring(name),
+           "AttachComponentToObject " .. tostring(name))
     return
   end
   local instance = setmetatable({ space = space, owner = owner, self = self, name = name }, { __index = prototype })
@@ -334,7 +361,7 @@ end
 function LuaLoaded()
   local ok, err = pcall(components.SendList)
   if not ok then
-    report("components.SendList: " .. tostring(err))
+    report("components.SendList: " .. tostring(err), placeOf(err, "components.SendList"))
   end
   hook.Call("LuaLoaded")
 end

@@ -1,10 +1,10 @@
 #include "modules/lua/interface/LuaInterface.h"
 #include "modules/lua/interface/CollectorPause.h"
 #include "modules/lua/interface/ScriptGate.h"
+#include "modules/lua/interface/ScriptPlace.h"
 #include "modules/lua/interface/ScriptStop.h"
 
 #include "engine/debug/Assert.h"
-#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/functionbinding/Function.h"
 #include "modules/lua/transfer/LuaTransfer.h"
@@ -303,7 +303,7 @@ namespace Framework
 
     int ErrorHandler(lua_State *L)
     {
-      ReportScriptError(L, -1);
+      ReportRaisedError(L);
       lua_pop(L, 1);
       return 0;
     }
@@ -484,26 +484,26 @@ namespace Framework
       // each goes through the count of repeated lines.
       void ReportArgumentCount()
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls with the argument count wrong"))
+        if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls with the argument count wrong"))
           AssertPrint("given <= count && given >= fewest", kSource, __LINE__, "Argument count wrong!");
       }
 
       void ReportTooManyArguments()
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls of too many arguments"))
+        if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls of too many arguments"))
           AssertPrint("count <= kMaxArgs", kSource, __LINE__, "Too many arguments for a bound function");
       }
 
       void ReportTooLarge(const TypeInfo *type)
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls of a value too large", type->Name()))
+        if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls of a value too large", type->Name()))
           AssertPrint("type->Size() <= kSlotSize", kSource, __LINE__, "Value of type %s too large for a bound call",
                       type->Name());
       }
 
       void ReportInvalidSelf(const TypeInfo *context)
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls on an invalid self", context->Name()))
+        if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls on an invalid self", context->Name()))
           AssertPrint("!fn->Context().IsValid()", kSource, __LINE__,
                       "Invalid binding: meta does not match for type %s", context->Name());
       }
@@ -512,7 +512,7 @@ namespace Framework
       {
         if (!record)
         {
-          if (TakeRepeatedLine(TRACE_ERROR, "Bound calls without a self"))
+          if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls without a self"))
             AssertPrint("!lua_isuserdata(L, index)", kSource, __LINE__,
                         "Couldn't find self, try using :Func() and not .Func()");
           out = Variable(out.GetTypeInfo(), nullptr);
@@ -530,7 +530,7 @@ namespace Framework
                         (expectedMeta == storedMeta || std::strcmp(expectedMeta, storedMeta) == 0));
         if (!related)
         {
-          if (TakeRepeatedLine(TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
+          if (TakeBoundCallLine(nullptr, TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
             AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
                         stored ? stored->Name() : "?", expected->Name());
           out = Variable(expected, nullptr);

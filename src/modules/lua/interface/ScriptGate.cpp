@@ -2,9 +2,12 @@
 
 #include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
+#include "modules/lua/interface/ScriptPlace.h"
 #include "platform/signal/Termination.h"
 
 #include <lua5.2/lua.hpp>
+
+#include <string>
 
 namespace Framework
 {
@@ -66,23 +69,48 @@ namespace Framework
       return lua_pcallk(L, argCount, resultCount, handler, 0, nullptr);
     }
 
-    void ReportScriptError(lua_State *L, int index) { ReportScriptErrorText(RaisedValueText(L, index)); }
+    namespace
+    {
+      // Every "Lua error" line is written here, through the count of
+      // repeated lines, by the place it comes from.
+      void WriteScriptError(const char *text, const std::string &key)
+      {
+        if (!ScriptsStopping() && TakeRepeatedLine(TRACE_ERROR, "Lua error", key))
+          Trace(TRACE_ERROR, "Lua error: %s", text);
+      }
+    }
+
+    void ReportScriptError(lua_State *L, int index)
+    {
+      const char *text = RaisedValueText(L, index);
+      WriteScriptError(text, ScriptKey(nullptr, text));
+    }
+
+    void ReportRaisedError(lua_State *L)
+    {
+      const char *text = RaisedValueText(L, -1);
+      WriteScriptError(text, ScriptKey(L, text));
+    }
 
     void ReportScriptErrorText(const char *text)
     {
-      // A hook that raises on every frame raises the same error from the
-      // same place each time: its message, which names the place, is
-      // written a few times and then counted, while a different one is
-      // written at once.
       if (!text)
         text = "";
-      if (!ScriptsStopping() && TakeRepeatedLine(TRACE_ERROR, "Lua error", text))
-        Trace(TRACE_ERROR, "Lua error: %s", text);
+      WriteScriptError(text, ScriptKey(nullptr, text));
     }
 
     int LogScriptError(lua_State *L)
     {
-      ReportScriptErrorText(luaL_tolstring(L, 1, nullptr));
+      // Read before the text is made, which is pushed above the arguments.
+      const bool placed = lua_type(L, 2) == LUA_TSTRING;
+      const char *text = luaL_tolstring(L, 1, nullptr);
+      // The engine's own scripts name the place of what they pass on (a
+      // failing hook handler's, a script file's); a script's own report is
+      // known by the position in its text, or by the line that made it.
+      if (placed)
+        WriteScriptError(text, std::string(lua_tostring(L, 2)));
+      else
+        WriteScriptError(text, ScriptKey(L, text));
       return 0;
     }
   }

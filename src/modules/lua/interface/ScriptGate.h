@@ -34,17 +34,22 @@ namespace Framework
     void HoldScripts();
     void ReleaseScripts();
 
-    // Logs the Lua error at the index as "Lua error: %s". Once the program
-    // is ending every script is ended by an error, which says nothing about
-    // the scripts: those are not logged.
+    // Logs the Lua error at the index as "Lua error: %s", counted by the
+    // position Lua gave it (else by its text). Once the program is ending
+    // every script is ended by an error, which says nothing about the
+    // scripts: those are not logged.
     void ReportScriptError(lua_State *L, int index);
-    // The same for an error's text. Every "Lua error" line is written here,
-    // through the count of repeated lines: the same message is written a
-    // few times, then counted.
+    // The same, from a message handler, for the error on top: the failing
+    // call is still on the stack, so an error Lua gave no position (raised
+    // with level 0, or no text) is known by the line it was raised at.
+    void ReportRaisedError(lua_State *L);
+    // The same for an error's text.
     void ReportScriptErrorText(const char *text);
-    // engine.LogError(text), the engine's own scripts' way to report (a
-    // failing hook handler, a script file that cannot be loaded or run): the
-    // text, made a string as tostring makes it, is logged as a Lua error.
+    // engine.LogError(text [, place]), the engine's own scripts' way to
+    // report (a failing hook handler, a script file that cannot be loaded
+    // or run): the text, made a string as tostring makes it, is logged as a
+    // Lua error, counted by the place given, else by the position in the
+    // text, else by the line that made the report.
     int LogScriptError(lua_State *L);
   }
 }

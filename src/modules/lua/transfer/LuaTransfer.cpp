@@ -1,8 +1,8 @@
 #include "modules/lua/transfer/LuaTransfer.h"
 #include "modules/lua/interface/ScriptGate.h"
+#include "modules/lua/interface/ScriptPlace.h"
 
 #include "engine/debug/Assert.h"
-#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "engine/factory/Factory.h"
 #include "engine/math/Vec2.h"
@@ -85,8 +85,7 @@ namespace Framework
 
       int VectorError(lua_State *L)
       {
-        const char *text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_typename(L, lua_type(L, -1));
-        LuaInterface::ReportScriptErrorText(text);
+        LuaInterface::ReportRaisedError(L);
         lua_pop(L, 1);
         return 0;
       }
@@ -190,7 +189,7 @@ namespace Framework
       lua_Number value = lua_tonumberx(L, index, &isNumber);
       // A script passes a wrong value as often as it calls: the report goes
       // through the count of repeated lines.
-      if (!isNumber && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no number"))
+      if (!isNumber && LuaInterface::TakeBoundCallLine(L, TRACE_ERROR, "Bound calls given no number"))
         AssertPrint("isNumber", kSource, __LINE__, "Type mismatch!");
       *static_cast<float *>(var->GetData()) = isNumber ? static_cast<float>(value) : 0.0f;
     }
@@ -214,7 +213,7 @@ namespace Framework
 
     void CStringFromLua(lua_State *L, int index, Variable *var)
     {
-      if (!lua_isstring(L, index) && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no text"))
+      if (!lua_isstring(L, index) && LuaInterface::TakeBoundCallLine(L, TRACE_ERROR, "Bound calls given no text"))
         AssertPrint("lua_isstring(L, index)", kSource, __LINE__, "Type mismatch! Wrong argument type lua->C++ ?");
       const char *text = lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER ? lua_tostring(L, index) : "";
       // A text Variable carries the characters themselves: re-point it.
@@ -229,7 +228,7 @@ namespace Framework
 
     void StringFromLua(lua_State *L, int index, Variable *var)
     {
-      if (!lua_isstring(L, index) && TakeRepeatedLine(TRACE_ERROR, "Bound calls given no text"))
+      if (!lua_isstring(L, index) && LuaInterface::TakeBoundCallLine(L, TRACE_ERROR, "Bound calls given no text"))
         AssertPrint("lua_isstring(L, index)", kSource, __LINE__, "Type mismatch! Wrong argument type lua->C++ ?");
       std::string &text = *static_cast<std::string *>(var->GetData());
       size_t length = 0;
@@ -368,7 +367,7 @@ namespace Framework
       void *resolved = record ? Resolve(*record) : nullptr;
       if (resolved && !Compatible(expected, record->m_variable.GetTypeInfo(), static_cast<Generic *>(resolved)))
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
+        if (LuaInterface::TakeBoundCallLine(L, TRACE_ERROR, "Bound calls given userdata of another type", expected->Name()))
           AssertPrint("stored type", kSource, __LINE__, "Userdata of type %s where %s was expected",
                       record->m_variable.GetTypeInfo()->Name(), expected->Name());
         resolved = nullptr;
@@ -396,7 +395,7 @@ namespace Framework
       const LuaUserdata *record = ToUserdata(L, index);
       if (!record)
       {
-        if (TakeRepeatedLine(TRACE_ERROR, "Bound calls without a self"))
+        if (LuaInterface::TakeBoundCallLine(L, TRACE_ERROR, "Bound calls without a self"))
           AssertPrint("!lua_isuserdata(L, index)", "modules\\lua\\interface\\LuaInterface", __LINE__,
                       "Couldn't find self, try using :Func() and not .Func()");
         *var = Variable(var->GetTypeInfo(), nullptr);
