@@ -102,7 +102,7 @@ namespace Framework
       // engine's Lua errors are, by the place it comes from.
       if (!text)
         text = "";
-      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", LuaInterface::ScriptKey(LuaInterface::CallingState(), text)))
+      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", LuaInterface::ReportKey(LuaInterface::CallingState(), text)))
         Trace(0, "LuaError: %s", text);
     }
 

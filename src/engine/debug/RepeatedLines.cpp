@@ -34,10 +34,25 @@ namespace Framework
     auto found = kind.m_byKey.find(key);
     if (found != kind.m_byKey.end())
       kind.m_lines.splice(kind.m_lines.begin(), kind.m_lines, found->second);
+    else if (kind.m_lines.size() >= s_placesPerKind)
+    {
+      // The place heard from least lately makes room: its count is written,
+      // and its record serves the new place, so a flood of new places
+      // allocates nothing.
+      auto oldest = std::prev(kind.m_lines.end());
+      Summarize(kind, *oldest, false);
+      auto node = kind.m_byKey.extract(oldest->m_key);
+      kind.m_lines.splice(kind.m_lines.begin(), kind.m_lines, oldest);
+      Line &line = *oldest;
+      line.m_key.assign(key.data(), key.size());
+      line.m_written = false;
+      line.m_report = RepeatReport();
+      line.m_lastSummary = m_frame;
+      node.key() = line.m_key;
+      kind.m_byKey.insert(std::move(node));
+    }
     else
     {
-      if (kind.m_lines.size() >= s_placesPerKind)
-        Forget(kind, std::prev(kind.m_lines.end()));
       Line &made = kind.m_lines.emplace_front();
       made.m_key = key;
       made.m_lastSummary = m_frame;
@@ -53,13 +68,19 @@ namespace Framework
         kind.m_periodStart = m_frame;
         kind.m_newWritten = 0;
       }
-      if (kind.m_newWritten >= s_newPerPeriod)
+      if (kind.m_frameOfNew != m_frame)
+      {
+        kind.m_frameOfNew = m_frame;
+        kind.m_newThisFrame = 0;
+      }
+      if (kind.m_newWritten >= s_newPerPeriod || kind.m_newThisFrame >= s_newPerFrame)
       {
         kind.m_others.m_level = level;
         kind.m_others.m_lastTaken = m_frame;
         return kind.m_others.m_report.Take();
       }
       ++kind.m_newWritten;
+      ++kind.m_newThisFrame;
       line.m_written = true;
     }
     return line.m_report.Take();
@@ -88,8 +109,6 @@ namespace Framework
 
   void RepeatedLines::Forget(Kind &kind, std::list<Line>::iterator line)
   {
-    // Its count is written first, so every count stays exact.
-    Summarize(kind, *line, false);
     kind.m_byKey.erase(line->m_key);
     kind.m_lines.erase(line);
   }

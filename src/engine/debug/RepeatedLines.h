@@ -28,8 +28,8 @@ namespace Framework
   //
   // What it keeps is bounded: a kind keeps a fixed number of places, the one
   // heard from least lately forgotten first, and writes a fixed number of
-  // new places a count period; the places past those share the kind's one
-  // count until a period has room for them.
+  // new places a count period (and fewer in one frame); the places past
+  // those share the kind's one count until there is room for them.
   class RepeatedLines
   {
   public:
@@ -40,8 +40,12 @@ namespace Framework
     static constexpr std::uint64_t s_quietFrames = 60;
     // The places a kind keeps.
     static constexpr std::size_t s_placesPerKind = 128;
-    // The new places a kind writes in full per count period.
+    // The new places a kind writes in full per count period, and in one
+    // frame: a burst of new places (many scripts failing as a level starts,
+    // or a script failing in a loop through chunks of its own) leaves room
+    // for what comes after it.
     static constexpr int s_newPerPeriod = 64;
+    static constexpr int s_newPerFrame = 32;
     // The part of a key that tells it apart.
     static constexpr std::size_t s_keyKept = 200;
 
@@ -88,6 +92,8 @@ namespace Framework
       Line m_others{0};
       std::uint64_t m_periodStart = 0;
       int m_newWritten = 0;
+      std::uint64_t m_frameOfNew = 0;
+      int m_newThisFrame = 0;
     };
 
     Kind &KindOf(const char *name);

@@ -107,10 +107,10 @@ namespace
 }
 
 // A flood of places that each come once (a million chunks of their own, all
-// failing in one frame) writes the period's new places and one count for the
-// rest, and keeps no more places than a kind holds; the places held back are
-// written when a period has room for them, and every take is either written
-// or counted, once.
+// failing in one frame) writes a frame's new places and one count for the
+// rest, and keeps no more places than a kind holds, and a new place in the
+// next frame is still written; places past a period's room are written when
+// the next period has room for them; every take is written or counted, once.
 TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
 {
   const int fresh = RepeatedLines::s_newPerPeriod;
@@ -120,15 +120,17 @@ TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
     int written = 0;
     for (int i = 0; i < asked; ++i)
       written += lines.Take(0, "Lua error", "chunk" + std::to_string(i) + ":1");
-    EXPECT_EQ(written, fresh);
+    EXPECT_EQ(written, RepeatedLines::s_newPerFrame);
     EXPECT_LE(lines.Tracked(), RepeatedLines::s_placesPerKind);
     // Another kind has room of its own.
     EXPECT_TRUE(lines.Take(0, "LuaError", "x.lua:1"));
     testing::internal::CaptureStdout();
+    lines.EndFrame();
+    EXPECT_TRUE(lines.Take(0, "Lua error", "after.lua:1"));
     lines.SummarizeAll();
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(TestSupport::CountOf(log, "\n"), 1u) << log;
-    EXPECT_EQ(CountedIn(log, "Lua error (of others)"), asked - fresh) << log;
+    EXPECT_EQ(CountedIn(log, "Lua error (of others)"), asked - RepeatedLines::s_newPerFrame) << log;
   }
   {
     // More places failing every frame than a period writes: the rest are
@@ -157,7 +159,9 @@ TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
     }
     lines.SummarizeAll();
     log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(firstWrittenLate, static_cast<int>(RepeatedLines::s_summaryFrames)) << log.substr(0, 4000);
+    EXPECT_EQ(firstWrittenLate, static_cast<int>(RepeatedLines::s_summaryFrames) +
+                                  (places - fresh - 1) / RepeatedLines::s_newPerFrame)
+        << log.substr(0, 4000);
     for (int place = 0; place < places; ++place)
     {
       const std::string line = ": enemy " + std::to_string(place) + " has no target\n";
@@ -179,12 +183,13 @@ TEST(RepeatedLineCount, PlacesPastWhatAKindKeepsAreForgottenLeastLatelyFirst)
 {
   const std::size_t kept = RepeatedLines::s_placesPerKind;
   static_assert(RepeatedLines::s_placesPerKind > RepeatedLines::s_newPerPeriod);
+  static_assert(RepeatedLines::s_newPerFrame >= 2);
   const int shown = RepeatReport::s_defaultShown;
   RepeatedLines lines;
   const auto key = [](std::size_t i) { return "p" + std::to_string(i) + ".lua:1"; };
   testing::internal::CaptureStdout();
   // p0 and p1 written their few times and counted once; the others once
-  // each, the period's room for new places used up on the way.
+  // each, the frame's room for new places used up on the way.
   for (std::size_t i = 0; i < kept; ++i)
     for (int take = 0; take <= (i < 2 ? shown : 0); ++take)
       lines.Take(0, "Lua error", key(i));
@@ -205,7 +210,7 @@ TEST(RepeatedLineCount, PlacesPastWhatAKindKeepsAreForgottenLeastLatelyFirst)
   EXPECT_EQ(lines.Tracked(), kept);
   lines.SummarizeAll();
   const std::string end = testing::internal::GetCapturedStdout();
-  const int others = static_cast<int>(kept) - RepeatedLines::s_newPerPeriod + 2;
+  const int others = static_cast<int>(kept) - RepeatedLines::s_newPerFrame + 2;
   EXPECT_EQ(Bare(end), "Lua error: " + key(0) + ": 2 more of these were not logged\n" +
                      "Lua error (of others): " + std::to_string(others) + " more of these were not logged\n");
 }

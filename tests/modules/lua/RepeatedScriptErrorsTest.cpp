@@ -270,8 +270,10 @@ namespace Framework
 
     // Behind every flood, another place's error is written in the frame it
     // first comes, and so is a one-off; every place is written its first few
-    // times and then counted, whatever its messages say, each count exact;
-    // and the lines stay bounded.
+    // times and then counted, whatever its messages say; every count is
+    // exact (the flood's places that came in one frame past the frame's room
+    // for new places are counted with the others until they have room); and
+    // the lines stay bounded.
     TEST_P(RepeatedErrorsOfPlaces, AnotherPlacesErrorIsWrittenInTheFrameItComes)
     {
       const PlaceFlood &flood = GetParam();
@@ -298,19 +300,20 @@ namespace Framework
 
       const int shown = RepeatReport::s_defaultShown;
       const std::vector<std::string> places = flood.places();
-      auto expectExact = [&](const std::string &place, int calls) {
+      auto linesOf = [&](const std::string &place, int calls) {
         SCOPED_TRACE(place);
         const PlaceLines lines = LinesOf(run, place);
         EXPECT_EQ(lines.written, std::min(calls, shown));
-        EXPECT_EQ(lines.written + lines.counted, calls) << run.substr(0, 6000);
         // While it goes on a count every period, and the rest at the end.
         EXPECT_LE(lines.countLines, frames / static_cast<int>(RepeatedLines::s_summaryFrames) + 1);
+        return lines.written + lines.counted;
       };
+      int flooded = 0;
       for (const std::string &place : places)
-        expectExact(place, frames);
-      expectExact("other.lua:4", frames - 99);
-      // Nothing is shared by places that were not written.
-      EXPECT_EQ(TestSupport::CountOf(run, "(of others)"), 0u) << run.substr(0, 6000);
+        flooded += linesOf(place, frames);
+      const int others = LinesOf(run, "Lua error (of others)").counted;
+      EXPECT_EQ(flooded + others, frames * static_cast<int>(places.size())) << run.substr(0, 6000);
+      EXPECT_EQ(linesOf("other.lua:4", frames - 99), frames - 99) << run.substr(0, 6000);
 
       // Bounded: each place's few lines and a count of it a period, the
       // other places' lines, and their counts.
@@ -319,24 +322,31 @@ namespace Framework
       EXPECT_LE(TestSupport::CountOf(run, "\n"), bound) << run.substr(0, 6000);
     }
 
-    // A million chunks of their own names, all failing in one frame: each is
-    // a new place, so the count writes the period's new places and one count
-    // for the rest, and keeps no more places than it holds.
+    // A million chunks of their own names, all reporting in one frame: each
+    // is a new place, so the count writes a frame's new places and one count
+    // for the rest, keeps no more places than it holds, and still writes the
+    // next frame's new error.
     TEST_F(RepeatedScriptErrorsOfFrames, AMillionChunksFailingInOneFrameKeepAndWriteLittle)
     {
       const std::size_t tracked = m_engine->m_repeatedLines.Tracked();
       const std::string run = Run("for i = 1, 1000000 do\n"
-                                  "  local ok, e = pcall(load('error(\"x\")', '=chunk' .. i))\n"
-                                  "  engine.LogError(e)\n"
-                                  "end\n");
-      testing::internal::CaptureStdout();
-      Frame();
-      m_engine->m_repeatedLines.SummarizeAll();
-      const std::string end = testing::internal::GetCapturedStdout();
-      EXPECT_EQ(TestSupport::CountOf(run, "Lua error: chunk"), static_cast<std::size_t>(RepeatedLines::s_newPerPeriod))
+                                  "  load('engine.LogError(\"x\")', '=chunk' .. i)()\n"
+                                  "end\n"
+                                  "local calls = 0\n"
+                                  "hook.Add('LogicUpdate', 'after', function()\n"
+                                  "  calls = calls + 1\n"
+                                  "  if calls == 2 then error('an error after the chunks') end\n"
+                                  "end)\n");
+      EXPECT_EQ(TestSupport::CountOf(run, "Lua error: x\n"), static_cast<std::size_t>(RepeatedLines::s_newPerFrame))
           << run.substr(0, 4000);
       EXPECT_LE(m_engine->m_repeatedLines.Tracked(), tracked + RepeatedLines::s_placesPerKind);
-      EXPECT_NE(end.find("Lua error (of others): " + std::to_string(1000000 - RepeatedLines::s_newPerPeriod) +
+      // The next frame's new error is written.
+      const std::string next = Frames(2);
+      EXPECT_EQ(TestSupport::CountOf(next, "an error after the chunks\n"), 1u) << next;
+      testing::internal::CaptureStdout();
+      m_engine->m_repeatedLines.SummarizeAll();
+      const std::string end = testing::internal::GetCapturedStdout();
+      EXPECT_NE(end.find("Lua error (of others): " + std::to_string(1000000 - RepeatedLines::s_newPerFrame) +
                          " more of these were not logged\n"),
                 std::string::npos)
           << end;

@@ -106,11 +106,11 @@ namespace Framework
       const char *text = luaL_tolstring(L, 1, nullptr);
       // The engine's own scripts name the place of what they pass on (a
       // failing hook handler's, a script file's); a script's own report is
-      // known by the position in its text, or by the line that made it.
+      // known by the line that made it.
       if (placed)
         WriteScriptError(text, std::string(lua_tostring(L, 2)));
       else
-        WriteScriptError(text, ScriptKey(L, text));
+        WriteScriptError(text, ReportKey(L, text));
       return 0;
     }
   }

@@ -48,8 +48,8 @@ namespace Framework
     // engine.LogError(text [, place]), the engine's own scripts' way to
     // report (a failing hook handler, a script file that cannot be loaded
     // or run): the text, made a string as tostring makes it, is logged as a
-    // Lua error, counted by the place given, else by the position in the
-    // text, else by the line that made the report.
+    // Lua error, counted by the place given, else by the line that made the
+    // report.
     int LogScriptError(lua_State *L);
   }
 }

@@ -79,6 +79,12 @@ namespace Framework
       return running.empty() ? std::string(text) : running;
     }
 
+    std::string ReportKey(lua_State *L, std::string_view text)
+    {
+      std::string running = RunningPosition(L);
+      return running.empty() ? std::string(text) : running;
+    }
+
     bool TakeBoundCallLine(lua_State *L, int level, const char *kind, std::string_view named)
     {
       const std::string position = RunningPosition(L ? L : BoundCall::g_callingState);

@@ -21,9 +21,12 @@ namespace Framework
     // past the C functions above it (a bound call, a message handler, the
     // error function); empty where no script runs.
     std::string RunningPosition(lua_State *L);
-    // What a script's error or report is known by: the position in its
-    // text, else the running script's (L may be null: none), else the text.
+    // What a raised error is known by: the position Lua gave it, else the
+    // running script's (L may be null: none), else its text.
     std::string ScriptKey(lua_State *L, std::string_view text);
+    // What a script's own report is known by: the line that made it, else
+    // its text.
+    std::string ReportKey(lua_State *L, std::string_view text);
     // Counts a line that a bound call made wrongly writes, by the calling
     // script's position (with what the code names, a type, in front of it);
     // true when it is to be written in full. L null: the state of the bound
