@@ -55,7 +55,7 @@ namespace Framework
     // The option a mistyped one most likely meant, or "" when none is close.
     std::string Suggestion(std::string_view typed)
     {
-      // Past a few bytes no option is meant; the cut also bounds the work.
+      // No option is that long; the cut also bounds the work on a huge argument.
       if (typed.size() > 40)
         return std::string();
       std::vector<const char *> names;
@@ -67,7 +67,8 @@ namespace Framework
       for (const char *name : names)
       {
         std::size_t distance = Distance(typed, name);
-        // "-x" is two from no option worth naming: a guess needs most of its letters right.
+        // At most two edits, and fewer than half the option's letters: "-x"
+        // means no option in particular.
         if (distance < bestDistance && distance * 2 < std::strlen(name))
         {
           best = name;
