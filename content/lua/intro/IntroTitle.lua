@@ -63,9 +63,7 @@ end)
 local TitleMusic = {}
 
 function TitleMusic:Attach()
-  local id = "TitleMusic" .. tostring(self.space) .. tostring(self.self)
-  self.hookId = id
-  hook.Add("LogicUpdate", id, function()
+  hook.Add("LogicUpdate", self.hookId, function()
     if self.started or not gamespace.Running(self.space) then
       return
     end

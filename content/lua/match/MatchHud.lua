@@ -71,9 +71,7 @@ local function panel(i, logic, chips, font, scale)
 end
 
 function MatchHud:Attach()
-  local id = "MatchHud" .. tostring(self.space) .. tostring(self.self)
-  self.hookId = id
-  hook.Add("GuiDraw", id, function()
+  hook.Add("GuiDraw", self.hookId, function()
     local logic = component(self, ComponentDB.Level1_Logic)
     if not logic then
       return

@@ -1,6 +1,5 @@
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -8,6 +7,7 @@
 #include "engine/core/ISystem.h"
 #include "engine/core/SystemChoice.h"
 #include "engine/core/Message.h"
+#include "engine/core/ProgramOptions.h"
 #include "engine/core/TestRun.h"
 #include "engine/debug/Assert.h"
 #include "engine/debug/LogQuote.h"
@@ -94,26 +94,24 @@ namespace Framework
   Engine *CreateEngine(int argc, char **argv)
   {
     Engine *engine = new Engine();
-    for (int i = 1; i < argc; ++i)
+    // The test options (fast-forward, input script, screenshots, start level)
+    // are read with the others.
+    const ProgramOptions options = ReadProgramOptions(argc, argv);
+    if (options.m_editor)
+      g_EditorMode = true;
+    if (options.m_debug)
     {
-      if (std::strcmp(argv[i], "-editor") == 0)
-        g_EditorMode = true;
-      if (std::strcmp(argv[i], "-debug") == 0)
-      {
-        g_DebugKeys = true;
-        engine->m_frameRateLog.m_enabled = true;
-      }
-      if (std::strcmp(argv[i], "-console") == 0)
-        OpenConsole();
-      if (std::strcmp(argv[i], "-novsync") == 0)
-        g_VSync = false;
-      if (std::strcmp(argv[i], "-arena") == 0)
-        g_StartInArena = true;
-      if (std::strcmp(argv[i], "-testarena") == 0)
-        g_StartInTestArena = true;
-      // The test options (fast-forward, input script, screenshots, start level).
-      ReadTestOption(argc, argv, i);
+      g_DebugKeys = true;
+      engine->m_frameRateLog.m_enabled = true;
     }
+    if (options.m_console)
+      OpenConsole();
+    if (options.m_noVSync)
+      g_VSync = false;
+    if (options.m_arena)
+      g_StartInArena = true;
+    if (options.m_testArena)
+      g_StartInTestArena = true;
     // The editor always has the debug display's keys.
     if (g_EditorMode)
       g_DebugKeys = true;

@@ -22,6 +22,7 @@
 #include "engine/memory/KeepFreedMemory.h"
 #include "systems/debug/Debug.h"
 #include "support/StatisticsAway.h"
+#include "support/TextCount.h"
 
 extern char **environ;
 
@@ -239,6 +240,8 @@ TEST(Program, AcceptsItsOptionsAnywhereAndIgnoresOthers)
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(run.output.find("editor steady"), std::string::npos) << run.output;
+  // The option it does not know is named, once.
+  EXPECT_EQ(TestSupport::CountOf(run.output, "quorvik has no option -unknown; it is left out"), 1u) << run.output;
   // The editor loads no level on its own.
   EXPECT_EQ(run.output.find("Level Intro"), std::string::npos) << run.output;
 }

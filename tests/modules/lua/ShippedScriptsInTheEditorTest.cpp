@@ -187,3 +187,63 @@ TEST_F(ShippedScriptsTest, ARenamedSpaceKeepsItsScriptComponents)
   EXPECT_EQ(Eval("probeRemovedFrom"), "Arena2");
   EXPECT_EQ(Eval("components.live.Arena2 == nil and components.live.Arena == nil"), "true");
 }
+
+// A space renamed and a new space opened under its old name (Asteroid's
+// space renamed to Arena2, then the level Asteroid loaded again) each keep
+// their shipped script components' hooks: both run, and removing either
+// space leaves the other's. A hook id built from the space's name at attach
+// and the component's handle, which the new space gives out again, is taken
+// over by the new space's component.
+TEST_F(ShippedScriptsTest, ARenamedSpaceAndANewSpaceUnderItsOldNameKeepTheirOwnHooks)
+{
+  // Each component's hook asks for its space by name as it runs (the title's
+  // music once, so that is let go of before each call).
+  Run(R"(
+    realGetSpace = engine.GetSpace
+    function HooksAskingFor(event)
+      for _, bySpace in pairs(components.live) do
+        for _, byOwner in pairs(bySpace) do
+          for _, instance in pairs(byOwner) do instance.started = nil end
+        end
+      end
+      local asked = {}
+      engine.GetSpace = function(name)
+        asked[#asked + 1] = tostring(name)
+        return realGetSpace(name)
+      end
+      hook.Call(event)
+      engine.GetSpace = realGetSpace
+      table.sort(asked)
+      return table.concat(asked, " ")
+    end
+  )");
+  const struct
+  {
+    const char *component;
+    const char *event;
+  } shipped[] = {{"TitleMusic", "LogicUpdate"}, {"MatchHud", "GuiDraw"}};
+  for (const auto &c : shipped)
+    for (bool removeRenamed : {false, true})
+    {
+      const std::string row =
+        std::string(c.component) + (removeRenamed ? ", the renamed space removed" : ", the new space removed");
+      const std::string asking = std::string("HooksAskingFor('") + c.event + "')";
+      GameSpace *renamed = m_engine->CreateSpace("Asteroid");
+      AttachScriptComponent(renamed, c.component);
+      ASSERT_TRUE(m_engine->RenameSpace(renamed, "Arena2")) << row;
+      GameSpace *opened = m_engine->CreateSpace("Asteroid");
+      AttachScriptComponent(opened, c.component);
+      // The two components sit at the same handles of their spaces.
+      ASSERT_EQ(Eval("components.Get('Arena2', owner, self) ~= nil"), "true") << row;
+      ASSERT_EQ(Eval("components.Get('Asteroid', owner, self) ~= nil"), "true") << row;
+      EXPECT_EQ(Eval(asking), "Arena2 Asteroid") << row;
+
+      m_engine->RemoveSpace(removeRenamed ? renamed : opened);
+      m_engine->RemoveQueuedSpaces();
+      EXPECT_EQ(Eval(asking), removeRenamed ? "Asteroid" : "Arena2") << row;
+      m_engine->RemoveSpace(removeRenamed ? opened : renamed);
+      m_engine->RemoveQueuedSpaces();
+      EXPECT_EQ(Eval(asking), "") << row;
+    }
+  Run("HooksAskingFor, realGetSpace = nil, nil");
+}

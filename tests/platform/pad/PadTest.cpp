@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/pad/Pad.h"
+#include "platform/window/Window.h"
+
+#include <memory>
+#include <string>
 
 using namespace Platform;
 
@@ -144,4 +148,40 @@ TEST_F(Pads, AVirtualPadOutlivingTheShutdownIsLetGo)
   PadState state;
   ASSERT_EQ(PadGetState(0, &state), PAD_SUCCESS);
   EXPECT_EQ(state.m_gamepad.m_buttons, PAD_A);
+}
+
+// A virtual pad destroyed while stale, with no call on it first (a test's pad
+// that outlives the engine it drove, destroyed before anything else asks it),
+// hands SDL nothing of the joystick SDL freed: SDL has no complaint about a
+// joystick (its one error text, read through the platform's video error), and
+// a pad attached since, which SDL may have given the freed joystick's memory,
+// is left attached and read.
+TEST_F(Pads, AStaleVirtualPadDestroyedFirstTouchesNothing)
+{
+  for (bool restarted : {false, true})
+  {
+    const char *row = restarted ? "destroyed after the pads started again" : "destroyed after the pads' shutdown";
+    auto stale = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(stale->Attach()) << row;
+    ShutdownPads();
+    VirtualPad fresh;
+    if (restarted)
+    {
+      ASSERT_TRUE(InitPads()) << row;
+      ASSERT_TRUE(fresh.Attach()) << row;
+    }
+    const std::string before = LastVideoError();
+    stale.reset();
+    EXPECT_EQ(LastVideoError(), before) << row;
+    if (!restarted)
+      ASSERT_TRUE(InitPads()) << row;
+    else
+    {
+      EXPECT_TRUE(PadSlotConnected(0)) << row;
+      fresh.SetButtons(PAD_Y);
+      PadState state;
+      ASSERT_EQ(PadGetState(0, &state), PAD_SUCCESS) << row;
+      EXPECT_EQ(state.m_gamepad.m_buttons, PAD_Y) << row;
+    }
+  }
 }

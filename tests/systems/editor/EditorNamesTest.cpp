@@ -258,6 +258,62 @@ TEST_F(SaveLevelDialogTest, TheRefusalGoesOnceTheRightFolderIsEntered)
   EXPECT_EQ(Files("content/data").size(), 3u);
 }
 
+// Enter on a name field that holds no name (empty, erased, or only blanks)
+// takes nothing and leaves the dialog open with the keyboard in the field:
+// the name typed next goes into it, without a click, and is saved.
+TEST_F(SaveLevelDialogTest, EnterOnAnEmptyNameKeepsTheKeyboardInTheField)
+{
+  const struct
+  {
+    const char *row;
+    std::string typed;
+    int erased;
+  } cases[] = {
+    {"nothing typed", "", 0},
+    {"a name typed and erased", "ab", 2},
+    {"only blanks", "   ", 0},
+  };
+  for (const auto &c : cases)
+  {
+    OpenSaveLevel();
+    Type(c.typed);
+    for (int i = 0; i < c.erased; ++i)
+      Key(VK_BACK);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Platform::Dialog::IsOpen()) << c.row;
+    EXPECT_EQ(Platform::Dialog::LastError(), "") << c.row;
+    Frames(1);
+    Type("after");
+    EXPECT_NE(Platform::Dialog::CurrentName().find("after"), std::string::npos)
+      << c.row << ": " << Platform::Dialog::CurrentName();
+    Key(VK_RETURN);
+    ASSERT_FALSE(Platform::Dialog::IsOpen()) << c.row << ": " << Platform::Dialog::LastError();
+    EXPECT_EQ(TempContent::Read(m_levels + "/after.level"), "Escape\r\n") << c.row;
+    std::filesystem::remove(m_levels + "/after.level");
+  }
+  EXPECT_EQ(Files("content/data/levels"), std::set<std::string>{"sub"});
+}
+
+// The blanks at either end of the name typed are dropped: "Arena " is saved
+// as Arena (a name with a blank at its end would be refused, and one with a
+// blank at its start opens by no name typed as the level's), and the level
+// opens again by its name.
+TEST_F(SaveLevelDialogTest, TheNameIsSavedWithoutTheBlanksAtItsEnds)
+{
+  for (const std::string &typed : {std::string("Arena "), std::string(" Arena"), std::string("  Arena   ")})
+  {
+    OpenSaveLevel();
+    Type(typed);
+    Key(VK_RETURN);
+    ASSERT_FALSE(Platform::Dialog::IsOpen()) << "[" << typed << "]: " << Platform::Dialog::LastError();
+    EXPECT_EQ(Files("content/data/levels"), (std::set<std::string>{"Arena.level", "sub"})) << "[" << typed << "]";
+    std::string text;
+    EXPECT_TRUE(Factory::ReadLevel("Arena", text)) << "[" << typed << "]";
+    EXPECT_EQ(text, "Escape\r\n") << "[" << typed << "]";
+    std::filesystem::remove(m_levels + "/Arena.level");
+  }
+}
+
 // "Saved Space" is a log line: a name's bytes above 0x7f are written
 // escaped, as every line of the log is, and a name with dots inside is saved.
 TEST_F(EditorTest, TheSpaceBarsSaveIsReportedThroughTheLog)

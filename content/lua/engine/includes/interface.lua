@@ -274,9 +274,14 @@ end
 -- LuaComponents can name. Instances are kept per space, object and component
 -- handle; the prototype may define Attach, Serialize (returns text),
 -- Deserialize (text) and Remove.
+-- Each instance's hookId ("MatchHud#3") is its own for the whole run, for
+-- the hooks it adds: a component handle is only unique within its space and
+-- a space's name changes with a rename, so an id built from them is taken
+-- over by a space opened later under the old name.
 components = components or {}
 components.types = components.types or {}
 components.live = components.live or {}
+components.attached = components.attached or 0
 
 function components.Register(name, prototype)
   components.types[name] = prototype
@@ -306,7 +311,9 @@ function AttachComponentToObject(space, owner, self, name)
            "AttachComponentToObject " .. tostring(name))
     return
   end
-  local instance = setmetatable({ space = space, owner = owner, self = self, name = name }, { __index = prototype })
+  components.attached = components.attached + 1
+  local instance = setmetatable({ space = space, owner = owner, self = self, name = name,
+    hookId = tostring(name) .. "#" .. components.attached }, { __index = prototype })
   components.live[space] = components.live[space] or {}
   components.live[space][owner] = components.live[space][owner] or {}
   components.live[space][owner][self] = instance
