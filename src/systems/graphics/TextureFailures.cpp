@@ -14,15 +14,15 @@ namespace Framework
     m_failed.emplace(name, Failed{path, identity, std::prev(m_ages.end())});
   }
 
-  bool TextureFailures::StillFails(const std::string &name)
+  const std::string *TextureFailures::StillFailing(const std::string &name)
   {
     auto found = m_failed.find(name);
     if (found == m_failed.end())
-      return false;
+      return nullptr;
     if (Platform::IdentityOf(found->second.m_path) == found->second.m_identity)
-      return true;
+      return &found->second.m_path;
     Forget(found);
-    return false;
+    return nullptr;
   }
 
   void TextureFailures::Clear()

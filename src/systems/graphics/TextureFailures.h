@@ -27,9 +27,10 @@ namespace Framework
 
     // That the file at `path` failed for `name`, as it was then.
     void Remember(const std::string &name, const std::string &path, const Platform::FileIdentity &identity);
-    // True when `name` failed and its file is still as it was; a file
-    // changed since is forgotten here, for the caller to load again.
-    bool StillFails(const std::string &name);
+    // The path of `name`'s file when it failed and is still as it was, else
+    // null; a file changed since is forgotten here, for the caller to load
+    // again.
+    const std::string *StillFailing(const std::string &name);
     // Every failed file is tried again at its next request (the reload key).
     void Clear();
 
