@@ -247,8 +247,7 @@ namespace Framework
       m_textures[name] = handle;
       return handle;
     }
-    if (!failure.m_missing && failure.m_identity.m_exists)
-      m_failedTextures.Remember(name, DirectVantor::NormalizePath(path), failure.m_identity);
+    m_failedTextures.Remember(name, DirectVantor::NormalizePath(path), failure);
     // A name of no file is one of as many as a script can make up: those
     // share their kind's count. A file that is there is named by its path.
     ReportUnloaded(path, failure.m_reason, FallbackDrawn(), !failure.m_missing);

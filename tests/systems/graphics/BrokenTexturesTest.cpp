@@ -3,9 +3,13 @@
 // until the file changes: a level naming it on every sprite, or a script
 // asking for it every frame, draws the fallback for the price of a look at
 // the file. Every broken file is named by its path, and every file read
-// whose objects name one says so. A file the designer saves again loads on
-// its next request.
+// whose objects name one says so. A file the designer mends in any way
+// loads on its next request.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +20,10 @@
 #include "engine/debug/RepeatReport.h"
 #include "engine/factory/Factory.h"
 #include "modules/serializer/Serializer.h"
+#include "platform/file/FileIdentity.h"
 #include "platform/toolkit/TextureLoader.h"
 #include "systems/graphics/GraphicsEngineFixture.h"
+#include "systems/graphics/TextureFailures.h"
 #include "types/space/GameSpace.h"
 #include "support/TextCount.h"
 
@@ -106,6 +112,14 @@ namespace Framework::Testing
           WriteBytes(path, m_picture);
           fs::resize_file(path, CONTENT_FILE_LIMIT + 1);
         }
+        else if (kind == "too wide")
+        {
+          // A good picture one pixel wider than the graphics device makes:
+          // it fails the same way at every try, as long as the file is so.
+          const std::uint32_t width = m_graphics->GetDevice()->MaxTextureSize() + 1;
+          std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4, 255);
+          ASSERT_TRUE(Platform::WritePng(path.c_str(), rgba.data(), width, 1));
+        }
       }
 
       // Saved again by the designer, whole: another file of another size.
@@ -131,7 +145,7 @@ namespace Framework::Testing
     };
 
     const Broken kKinds[] = {
-      {"truncated", true}, {"noise", true}, {"folder", false}, {"too large", false},
+      {"truncated", true}, {"noise", true}, {"folder", false}, {"too large", false}, {"too wide", true},
     };
 
     TEST_F(BrokenTextures, AreReadDecodedAndReportedOnceWhateverTheRoute)
@@ -178,6 +192,19 @@ namespace Framework::Testing
         EXPECT_EQ(m_graphics->FailedTexturesKept(), 1u);
         m_engine->RemoveSpace(space);
         m_engine->RemoveQueuedSpaces();
+
+        // The reload key forgets the failure: the file is tried again at its
+        // next request, besides what the reload itself reads.
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_graphics->ReloadTextures();
+        const std::uint64_t afterReload = Platform::ImagesDecoded();
+        EXPECT_EQ(m_graphics->LoadTexture(name), m_graphics->FallbackTexture());
+        EXPECT_EQ(Platform::ImagesDecoded() - afterReload, broken.decoded ? 1u : 0u)
+            << "the reload key keeps the failure";
+        EXPECT_EQ(m_graphics->FailedTexturesKept(), 1u);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
 
         // Saved again whole, it loads on its next request.
         Fix(name);
@@ -276,6 +303,116 @@ namespace Framework::Testing
       m_engine->RemoveQueuedSpaces();
     }
 
+    // A mended picture loads at its next request, however the designer put
+    // it in place, even when it keeps the broken file's size and
+    // modification time.
+    TEST_F(BrokenTextures, AMendedFileLoadsAtItsNextRequest)
+    {
+      enum class Same
+      {
+        No,
+        Yes,
+        Either,
+      };
+      struct Mend
+      {
+        const char *how;
+        // Whether the mended file is the same inode, and keeps the broken
+        // file's modification time: what is left for the identity to see.
+        Same inode;
+        Same modified;
+        // Puts the mended bytes (as long as the broken file) at `path`; the
+        // broken file's modification time is given.
+        void (*mend)(const fs::path &path, const std::vector<char> &bytes, const struct timespec &modified);
+      };
+      static const auto setModified = [](const fs::path &path, const struct timespec &modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      };
+      static const auto writeInPlace = [](const fs::path &path, const std::vector<char> &bytes) {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      };
+      const Mend mends[] = {
+        {"a new file of the same size and time moved over it", Same::No, Same::Yes,
+         [](const fs::path &path, const std::vector<char> &bytes, const struct timespec &modified) {
+           const fs::path fresh = path.string() + ".new";
+           WriteBytes(fresh, bytes);
+           setModified(fresh, modified);
+           fs::rename(fresh, path);
+         }},
+        {"a write in place of the same size", Same::Yes, Same::No,
+         [](const fs::path &path, const std::vector<char> &bytes, const struct timespec &) {
+           writeInPlace(path, bytes);
+         }},
+        {"a write in place of the same size, its modification time set back", Same::Yes, Same::Yes,
+         [](const fs::path &path, const std::vector<char> &bytes, const struct timespec &modified) {
+           writeInPlace(path, bytes);
+           setModified(path, modified);
+         }},
+        // As an archive extracted over it does: the file removed, made again
+        // (often under the freed inode number) with the archive's time.
+        {"an archive extracted over it", Same::Either, Same::Yes,
+         [](const fs::path &path, const std::vector<char> &bytes, const struct timespec &modified) {
+           fs::remove(path);
+           WriteBytes(path, bytes);
+           setModified(path, modified);
+         }},
+      };
+
+      // A good picture as long as the broken one: the decoder stops at its end.
+      std::vector<char> mended = m_white;
+      mended.resize(m_picture.size() / 2, '\0');
+      int row = 0;
+      for (const Mend &mend : mends)
+      {
+        SCOPED_TRACE(mend.how);
+        const std::string name = "Mend" + std::to_string(row++) + ".png";
+        const fs::path path = Content(name);
+        Plant("truncated", name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Width(name), 64.0f);
+        const std::uint64_t before = Platform::ImagesDecoded();
+        EXPECT_EQ(Width(name), 64.0f);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(Platform::ImagesDecoded(), before) << "the broken file is not remembered";
+        // What the file is, as the system says, not as the identity keeps it.
+        struct stat status{};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+
+        // Every change after this one is seen as later, even by a file
+        // system clock that steps coarsely: wait for the clock, not for a
+        // time.
+        const fs::path tick = m_root / "tick";
+        bool later = false;
+        for (int tries = 0; !later && tries < 1000000; ++tries)
+        {
+          WriteBytes(tick, m_white);
+          struct stat now{};
+          ASSERT_EQ(::stat(tick.c_str(), &now), 0);
+          later = now.st_ctim.tv_sec != status.st_ctim.tv_sec || now.st_ctim.tv_nsec != status.st_ctim.tv_nsec;
+        }
+        ASSERT_TRUE(later) << "the file system's clock stands still";
+
+        mend.mend(path, mended, status.st_mtim);
+        if (HasFatalFailure())
+          return;
+        struct stat fixed{};
+        ASSERT_EQ(::stat(path.c_str(), &fixed), 0);
+        ASSERT_EQ(fixed.st_size, status.st_size);
+        EXPECT_EQ(fixed.st_dev, status.st_dev);
+        if (mend.inode != Same::Either)
+        {
+          EXPECT_EQ(fixed.st_ino == status.st_ino, mend.inode == Same::Yes);
+        }
+        EXPECT_EQ(fixed.st_mtim.tv_sec == status.st_mtim.tv_sec && fixed.st_mtim.tv_nsec == status.st_mtim.tv_nsec,
+                  mend.modified == Same::Yes);
+
+        EXPECT_EQ(Width(name), 1.0f) << "the mended picture stays on Default.png";
+        EXPECT_EQ(m_graphics->FailedTexturesKept(), 0u);
+      }
+    }
+
     // The reload key tries every broken file again, and a name whose file
     // does not exist yet loads once it appears.
     TEST_F(BrokenTextures, TheReloadKeyAndANewFileAreTriedAgain)
@@ -287,8 +424,10 @@ namespace Framework::Testing
       EXPECT_EQ(Width("Cut.png"), 64.0f);
       EXPECT_EQ(Platform::ImagesDecoded(), before) << "asked again, the same broken file is decoded again";
       m_graphics->ReloadTextures();
+      // What the reload itself decodes (the pictures that loaded) aside.
+      before = Platform::ImagesDecoded();
       EXPECT_EQ(Width("Cut.png"), 64.0f);
-      EXPECT_GT(Platform::ImagesDecoded(), before) << "the reload key does not try a broken file again";
+      EXPECT_EQ(Platform::ImagesDecoded(), before + 1) << "the reload key does not try a broken file again";
 
       EXPECT_EQ(Width("Later.png"), 64.0f);
       WriteBytes(Content("Later.png"), m_white);
@@ -347,6 +486,59 @@ namespace Framework::Testing
           << read.substr(0, 3000);
       m_engine->RemoveSpace(space);
       m_engine->RemoveQueuedSpaces();
+    }
+
+    // What is remembered is what the file did: a name of no file, a file
+    // that could not be opened, or a good file the graphics device could not
+    // make a texture of is tried again at its next request; only a file that
+    // opened and cannot be used is kept until it changes.
+    TEST(TextureFailures, KeepOnlyWhatTheFileItselfDid)
+    {
+      const fs::path path = fs::temp_directory_path() / ("quorvik_failures_" + std::to_string(::getpid()) + ".png");
+      std::ofstream(path, std::ios::binary) << "not a picture";
+      const Platform::FileIdentity there = Platform::IdentityOf(path.string());
+      ASSERT_TRUE(there.m_exists);
+
+      struct Case
+      {
+        const char *what;
+        bool missing;
+        bool device;
+        bool opened;
+        bool kept;
+      };
+      const Case cases[] = {
+        {"a file that cannot be decoded or is refused by its reader", false, false, true, true},
+        {"a good file the graphics device could not make a texture of", false, true, true, false},
+        {"a name of no file", true, false, false, false},
+        {"a file that could not be opened", false, false, false, false},
+      };
+      for (const Case &c : cases)
+      {
+        SCOPED_TRACE(c.what);
+        TextureFailures failures;
+        DirectVantor::TextureFailure failure;
+        failure.m_missing = c.missing;
+        failure.m_device = c.device;
+        failure.m_reason = c.what;
+        if (c.opened)
+          failure.m_identity = there;
+        failures.Remember("Picture.png", path.string(), failure);
+        EXPECT_EQ(failures.Size(), c.kept ? 1u : 0u);
+        const std::string *failing = failures.StillFailing("Picture.png");
+        ASSERT_EQ(failing != nullptr, c.kept);
+        if (failing)
+        {
+          EXPECT_EQ(*failing, path.string());
+        }
+
+        // A failure that is not the file's own takes the place of one that
+        // was: the name is tried again.
+        failures.Remember("Picture.png", path.string(), DirectVantor::TextureFailure{false, false, "decoder", there});
+        failures.Remember("Picture.png", path.string(), failure);
+        EXPECT_EQ(failures.StillFailing("Picture.png") != nullptr, c.kept);
+      }
+      fs::remove(path);
     }
   }
 }
