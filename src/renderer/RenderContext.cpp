@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 
 namespace DirectVantor
@@ -16,7 +17,14 @@ namespace DirectVantor
 
   namespace
   {
-    void ForwardGpuMessage(const char *message) { Trace(TRACE_ERROR, "%s", message); }
+    // A failure the device meets on every frame, or on every request for a
+    // texture it cannot make, goes through the count of repeated lines, each
+    // message under its own count.
+    void ForwardGpuMessage(const char *message)
+    {
+      if (Framework::TakeRepeatedLine(TRACE_ERROR, "graphics device failures", message))
+        Trace(TRACE_ERROR, "%s", message);
+    }
     // A display that keeps vertical sync on under -novsync still draws.
     void ForwardGpuWarning(const char *message) { Trace(Framework::TRACE_WARNING, "%s", message); }
 

@@ -44,11 +44,12 @@ namespace DirectVantor
     const uint32_t loaderFlags = Platform::TextureLoaderPremultiplyAlpha;
     std::unique_ptr<Platform::GpuTexture2D> texture;
     std::unique_ptr<Platform::GpuShaderResourceView> view;
-    std::string why;
+    Platform::TextureLoadFailure why;
     if (!Platform::CreateTextureFromMemory(device, bytes.data(), bytes.size(), texture, view,
                                            Platform::BindRenderTarget, loaderFlags, &why))
     {
-      failure.m_reason = "The texture file " + Framework::LogText(NormalizePath(path)) + " " + why;
+      failure.m_reason = "The texture file " + Framework::LogText(NormalizePath(path)) + " " + why.m_why;
+      failure.m_device = why.m_device;
       return false;
     }
     m_width = texture->GetDesc().width;

@@ -13,13 +13,19 @@ namespace DirectVantor
 
   // Why a texture's own file did not load: nothing has its name (it may
   // still appear), or the file is there and cannot be used, with the
-  // reader's or the decoder's line and what the file was when it was opened.
-  // The caller logs it under its count.
+  // reader's or the decoder's line and what the file was when it was opened,
+  // or the graphics device could not make the texture of a good file (it
+  // may make it at the next try). The caller logs it under its count.
   struct TextureFailure
   {
     bool m_missing = false;
+    bool m_device = false;
     std::string m_reason;
     Platform::FileIdentity m_identity;
+
+    // Whether the file itself is at fault: it was there and opened, and it
+    // will fail the same way until it changes.
+    bool OfTheFile() const { return !m_missing && !m_device && m_identity.m_exists; }
   };
 
   // One loaded image, pre-multiplied on the GPU right after loading.

@@ -1,5 +1,7 @@
 #include "renderer/RendererFixture.h"
 
+#include "engine/debug/RepeatReport.h"
+#include "engine/debug/RepeatedLines.h"
 #include "platform/gpu/GpuDevice.h"
 
 #include <filesystem>
@@ -108,5 +110,36 @@ namespace
     EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find("cannot turn vertical sync off: test"), std::string::npos) << log;
+  }
+
+  // A failure the device meets on every frame (a texture it cannot make,
+  // asked for again and again) is written the first few times and then
+  // counted, each message apart.
+  TEST_F(AssetSlots, GpuFailuresThatRecurGoThroughTheCount)
+  {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+      Framework::RepeatedLines count;
+      for (int frame = 0; frame < 300; ++frame)
+      {
+        Platform::GpuReport("gpu: cannot make a %ux%u texture", 20000u, 1u);
+        if (frame == 150)
+          Platform::GpuReport("gpu: cannot make a %ux%u texture", 1u, 20000u);
+        count.EndFrame();
+      }
+    }
+    std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0, wide = 0, tall = 0;
+    for (std::size_t at = 0; (at = log.find('\n', at)) != std::string::npos; ++at)
+      ++lines;
+    for (std::size_t at = 0; (at = log.find("20000x1 texture\n", at)) != std::string::npos; ++at)
+      ++wide;
+    for (std::size_t at = 0; (at = log.find("1x20000 texture\n", at)) != std::string::npos; ++at)
+      ++tall;
+    EXPECT_EQ(wide, static_cast<std::size_t>(Framework::RepeatReport::s_defaultShown)) << log;
+    EXPECT_EQ(tall, 1u) << log;
+    EXPECT_LE(lines, static_cast<std::size_t>(Framework::RepeatReport::s_defaultShown) + 4u) << log;
+    EXPECT_NE(log.find("more of these were not logged"), std::string::npos) << log;
   }
 }

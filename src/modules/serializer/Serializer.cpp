@@ -75,24 +75,55 @@ namespace Framework
     return repeats.m_report.Take();
   }
 
-  void Serializer::Repeated(int level, const char *kind, const char *format, ...)
+  bool Serializer::TakeRepeated(int level, const char *kind, const std::string &key)
   {
-    if (!TakeRepeated(level, kind))
-      return;
+    if (m_reading.empty())
+      return TakeRepeatedLine(level, kind, key);
+    FileRead &read = m_reading.back();
+    std::pair<std::string, std::string> written(kind, key);
+    if (read.m_keysWritten.count(written))
+      return false;
+    // A file naming more things than any real file does: the rest are held
+    // by the kind's count, so the read's lines stay few.
+    if (read.m_keysWritten.size() >= s_keysPerRead)
+      return TakeRepeated(level, kind);
+    read.m_keysWritten.insert(std::move(written));
+    return true;
+  }
+
+  void Serializer::Write(int level, const char *format, va_list args)
+  {
     char what[512];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(what, sizeof(what), format, args);
-    va_end(args);
     if (!m_reading.empty())
       Trace(level, "The %s file %s: %s", m_reading.back().m_kind, LogText(m_reading.back().m_path).c_str(), what);
     else
       Trace(level, "%s", what);
   }
 
+  void Serializer::Repeated(int level, const char *kind, const char *format, ...)
+  {
+    if (!TakeRepeated(level, kind))
+      return;
+    va_list args;
+    va_start(args, format);
+    Write(level, format, args);
+    va_end(args);
+  }
+
+  void Serializer::RepeatedKeyed(int level, const char *kind, const std::string &key, const char *format, ...)
+  {
+    if (!TakeRepeated(level, kind, key))
+      return;
+    va_list args;
+    va_start(args, format);
+    Write(level, format, args);
+    va_end(args);
+  }
+
   Serializer::ReadingFile::ReadingFile(const std::string &path, const char *kind)
   {
-    g_Serializer.m_reading.push_back(FileRead{path, kind, false, {}});
+    g_Serializer.m_reading.push_back(FileRead{path, kind, false, {}, {}});
   }
 
   Serializer::ReadingFile::~ReadingFile()

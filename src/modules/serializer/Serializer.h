@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/debug/RepeatReport.h"
@@ -61,9 +65,19 @@ namespace Framework
     // (a script asking, in a loop or every frame) the engine's count of
     // repeated lines holds them the same way.
     void Repeated(int level, const char *kind, const char *format, ...) __attribute__((format(printf, 4, 5)));
+    // The same for a line that names one thing of many (a broken file, by
+    // its path), so that each is named: in a file read a key's line is
+    // written once, the first time the read comes to it, and not again in
+    // that read; past s_keysPerRead keys a read's lines of them share their
+    // kind's count. Outside a file read the engine's count keeps the lines
+    // of each key apart.
+    void RepeatedKeyed(int level, const char *kind, const std::string &key, const char *format, ...)
+      __attribute__((format(printf, 5, 6)));
+    static constexpr std::size_t s_keysPerRead = 64;
     // Counts one of the kind as Repeated does, for a caller that writes its
     // own line (an assert): true when it is to be written.
     bool TakeRepeated(int level, const char *kind);
+    bool TakeRepeated(int level, const char *kind, const std::string &key);
     // Whether a file is being read, whose count holds what Repeated reports.
     bool Reading() const { return !m_reading.empty(); }
 
@@ -89,7 +103,10 @@ namespace Framework
       const char *m_kind;
       bool m_reported;
       std::map<std::string, Repeats> m_repeats;
+      // The kinds and keys whose line this read has written.
+      std::set<std::pair<std::string, std::string>> m_keysWritten;
     };
+    void Write(int level, const char *format, va_list args);
     std::vector<FileRead> m_reading;
   };
 

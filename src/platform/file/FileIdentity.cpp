@@ -13,8 +13,10 @@ namespace Platform
       identity.m_device = static_cast<std::uint64_t>(status.st_dev);
       identity.m_inode = static_cast<std::uint64_t>(status.st_ino);
       identity.m_size = static_cast<std::uint64_t>(status.st_size);
-      identity.m_changedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-      identity.m_changedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+      identity.m_modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+      identity.m_modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+      identity.m_statusChangedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+      identity.m_statusChangedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
       return identity;
     }
   }

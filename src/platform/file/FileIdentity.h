@@ -6,16 +6,22 @@
 namespace Platform
 {
   // What tells one state of a file from another without reading it: the
-  // file it is (device and inode), its size and its last change. A designer
-  // who saves a picture again changes at least one of them.
+  // file it is (device and inode), its size, its modification time and the
+  // time its inode last changed. The modification time can be set back (a
+  // copy that keeps it, an archive extracted over the file, a tool that
+  // restores it), and a freed inode number comes back to the next file
+  // made; the change time moves with every write, rename and time set, and
+  // no call sets it back, so a file saved again in any way differs here.
   struct FileIdentity
   {
     bool m_exists = false;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
     std::uint64_t m_size = 0;
-    std::int64_t m_changedSeconds = 0;
-    std::int64_t m_changedNanoseconds = 0;
+    std::int64_t m_modifiedSeconds = 0;
+    std::int64_t m_modifiedNanoseconds = 0;
+    std::int64_t m_statusChangedSeconds = 0;
+    std::int64_t m_statusChangedNanoseconds = 0;
 
     bool operator==(const FileIdentity &other) const = default;
   };

@@ -363,13 +363,19 @@ namespace Platform
     return buffer;
   }
 
+  uint32_t GpuDevice::MaxTextureSize() const
+  {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize > 0 ? static_cast<uint32_t>(maxSize) : 0;
+  }
+
   std::unique_ptr<GpuTexture2D> GpuDevice::CreateTexture2D(const Texture2DDesc &desc, const SubresourceData *initialData)
   {
     GLenum internal = TextureInternalFormat(desc.format);
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (!internal || desc.width == 0 || desc.height == 0 || desc.width > static_cast<uint32_t>(maxSize) ||
-        desc.height > static_cast<uint32_t>(maxSize) || desc.mipLevels == 0)
+    const uint32_t maxSize = MaxTextureSize();
+    if (!internal || desc.width == 0 || desc.height == 0 || desc.width > maxSize || desc.height > maxSize ||
+        desc.mipLevels == 0)
     {
       GpuReport("gpu: cannot make a %ux%u texture of format %u", desc.width, desc.height,
                 static_cast<unsigned>(desc.format));

@@ -75,6 +75,9 @@ namespace Platform
     std::unique_ptr<GpuRasterizerState> CreateRasterizerState(const RasterizerDesc &desc);
     std::unique_ptr<GpuDepthStencilState> CreateDepthStencilState(const DepthStencilDesc &desc);
 
+    // The widest and tallest texture the device makes.
+    uint32_t MaxTextureSize() const;
+
   private:
     friend bool CreateDeviceAndSwapChain(void *, const SwapChainDesc &, std::unique_ptr<GpuDevice> &,
                                          std::unique_ptr<GpuDeviceContext> &, std::unique_ptr<GpuSwapChain> &);

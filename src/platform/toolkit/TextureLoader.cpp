@@ -122,23 +122,31 @@ namespace Platform
 
   bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
-                               uint32_t bindFlags, uint32_t loaderFlags, std::string *failure)
+                               uint32_t bindFlags, uint32_t loaderFlags, TextureLoadFailure *failure)
   {
     texture.reset();
     view.reset();
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
-    std::string why;
+    TextureLoadFailure why;
+    const uint32_t largest = device ? device->MaxTextureSize() : 0;
     if (!DecodeImage(data, size, rgba, width, height))
-      why = std::string("cannot decode image: ") + (size == 0 ? "the file is empty" : FailureReason());
+      why.m_why = std::string("cannot decode image: ") + (size == 0 ? "the file is empty" : FailureReason());
+    else if (device && (width > largest || height > largest))
+      why.m_why = "is a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                  ", larger than the graphics device makes (" + std::to_string(largest) + " pixels a side at most)";
     else if (!Upload(device, rgba, width, height, texture, view, bindFlags, loaderFlags))
-      why = "the graphics device cannot make a texture of " + std::to_string(width) + "x" + std::to_string(height);
+    {
+      why.m_why = "cannot be made a texture: the graphics device failed to make one of " + std::to_string(width) +
+                  "x" + std::to_string(height) + "; it is tried again when next asked for";
+      why.m_device = true;
+    }
     else
       return true;
     if (failure)
       *failure = why;
     else
-      GpuReport("texture loader: %s", why.c_str());
+      GpuReport("texture loader: %s", why.m_why.c_str());
     return false;
   }
 }

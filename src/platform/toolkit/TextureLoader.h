@@ -16,6 +16,16 @@ namespace Platform
     TextureLoaderPremultiplyAlpha = 1,  // multiply colour by alpha while loading
   };
 
+  // Why an image did not become a texture. Either the bytes are at fault
+  // (no picture the decoder reads, or one wider or taller than the device
+  // makes), and will be until they change; or the device could not make a
+  // texture it makes otherwise, which may pass.
+  struct TextureLoadFailure
+  {
+    std::string m_why;
+    bool m_device = false;
+  };
+
   // Decodes an image (PNG, JPEG and the other formats stb_image reads) held
   // in memory to an R8G8B8A8 texture of one level, top row first. bindFlags
   // are added to BindShaderResource. False when it cannot be decoded or
@@ -26,7 +36,7 @@ namespace Platform
   bool CreateTextureFromMemory(GpuDevice *device, const uint8_t *data, size_t size,
                                std::unique_ptr<GpuTexture2D> &texture, std::unique_ptr<GpuShaderResourceView> &view,
                                uint32_t bindFlags = 0, uint32_t loaderFlags = TextureLoaderDefault,
-                               std::string *failure = nullptr);
+                               TextureLoadFailure *failure = nullptr);
 
   // How many images have been given to the decoder since the start: what a
   // failed picture costs is one decode, and tests and benchmarks count them.

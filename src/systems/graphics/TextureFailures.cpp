@@ -3,26 +3,28 @@
 namespace Framework
 {
   void TextureFailures::Remember(const std::string &name, const std::string &path,
-                                 const Platform::FileIdentity &identity)
+                                 const DirectVantor::TextureFailure &failure)
   {
     auto found = m_failed.find(name);
     if (found != m_failed.end())
       Forget(found);
+    if (!failure.OfTheFile())
+      return;
     if (m_failed.size() >= s_kept)
       Forget(m_failed.find(m_ages.front()));
     m_ages.push_back(name);
-    m_failed.emplace(name, Failed{path, identity, std::prev(m_ages.end())});
+    m_failed.emplace(name, Failed{path, failure.m_identity, std::prev(m_ages.end())});
   }
 
-  bool TextureFailures::StillFails(const std::string &name)
+  const std::string *TextureFailures::StillFailing(const std::string &name)
   {
     auto found = m_failed.find(name);
     if (found == m_failed.end())
-      return false;
+      return nullptr;
     if (Platform::IdentityOf(found->second.m_path) == found->second.m_identity)
-      return true;
+      return &found->second.m_path;
     Forget(found);
-    return false;
+    return nullptr;
   }
 
   void TextureFailures::Clear()

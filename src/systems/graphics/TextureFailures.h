@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/file/FileIdentity.h"
+#include "renderer/Texture.h"
 
 namespace Framework
 {
@@ -14,22 +15,27 @@ namespace Framework
   // what the file was when it failed. A level of a thousand sprites naming
   // one broken picture, or a script asking for it every frame, then costs
   // one read and decode and one report, and each later request one look at
-  // the file: a file the designer saved again (another size or change time)
-  // is tried on its next request.
+  // the file: a file the designer saved again, moved, copied or extracted
+  // over it (another inode, size, modification or change time) is tried on
+  // its next request.
   //
-  // Names of no file are not kept: they cost no read, and one may appear
-  // later. What is kept is bounded: past the limit the oldest is forgotten
-  // and tried again when next asked for.
+  // Only the file's own failures are kept: names of no file cost no read,
+  // and one may appear later; a good file the graphics device could not
+  // make a texture of may be made at the next try. What is kept is bounded:
+  // past the limit the oldest is forgotten and tried again when next asked
+  // for.
   class TextureFailures
   {
   public:
     static constexpr std::size_t s_kept = 256;
 
-    // That the file at `path` failed for `name`, as it was then.
-    void Remember(const std::string &name, const std::string &path, const Platform::FileIdentity &identity);
-    // True when `name` failed and its file is still as it was; a file
-    // changed since is forgotten here, for the caller to load again.
-    bool StillFails(const std::string &name);
+    // That the file at `path` failed for `name` as `failure` says; kept only
+    // when the file itself is at fault.
+    void Remember(const std::string &name, const std::string &path, const DirectVantor::TextureFailure &failure);
+    // The path of `name`'s file when it failed and is still as it was, else
+    // null; a file changed since is forgotten here, for the caller to load
+    // again.
+    const std::string *StillFailing(const std::string &name);
     // Every failed file is tried again at its next request (the reload key).
     void Clear();
 

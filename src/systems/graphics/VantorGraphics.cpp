@@ -19,7 +19,6 @@
 #include "engine/factory/Factory.h"
 #include "engine/core/Message.h"
 #include "engine/debug/Assert.h"
-#include "engine/debug/RepeatReport.h"
 #include "engine/debug/RepeatedLines.h"
 #include "engine/debug/TraceLog.h"
 #include "modules/lua/interface/LuaInterface.h"
@@ -215,10 +214,17 @@ namespace Framework
       return found->second;
     if (!m_renderer)
       return DirectVantor::Handle::Invalid();
-    // A file that is there and failed was reported when it failed; until it
-    // changes, asking again costs a look at it, not a read and a decode.
-    if (m_failedTextures.StillFails(name))
+    // A file that is there and failed was named when it failed; until it
+    // changes, asking again costs a look at it, not a read and a decode. A
+    // file read (a space, level or archetype) whose objects name it still
+    // says so once among its own lines, so the file that draws Default.png
+    // is named too.
+    if (const std::string *broken = m_failedTextures.StillFailing(name))
+    {
+      if (g_Serializer.Reading())
+        ReportUnloaded(*broken, std::string(), FallbackDrawn(), true);
       return FallbackTexture();
+    }
     // The name comes from a file, an atlas or a script: it is judged before
     // it becomes a path, and a refused one opens nothing, so its one line is
     // the same whatever lies outside content/. It draws the fallback, as a
@@ -241,12 +247,17 @@ namespace Framework
       m_textures[name] = handle;
       return handle;
     }
-    if (!failure.m_missing && failure.m_identity.m_exists)
-      m_failedTextures.Remember(name, DirectVantor::NormalizePath(path), failure.m_identity);
-    const DirectVantor::Handle fallback = FallbackTexture();
-    const DirectVantor::Texture *drawn = m_renderer->GetTexture(fallback);
-    ReportUnloaded(path, failure.m_reason, drawn && drawn->m_shaderResourceView, nullptr);
-    return fallback;
+    m_failedTextures.Remember(name, DirectVantor::NormalizePath(path), failure);
+    // A name of no file is one of as many as a script can make up: those
+    // share their kind's count. A file that is there is named by its path.
+    ReportUnloaded(path, failure.m_reason, FallbackDrawn(), !failure.m_missing);
+    return FallbackTexture();
+  }
+
+  bool VantorGraphics::FallbackDrawn()
+  {
+    const DirectVantor::Texture *drawn = m_renderer ? m_renderer->GetTexture(FallbackTexture()) : nullptr;
+    return drawn && drawn->m_shaderResourceView;
   }
 
   DirectVantor::Handle VantorGraphics::FallbackTexture()
@@ -262,27 +273,28 @@ namespace Framework
   }
 
   void VantorGraphics::ReportUnloaded(const std::string &path, const std::string &reason, bool fallbackDrawn,
-                                      RepeatReport *report)
+                                      bool byPath)
   {
     // A file can name a broken or missing texture on every object it holds,
     // a script on every frame: the reader's or decoder's line and the
-    // warning go through the file's count, or the caller's, or the engine's
-    // outside a file read.
+    // warning go through the file's count, or the engine's outside a file
+    // read. A file that is there is named by its path, once in each file
+    // read and under a count of its own outside one, so no broken file is
+    // hidden behind others.
     const std::string fallback = m_renderer->GetContentPrefix() + kFallbackTexture;
     const char *drawn = fallbackDrawn ? " is drawn in its place" : " cannot be loaded either";
-    if (!report)
+    if (!byPath)
     {
       if (!reason.empty())
         g_Serializer.Repeated(TRACE_ERROR, "texture files that cannot be used", "%s", reason.c_str());
       g_Serializer.Repeated(TRACE_WARNING, "textures that cannot be loaded", "Texture %s cannot be loaded; %s%s",
                             path.c_str(), fallback.c_str(), drawn);
+      return;
     }
-    else if (report->Take())
-    {
-      if (!reason.empty())
-        Trace(TRACE_ERROR, "%s", reason.c_str());
-      Trace(TRACE_WARNING, "Texture %s cannot be loaded; %s%s", path.c_str(), fallback.c_str(), drawn);
-    }
+    if (!reason.empty())
+      g_Serializer.RepeatedKeyed(TRACE_ERROR, "texture files that cannot be used", path, "%s", reason.c_str());
+    g_Serializer.RepeatedKeyed(TRACE_WARNING, "textures that cannot be loaded", path,
+                               "Texture %s cannot be loaded; %s%s", path.c_str(), fallback.c_str(), drawn);
   }
 
   void VantorGraphics::ReloadTextures()
@@ -292,16 +304,14 @@ namespace Framework
     // Every file that failed is tried again at its next request.
     m_failedTextures.Clear();
     m_renderer->ReloadTextures();
-    RepeatReport missing;
     for (const auto &[name, handle] : m_textures)
     {
       const DirectVantor::Texture *texture = m_renderer->GetTexture(handle);
       // The fallback's own record has no path: it names no file to miss.
       if (texture && !texture->IsOwnImage() && !texture->m_path.empty())
         ReportUnloaded(texture->m_path, texture->Failure().m_reason, texture->m_shaderResourceView != nullptr,
-                       &missing);
+                       !texture->Failure().m_missing);
     }
-    missing.Summarize(TRACE_WARNING, "Reloading the textures: textures that cannot be loaded");
   }
 
   DirectVantor::Handle VantorGraphics::GetAtlas(const std::string &name) const

@@ -25,8 +25,6 @@ namespace Platform
 
 namespace Framework
 {
-  class RepeatReport;
-
   // Owns the renderer: loads the content folder's textures, fonts and atlases,
   // runs the world and interface passes through the spaces' draw hooks, and
   // follows the window's size, focus and start messages.
@@ -112,10 +110,11 @@ namespace Framework
 
   private:
     // Logs that the texture file at the path draws the fallback, after why
-    // (when the file was there), through `report` or, when null, the count
-    // of the file being read.
-    void ReportUnloaded(const std::string &path, const std::string &reason, bool fallbackDrawn,
-                        RepeatReport *report);
+    // (when the file was there), through the count of the file being read or
+    // the engine's: by the path, or with every other name of its kind.
+    void ReportUnloaded(const std::string &path, const std::string &reason, bool fallbackDrawn, bool byPath);
+    // Whether the fallback texture draws a picture.
+    bool FallbackDrawn();
 
     DirectVantor::Handle m_fallbackTexture;
     TextureFailures m_failedTextures;
