@@ -102,7 +102,8 @@ namespace Framework
       // engine's Lua errors are, by the place it comes from.
       if (!text)
         text = "";
-      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", LuaInterface::ReportKey(LuaInterface::CallingState(), text)))
+      LuaInterface::PositionBuffer buffer;
+      if (TakeRepeatedLine(TRACE_ERROR, "LuaError", LuaInterface::ReportKey(LuaInterface::CallingState(), text, buffer)))
         Trace(0, "LuaError: %s", text);
     }
 

@@ -73,6 +73,7 @@ namespace Framework
     {
       explicit Line(int shown = RepeatReport::s_defaultShown) : m_report(shown) {}
       std::string m_key;
+      std::uint64_t m_hash = 0;
       int m_level = 0;
       // Written in full since it came: it has a count of its own. Until then
       // it is counted with the kind's others.
@@ -82,12 +83,19 @@ namespace Framework
       std::uint64_t m_lastSummary = 0;
     };
 
+    // The keys' own hash is well mixed already.
+    struct KeyHash
+    {
+      std::size_t operator()(std::uint64_t hash) const { return static_cast<std::size_t>(hash); }
+    };
+
     struct Kind
     {
       std::string m_name;
       // The one heard from most lately first.
       std::list<Line> m_lines;
-      std::unordered_map<std::string_view, std::list<Line>::iterator> m_byKey;
+      // By the hash of the key: two keys of one hash are one place.
+      std::unordered_map<std::uint64_t, std::list<Line>::iterator, KeyHash> m_byKey;
       // The count of the places past what the period writes.
       Line m_others{0};
       std::uint64_t m_periodStart = 0;
@@ -97,6 +105,10 @@ namespace Framework
     };
 
     Kind &KindOf(const char *name);
+    // Whether the kind may write one more new place now; it is counted.
+    bool Room(Kind &kind);
+    // A record for a new place, the one heard from least lately making room.
+    Line &Keep(Kind &kind, std::string_view key, std::uint64_t hash);
     void Summarize(const Kind &kind, Line &line, bool goesOn);
     // Writes its count now if it is due.
     void SummarizeIfDue(const Kind &kind, Line &line);
@@ -105,6 +117,9 @@ namespace Framework
     // Ordered, so the counts of one frame are written in the same order on
     // every run.
     std::map<std::string, Kind, std::less<>> m_kinds;
+    // The kind taken last: a flood is of one kind.
+    Kind *m_lastKind = nullptr;
+    const char *m_lastKindName = nullptr;
     std::uint64_t m_frame = 0;
   };
 

@@ -121,7 +121,7 @@ TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
     for (int i = 0; i < asked; ++i)
       written += lines.Take(0, "Lua error", "chunk" + std::to_string(i) + ":1");
     EXPECT_EQ(written, RepeatedLines::s_newPerFrame);
-    EXPECT_LE(lines.Tracked(), RepeatedLines::s_placesPerKind);
+    EXPECT_EQ(lines.Tracked(), RepeatedLines::s_placesPerKind);
     // Another kind has room of its own.
     EXPECT_TRUE(lines.Take(0, "LuaError", "x.lua:1"));
     testing::internal::CaptureStdout();
@@ -176,43 +176,60 @@ TEST(RepeatedLineCount, NewPlacesPastAPeriodsRoomShareOneCountAndKeepLittle)
   }
 }
 
-// A kind keeps a bounded number of places: the one heard from least lately
-// goes first, its count written as it goes; the one heard from again stays,
-// and keeps its count; every take is written or counted once.
+// A kind keeps a bounded number of places: when a new place is written, the
+// one heard from least lately goes, its count written as it goes; the ones
+// heard from again stay and keep their counts; every take is written or
+// counted once.
 TEST(RepeatedLineCount, PlacesPastWhatAKindKeepsAreForgottenLeastLatelyFirst)
 {
   const std::size_t kept = RepeatedLines::s_placesPerKind;
-  static_assert(RepeatedLines::s_placesPerKind > RepeatedLines::s_newPerPeriod);
-  static_assert(RepeatedLines::s_newPerFrame >= 2);
+  const int perFrame = RepeatedLines::s_newPerFrame;
   const int shown = RepeatReport::s_defaultShown;
+  static_assert(RepeatedLines::s_placesPerKind % RepeatedLines::s_newPerFrame == 0);
+  static_assert(RepeatedLines::s_placesPerKind <= 2 * RepeatedLines::s_newPerPeriod);
   RepeatedLines lines;
   const auto key = [](std::size_t i) { return "p" + std::to_string(i) + ".lua:1"; };
   testing::internal::CaptureStdout();
-  // p0 and p1 written their few times and counted once; the others once
-  // each, the frame's room for new places used up on the way.
+  // Every place written: a frame's room at a time, over the end of one
+  // count period and the start of the next. p0 and p1 are written their few
+  // times and counted once.
+  const std::uint64_t period = RepeatedLines::s_summaryFrames;
+  const std::uint64_t start = period - kept / perFrame / 2;
+  for (std::uint64_t frame = 0; frame < start; ++frame)
+    lines.EndFrame();
   for (std::size_t i = 0; i < kept; ++i)
+  {
     for (int take = 0; take <= (i < 2 ? shown : 0); ++take)
       lines.Take(0, "Lua error", key(i));
+    if (i % perFrame == static_cast<std::size_t>(perFrame - 1))
+      lines.EndFrame();
+  }
   EXPECT_EQ(lines.Tracked(), kept);
-  // p0 is heard from again, then a new place comes: p1 goes, with its count.
-  EXPECT_FALSE(lines.Take(0, "Lua error", key(0)));
-  const std::string filled = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Bare(filled), "");
+  // Before the first would be forgotten, each is heard from again, p1 first
+  // and p0 last; then the next period's first new place comes: p1 goes,
+  // with its count.
+  const std::uint64_t retaken = start + period - 1;
+  for (std::uint64_t frame = start + kept / perFrame; frame < retaken; ++frame)
+    lines.EndFrame();
+  EXPECT_EQ(lines.Tracked(), kept);
+  for (std::size_t i = 1; i <= kept; ++i)
+    lines.Take(0, "Lua error", key(i % kept));
+  for (std::uint64_t frame = retaken; frame < 2 * period; ++frame)
+    lines.EndFrame();
+  const std::string before = testing::internal::GetCapturedStdout();
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(lines.Take(0, "Lua error", "new.lua:1"));
+  EXPECT_TRUE(lines.Take(0, "Lua error", "new.lua:1"));
   const std::string forgotten = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Bare(forgotten), "Lua error: " + key(1) + ": 1 more of these were not logged\n");
+  EXPECT_EQ(Bare(forgotten), "Lua error: " + key(1) + ": 1 more of these were not logged\n") << Bare(before);
   EXPECT_EQ(lines.Tracked(), kept);
-  // p1 comes again as a new place, past the period's room; p2, now the one
-  // heard from least lately, goes with nothing to say.
+  // p1 comes again: new, and written; p2, now heard from least lately, goes
+  // with nothing to say.
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(lines.Take(0, "Lua error", key(1)));
+  EXPECT_TRUE(lines.Take(0, "Lua error", key(1)));
   EXPECT_EQ(lines.Tracked(), kept);
   lines.SummarizeAll();
   const std::string end = testing::internal::GetCapturedStdout();
-  const int others = static_cast<int>(kept) - RepeatedLines::s_newPerFrame + 2;
-  EXPECT_EQ(Bare(end), "Lua error: " + key(0) + ": 2 more of these were not logged\n" +
-                     "Lua error (of others): " + std::to_string(others) + " more of these were not logged\n");
+  EXPECT_EQ(Bare(end), "Lua error: " + key(0) + ": 1 more of these were not logged\n");
 }
 
 // Twenty places of one broken script each fail on every frame, and another

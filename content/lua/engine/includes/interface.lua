@@ -15,14 +15,12 @@ local report = engine.LogError
 -- place it comes from, so one failing place is written a few times and then
 -- counted, whatever its messages say, and another place's error is still
 -- written at once. An error's place is the position Lua put in front of its
--- text; an error with none (raised with level 0, or no text) is known by
--- what failed: `fallback`.
+-- text: the error itself is passed, and the engine reads the position from
+-- it. An error with none (raised with level 0, or no text) is known by what
+-- failed: `fallback`.
 local function placeOf(err, fallback)
-  if type(err) == "string" then
-    local position = err:match('^(%[string ".-"%]:%d+):') or err:match("^([^:\n]+:%d+):")
-    if position then
-      return position
-    end
+  if type(err) == "string" and (err:find("^[^:\n]+:%d+:") or err:find('^%[string ".-"%]:%d+:')) then
+    return err
   end
   return fallback
 end
@@ -181,8 +179,8 @@ function hook.Call(event, ...)
     if fn then
       local ok, err = pcall(fn, ...)
       if not ok then
-        local handler = "hook " .. tostring(event) .. " (" .. tostring(id) .. ")"
-        report(handler .. ": " .. tostring(err), placeOf(err, handler))
+        local place = placeOf(err) or ("hook " .. tostring(event) .. " (" .. tostring(id) .. ")")
+        report("hook " .. tostring(event) .. " (" .. tostring(id) .. "): " .. tostring(err), place)
       end
     end
   end

@@ -7,7 +7,7 @@
 
 #include <lua5.2/lua.hpp>
 
-#include <string>
+#include <string_view>
 
 namespace Framework
 {
@@ -73,7 +73,7 @@ namespace Framework
     {
       // Every "Lua error" line is written here, through the count of
       // repeated lines, by the place it comes from.
-      void WriteScriptError(const char *text, const std::string &key)
+      void WriteScriptError(const char *text, std::string_view key)
       {
         if (!ScriptsStopping() && TakeRepeatedLine(TRACE_ERROR, "Lua error", key))
           Trace(TRACE_ERROR, "Lua error: %s", text);
@@ -83,34 +83,45 @@ namespace Framework
     void ReportScriptError(lua_State *L, int index)
     {
       const char *text = RaisedValueText(L, index);
-      WriteScriptError(text, ScriptKey(nullptr, text));
+      PositionBuffer buffer;
+      WriteScriptError(text, ScriptKey(nullptr, text, buffer));
     }
 
     void ReportRaisedError(lua_State *L)
     {
       const char *text = RaisedValueText(L, -1);
-      WriteScriptError(text, ScriptKey(L, text));
+      PositionBuffer buffer;
+      WriteScriptError(text, ScriptKey(L, text, buffer));
     }
 
     void ReportScriptErrorText(const char *text)
     {
       if (!text)
         text = "";
-      WriteScriptError(text, ScriptKey(nullptr, text));
+      PositionBuffer buffer;
+      WriteScriptError(text, ScriptKey(nullptr, text, buffer));
     }
 
     int LogScriptError(lua_State *L)
     {
       // Read before the text is made, which is pushed above the arguments.
       const bool placed = lua_type(L, 2) == LUA_TSTRING;
-      const char *text = luaL_tolstring(L, 1, nullptr);
+      // A text is its own text (a script reporting in a loop pays for the
+      // metamethod lookup of anything else only).
+      const char *text = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : luaL_tolstring(L, 1, nullptr);
       // The engine's own scripts name the place of what they pass on (a
       // failing hook handler's, a script file's); a script's own report is
       // known by the line that made it.
+      PositionBuffer buffer;
       if (placed)
-        WriteScriptError(text, std::string(lua_tostring(L, 2)));
+      {
+        // An error passed on as its own place counts by its position.
+        const std::string_view place = lua_tostring(L, 2);
+        const std::string_view position = PositionInText(place);
+        WriteScriptError(text, position.empty() ? place : position);
+      }
       else
-        WriteScriptError(text, ReportKey(L, text));
+        WriteScriptError(text, ReportKey(L, text, buffer));
       return 0;
     }
   }

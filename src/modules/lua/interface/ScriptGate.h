@@ -48,8 +48,9 @@ namespace Framework
     // engine.LogError(text [, place]), the engine's own scripts' way to
     // report (a failing hook handler, a script file that cannot be loaded
     // or run): the text, made a string as tostring makes it, is logged as a
-    // Lua error, counted by the place given, else by the line that made the
-    // report.
+    // Lua error, counted by the place given (an error's text given as its
+    // place counts by the position Lua put in front of it), else by the line
+    // that made the report.
     int LogScriptError(lua_State *L);
   }
 }

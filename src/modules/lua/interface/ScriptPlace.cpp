@@ -1,6 +1,9 @@
 #include "modules/lua/interface/ScriptPlace.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 
 #include "engine/debug/RepeatedLines.h"
 #include "modules/lua/interface/BoundCall.h"
@@ -53,7 +56,7 @@ namespace Framework
       return {};
     }
 
-    std::string RunningPosition(lua_State *L)
+    std::string_view RunningPosition(lua_State *L, PositionBuffer &buffer)
     {
       if (!L)
         return {};
@@ -65,34 +68,43 @@ namespace Framework
         if (!lua_getinfo(L, "Sl", &ar))
           break;
         if (ar.currentline > 0)
-          return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+        {
+          // Written by hand: a report in a loop pays for this every time.
+          std::size_t size = std::min(std::strlen(ar.short_src), sizeof(buffer) - 16);
+          std::memcpy(buffer, ar.short_src, size);
+          buffer[size++] = ':';
+          const auto [end, error] = std::to_chars(buffer + size, buffer + sizeof(buffer), ar.currentline);
+          return error == std::errc() ? std::string_view(buffer, static_cast<std::size_t>(end - buffer))
+                                      : std::string_view(buffer, size - 1);
+        }
       }
       return {};
     }
 
-    std::string ScriptKey(lua_State *L, std::string_view text)
+    std::string_view ScriptKey(lua_State *L, std::string_view text, PositionBuffer &buffer)
     {
       const std::string_view position = PositionInText(text);
       if (!position.empty())
-        return std::string(position);
-      std::string running = RunningPosition(L);
-      return running.empty() ? std::string(text) : running;
+        return position;
+      const std::string_view running = RunningPosition(L, buffer);
+      return running.empty() ? text : running;
     }
 
-    std::string ReportKey(lua_State *L, std::string_view text)
+    std::string_view ReportKey(lua_State *L, std::string_view text, PositionBuffer &buffer)
     {
-      std::string running = RunningPosition(L);
-      return running.empty() ? std::string(text) : running;
+      const std::string_view running = RunningPosition(L, buffer);
+      return running.empty() ? text : running;
     }
 
     bool TakeBoundCallLine(lua_State *L, int level, const char *kind, std::string_view named)
     {
-      const std::string position = RunningPosition(L ? L : BoundCall::g_callingState);
+      PositionBuffer buffer;
+      const std::string_view position = RunningPosition(L ? L : BoundCall::g_callingState, buffer);
       if (position.empty())
         return TakeRepeatedLine(level, kind, named);
       if (named.empty())
         return TakeRepeatedLine(level, kind, position);
-      return TakeRepeatedLine(level, kind, std::string(named) + " at " + position);
+      return TakeRepeatedLine(level, kind, std::string(named) + " at " + std::string(position));
     }
   }
 }

@@ -17,16 +17,19 @@ namespace Framework
     // The position Lua put at the start of an error's text ("chunk:line"),
     // or empty where it put none (error(msg, 0), a text of the engine's).
     std::string_view PositionInText(std::string_view text);
+    // Room for a position: Lua's chunk ids are shorter than this.
+    using PositionBuffer = char[96];
+
     // "chunk:line" of the innermost script function running in the state,
     // past the C functions above it (a bound call, a message handler, the
-    // error function); empty where no script runs.
-    std::string RunningPosition(lua_State *L);
+    // error function), written into the buffer; empty where no script runs.
+    std::string_view RunningPosition(lua_State *L, PositionBuffer &buffer);
     // What a raised error is known by: the position Lua gave it, else the
     // running script's (L may be null: none), else its text.
-    std::string ScriptKey(lua_State *L, std::string_view text);
+    std::string_view ScriptKey(lua_State *L, std::string_view text, PositionBuffer &buffer);
     // What a script's own report is known by: the line that made it, else
     // its text.
-    std::string ReportKey(lua_State *L, std::string_view text);
+    std::string_view ReportKey(lua_State *L, std::string_view text, PositionBuffer &buffer);
     // Counts a line that a bound call made wrongly writes, by the calling
     // script's position (with what the code names, a type, in front of it);
     // true when it is to be written in full. L null: the state of the bound
