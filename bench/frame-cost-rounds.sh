@@ -12,6 +12,8 @@
 # Each process's whole output goes to the output folder, the build type and
 # `uptime` before and after each process to rounds.txt, and the medians of
 # every process to medians.txt.
+# QUORVIK_ROUNDS names the benchmarks to run (default: "fullmatch graphics
+# lua").
 # usage: bench/frame-cost-rounds.sh [rounds] [output folder] [build folder]
 set -u
 rounds=${1:-2}
@@ -24,7 +26,8 @@ out=${2:-bench/results/$(date +%Y-%m-%d-%H%M)-${type:-unknown}}
 # (and the content they draw).
 cmake --build "$build" --target bench_fullmatch bench_graphics bench_lua || exit 1
 mkdir -p "$out"
-echo "$build: CMAKE_BUILD_TYPE=$type, LP_NUM_THREADS=${LP_NUM_THREADS:-(the benchmarks' own)}, $(nproc) cores" |
+threads=${LP_NUM_THREADS:-unset, the benchmarks give their own}
+echo "$build: CMAKE_BUILD_TYPE=$type, LP_NUM_THREADS=$threads, $(nproc) cores" |
   tee -a "$out/rounds.txt"
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
@@ -41,11 +44,18 @@ run() {
   } >>"$out/medians.txt"
 }
 
+benches=${QUORVIK_ROUNDS:-fullmatch graphics lua}
 for ((round = 1; round <= rounds; ++round)); do
   if ((round % 2 == 1)); then first=users; else first=ours; fi
-  run "$round-fullmatch" env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" "$build"/bench/bench_fullmatch
-  run "$round-graphics" env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" "$build"/bench/bench_graphics \
-    --benchmark_filter=SpriteComponents
-  run "$round-lua" "$build"/bench/bench_lua
+  for bench in $benches; do
+    case $bench in
+      fullmatch) run "$round-fullmatch" env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" \
+        "$build"/bench/bench_fullmatch ;;
+      graphics) run "$round-graphics" env QUORVIK_BENCH_PEER_FIRST=$first "${display[@]}" \
+        "$build"/bench/bench_graphics --benchmark_filter=SpriteComponents ;;
+      lua) run "$round-lua" "$build"/bench/bench_lua ;;
+      *) echo "no benchmark $bench in the rounds" | tee -a "$out/rounds.txt" ;;
+    esac
+  done
 done
 echo "figures in $out"

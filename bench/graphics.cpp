@@ -235,7 +235,9 @@ namespace
     }
     world.engine->Update();  // starts the space
     constexpr int kWarmUp = 3;
-    const int blockFrames = count >= 50000 ? 4 : 10;
+    // Blocks of a similar length whatever the count: a short block of fast
+    // frames catches the other work of the moment on one side only.
+    const int blockFrames = count <= 1000 ? 30 : count < 50000 ? 10 : 4;
     // The main thread's own processor time, apart from the wall clock: the
     // rest of a frame is spent waiting for Mesa's rasteriser threads.
     double processor = 0.0;
