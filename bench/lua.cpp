@@ -586,7 +586,9 @@ namespace
   // each block timed by the thread's own processor time. A burst of other
   // work lands on both sides of a block alike, so the median of the blocks'
   // ratios holds from run to run.
-  constexpr int kBlocksInTurn = 21, kLoopsABlock = 200;
+  // A block of 1,000 loops (a million calls, about a tenth of a second)
+  // holds the garbage collector's steps of both sides alike.
+  constexpr int kBlocksInTurn = 21, kLoopsABlock = 1000;
 
   struct InTurn
   {
