@@ -132,6 +132,7 @@ namespace
     double peerMs[2] = {0.0, 0.0};     // a frame, all blocks
     BenchPeer::Fill peerFill[2];       // a frame, the last block's
     int same[2] = {0, 0};
+    int peerThreads[2] = {0, 0};       // the rasteriser threads each peer ran
     BenchPeer::SameWork work;          // the still scene's frame, ours
   };
 
@@ -167,8 +168,12 @@ namespace
         blocks.same[side] += run.Same(heap);
       }
     }
-    for (int side = 0; side < 2; ++side)
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    {
+      const int side = heap == BenchPeer::PeerHeap::OurSettings;
       blocks.peerMs[side] = measured[side] ? blocks.peerMs[side] / measured[side] : 0.0;
+      blocks.peerThreads[side] = BenchPeer::RunningRasteriserThreads(peers.Peer(heap).Pid());
+    }
     blocks.processor = processor / (kBlocks * blockFrames);
     return blocks;
   }
@@ -346,8 +351,10 @@ namespace
       }
     }
     std::printf("%d sprites: %d blocks of %d frames a side, ours then LÖVE's in an order that turns from block to "
-                "block; rasteriser threads LP_NUM_THREADS=%s for both (ours running %d); %s before, %s after\n",
+                "block; rasteriser threads LP_NUM_THREADS=%s for both (running: ours %d, LÖVE unlit %d and %d, lit %d "
+                "and %d); %s before, %s after\n",
                 count, kBlocks, blockFrames, RasteriserThreads().c_str(), BenchPeer::RunningRasteriserThreads(),
+                unlit.peerThreads[0], unlit.peerThreads[1], lit.peerThreads[0], lit.peerThreads[1],
                 loadBefore.c_str(), loadAfter.c_str());
     const double unlitProcessor = unlit.processor, litProcessor = lit.processor;
     const double unlitLoad = unlit.load, litLoad = lit.load;
