@@ -9,8 +9,8 @@
 # settings in even ones (QUORVIK_BENCH_PEER_FIRST), and turn again at each
 # block. LP_NUM_THREADS, when set, is the rasteriser thread count of ours and
 # the peer alike (the benchmarks' own count otherwise).
-# Each process's whole output goes to the output folder, the build type and
-# `uptime` before and after each process to rounds.txt, and the medians of
+# Each process's whole output goes to the output folder, the build type, the
+# commit and `uptime` before and after each process to rounds.txt, and the medians of
 # every process to medians.txt.
 # QUORVIK_ROUNDS names the benchmarks to run (default: "fullmatch graphics
 # lua").
@@ -27,7 +27,8 @@ out=${2:-bench/results/$(date +%Y-%m-%d-%H%M)-${type:-unknown}}
 cmake --build "$build" --target bench_fullmatch bench_graphics bench_lua || exit 1
 mkdir -p "$out"
 threads=${LP_NUM_THREADS:-unset, the benchmarks give their own}
-echo "$build: CMAKE_BUILD_TYPE=$type, LP_NUM_THREADS=$threads, $(nproc) cores" |
+changes=$(git status --porcelain --untracked-files=no | grep -q . && echo ", with changes not committed")
+echo "$build: CMAKE_BUILD_TYPE=$type, LP_NUM_THREADS=$threads, $(nproc) cores, commit $(git log -1 --format=%h)$changes" |
   tee -a "$out/rounds.txt"
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
