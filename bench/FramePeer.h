@@ -590,29 +590,8 @@ namespace BenchPeer
         kept ? std::string(keep)
              : (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(name + "-%%%%%%.txt"))
                  .string();
-      if (std::FILE *file = std::fopen(path.c_str(), "w"))
-      {
-        PlanState state;
-        std::fprintf(file, "frame warmup\n");
-        Plan(file, m_warmUp, state);
-        work.recorded = 0;
-        for (size_t i = 0; i < m_timed.size(); ++i)
-        {
-          std::fprintf(file, "frame\n");
-          const FramePlan plan = Plan(file, m_timed[i], state);
-          work.recorded += plan.Written();
-          work.lightPasses += plan.LightPasses();
-          work.lightsHeld += plan.LightsHeld();
-          for (const auto &layer : m_timed[i])
-          {
-            work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
-            work.lights += static_cast<int>(layer.lights.size());
-            work.lightSprites += static_cast<int>(layer.lightSprites.size());
-          }
-        }
-        if (std::fclose(file) != 0)
-          work.recorded = -1;
-      }
+      PlanState state;
+      Write(path, state, true, work);
       if (work.recorded >= 0)
       {
         int place = 0;
@@ -634,7 +613,58 @@ namespace BenchPeer
       return work;
     }
 
+    // The frames recorded since the last block (the warm-up frame before
+    // the first block's), written to `path` as a frame file a served peer
+    // loads (ServedPeers), planned on from the blocks before (the textures
+    // named, the lights kept) as the peer keeps its textures and canvases
+    // from one block to the next; with their fill and what they held. The
+    // recording then starts on the next block.
+    SameWork TakeBlock(const std::string &path)
+    {
+      SameWork work;
+      work.ours = m_fill.Stop();
+      work.frames = TimedFrames();
+      work.lightsDrawn = m_lightsDrawn;
+      Write(path, m_blocks, !m_warmUpWritten, work);
+      m_warmUpWritten = true;
+      m_timed.clear();
+      m_lightsDrawn = 0;
+      return work;
+    }
+
   private:
+    // Writes the timed frames, after the warm-up frame when asked, planned
+    // on from `state`; work.recorded is -1 when the file could not be
+    // written.
+    void Write(const std::string &path, PlanState &state, bool warmUp, SameWork &work) const
+    {
+      std::FILE *file = std::fopen(path.c_str(), "w");
+      if (!file)
+        return;
+      if (warmUp)
+      {
+        std::fprintf(file, "frame warmup\n");
+        Plan(file, m_warmUp, state);
+      }
+      work.recorded = 0;
+      for (size_t i = 0; i < m_timed.size(); ++i)
+      {
+        std::fprintf(file, "frame\n");
+        const FramePlan plan = Plan(file, m_timed[i], state);
+        work.recorded += plan.Written();
+        work.lightPasses += plan.LightPasses();
+        work.lightsHeld += plan.LightsHeld();
+        for (const auto &layer : m_timed[i])
+        {
+          work.litLayers += layer.lit && (!layer.sprites.empty() || !layer.emissiveSprites.empty());
+          work.lights += static_cast<int>(layer.lights.size());
+          work.lightSprites += static_cast<int>(layer.lightSprites.size());
+        }
+      }
+      if (std::fclose(file) != 0)
+        work.recorded = -1;
+    }
+
     static FramePlan Plan(std::FILE *file, const Layers &layers, PlanState &state)
     {
       FramePlan plan(file, state);
@@ -648,8 +678,79 @@ namespace BenchPeer
     FillCount m_fill;
     Layers m_warmUp;
     std::deque<Layers> m_timed;  // the renderer appends to the last while it is drawn
+    PlanState m_blocks;          // what the blocks taken so far leave for the next
+    bool m_warmUpWritten = false;
     int m_lightsDrawn = 0;
     bool m_timing = false;
+  };
+
+  // The two served peers of a figure (LovePeer.h), one with each heap
+  // (PeerHeap), started together, kept for the whole figure and asked for
+  // each block in the order of its turn (PeerOrder: the block's number), so
+  // that neither always runs right after ours.
+  class ServedPeers
+  {
+  public:
+    // `arguments`: the scene, "" for frame files or "sprites N".
+    explicit ServedPeers(const std::string &arguments, const std::string &peer = "bench/love")
+      : m_users(arguments, PeerHeap::AsLoveUsersRunIt, peer), m_ours(arguments, PeerHeap::OurSettings, peer)
+    {
+    }
+
+    ServedPeer &Peer(PeerHeap heap) { return heap == PeerHeap::OurSettings ? m_ours : m_users; }
+
+    void Load(const std::string &path, bool grouped = false)
+    {
+      for (PeerHeap heap : kPeerHeaps)
+        Peer(heap).Load(path, grouped);
+    }
+
+    void Warm(int frames)
+    {
+      for (PeerHeap heap : kPeerHeaps)
+        Peer(heap).Warm(frames);
+    }
+
+    // Each peer in the turn's order draws `frames` frames timed, into the
+    // block's peer runs. Not still: the block's own frames (work.frames of
+    // them), each once and in order, their fill summed as ours is. Still:
+    // the one frame of a still scene, whose fill work.ours is, drawn
+    // `frames` times (each replayed frame the file's first), its fill a
+    // frame's: the run counts as that one frame when every frame was it.
+    void Run(SameWork &work, int turn, int frames, bool still)
+    {
+      int place = 0;
+      for (PeerHeap heap : PeerOrder(turn))
+      {
+        const BlockResult result = Peer(heap).Run(frames);
+        SameWork::PeerRun &run = work.Peer(heap);
+        run.place = ++place;
+        run.load = result.load;
+        run.ms = result.ms;
+        if (result.ms <= 0.0 || result.frames != frames)
+        {
+          run.ms = -1.0;
+          continue;
+        }
+        if (!still)
+        {
+          run.fill = {result.drawnPixels / kScreen, result.clearedPixels / kScreen};
+          run.frames = static_cast<int>(result.replayed.size());
+          run.inOrder = result.ReplayedInOrder(work.frames);
+          continue;
+        }
+        bool theFrame = true;
+        for (const ReplayedFrame &replayed : result.replayed)
+          theFrame = theFrame && replayed.index == 0;
+        theFrame = theFrame && (result.replayed.empty() || static_cast<int>(result.replayed.size()) == frames);
+        run.fill = {result.drawnPixels / kScreen / frames, result.clearedPixels / kScreen / frames};
+        run.frames = theFrame ? 1 : 0;
+        run.inOrder = theFrame;
+      }
+    }
+
+  private:
+    ServedPeer m_users, m_ours;
   };
 
   // One frame `drawFrame` draws, after the one before it, recorded with its
@@ -703,24 +804,6 @@ namespace BenchPeer
     char text[64];
     std::snprintf(text, sizeof text, "load %.2f before it, run %s of the two", load,
                   place == 1 ? "first" : place == 2 ? "second" : "alone");
-    return text;
-  }
-
-  // The machine's load, printed beside every figure.
-  inline std::string Load()
-  {
-    double one = 0.0, five = 0.0, fifteen = 0.0;
-    std::string text = "load unknown";
-    if (std::FILE *file = std::fopen("/proc/loadavg", "r"))
-    {
-      if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3)
-      {
-        char line[64];
-        std::snprintf(line, sizeof line, "load %.2f %.2f %.2f", one, five, fifteen);
-        text = line;
-      }
-      std::fclose(file);
-    }
     return text;
   }
 }

@@ -8,16 +8,20 @@
 // Goal: logic + physics + audio + the rest of the non-drawing systems under
 // 4 ms a frame (a quarter of a 60 Hz frame). The lit frames are held against
 // LÖVE replaying every one of the timed frames, recorded here, with the passes
-// ours made for each (bench/love frame mode, planned by FramePeer.h), in the
-// same run: the arena's light patterns redraw a layer's light in some frames
-// and keep it in others, so no one frame stands for them. Both sides' drawn
-// and cleared pixels over those frames are printed beside the ratio, which is
-// labelled the same work only when they agree within 5% and the peer replayed
-// as many frames, each once and in order. The peer replays them twice, as
-// its users run it and with our heap settings (LovePeer.h), the like-for-like
-// one, in an order that turns from one repetition to the next, each run with
-// the load read just before it. The frame is also told as a count of full-screen textured
-// passes, one pass timed as the frame is.
+// ours made for each (bench/love, planned by FramePeer.h): the arena's light
+// patterns redraw a layer's light in some frames and keep it in others, so no
+// one frame stands for them. The timed frames go in blocks: ours plays a
+// block, then each peer, a LÖVE process kept for the whole run and waiting in
+// between, replays that block's frames, and the ratio is the median of the
+// blocks' ratios, with its spread. Timed this way both sides of a ratio meet
+// the same moment's load on a shared machine, and both rasterise with the
+// same thread count (LP_NUM_THREADS). The peers are LÖVE as its users run it
+// and with our heap settings (LovePeer.h), the like-for-like one, in an order
+// that turns from block to block. Both sides' drawn and cleared pixels are
+// printed beside each block's ratio, which is the same work only when they
+// agree within 5% and the peer replayed the block's frames, each once and in
+// order. The frame is also told as a count of full-screen textured passes,
+// one pass timed as the frame is.
 // Run from the source root under Xvfb with Mesa's software GL and SDL's dummy
 // audio driver.
 #include <benchmark/benchmark.h>
@@ -27,6 +31,7 @@
 #include <ctime>
 #include <string>
 
+#include "BlockRatios.h"
 #include "FramePeer.h"
 #include "LovePeer.h"
 #include "components/match/round/Level1_Logic.h"
@@ -50,6 +55,9 @@ using namespace Framework;
 
 namespace
 {
+  // The timed frames: blocks of the same frames, ours and then the peers'.
+  constexpr int kBlocks = 20, kBlockFrames = 30;
+
   // The systems that do not draw, by the names the frame controller times.
   const char *const kSimulation[] = {"VantorInput", "Skynet",      "GameLogic",
                                      "VantorPhysics", "VantorAudio", "VantorMetrics"};
@@ -96,6 +104,8 @@ namespace
       state.SkipWithError("run from the source root");
       return;
     }
+    // Before our device is made: the peers started later inherit it.
+    const std::string threads = BenchPeer::SameRasteriserThreads();
     g_WindowActive = true;
     // The game's systems; waiting for the display's refresh would hide the
     // frame's own cost.
@@ -127,6 +137,8 @@ namespace
     // timed frame's kept lights are the ones it holds.
     DirectVantor::RenderContext &renderer = *GRAPHICS->GetRenderer();
     BenchPeer::FrameRecording recording(renderer);
+    // Started now, so that their start is over before the first block.
+    BenchPeer::ServedPeers peers("");
     for (int i = 0; i < 60 * 8; ++i)
     {
       const bool last = i == 60 * 8 - 1;
@@ -137,85 +149,164 @@ namespace
         recording.End();
     }
 
-    // The repetitions of this process, for the order of the peer's runs.
-    static int s_turn = 0;
-    const int turn = s_turn++;
-    const double ourLoad = BenchPeer::OneMinuteLoad();
+    // The timed frames go in blocks, each timed on ours and then replayed by
+    // both peers, so that ours and the peer meet the machine's load of the
+    // same moment.
+    const boost::filesystem::path folder =
+      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("arena-blocks-%%%%%%");
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(folder, ignored);
+    const std::string loadBefore = BenchPeer::Load();
+    const double oneMinuteBefore = BenchPeer::OneMinuteLoad();
     const auto &timings = engine->m_framerate.GetTimings();
     double simulation = 0.0, logic = 0.0, physics = 0.0, audio = 0.0, draw = 0.0, whole = 0.0;
     double sprites = 0.0;
+    BenchPeer::BlockRatios ours;  // each block's milliseconds a frame, over 1
+    BenchPeer::BlockRatios ratios[2];
+    int sameBlocks[2] = {0, 0}, measuredBlocks[2] = {0, 0};
+    BenchPeer::Fill oursFill{0.0, 0.0}, peerFill[2] = {{0.0, 0.0}, {0.0, 0.0}};
+    BenchPeer::SameWork held;  // what the blocks held, summed
+    held.recorded = 0;
+    int frames = 0;
+    bool fillKnown = true;
+    std::printf("arena: %d blocks of %d frames, each timed on ours, then replayed by LÖVE as its users run it and with "
+                "our heap settings, in an order that turns from block to block; rasteriser threads LP_NUM_THREADS=%s "
+                "for both; %s before the first block\n",
+                kBlocks, kBlockFrames, threads.c_str(), loadBefore.c_str());
     for (auto _ : state)
     {
-      recording.Begin(true);
-      const auto start = std::chrono::steady_clock::now();
-      engine->Update();
-      whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      recording.End();
-      for (const char *name : kSimulation)
+      for (int block = 0; block < kBlocks; ++block)
       {
-        auto found = timings.find(name);
-        if (found != timings.end())
-          simulation += *found->second;
+        const double blockLoad = BenchPeer::OneMinuteLoad();
+        double blockSeconds = 0.0;
+        for (int i = 0; i < kBlockFrames; ++i)
+        {
+          recording.Begin(true);
+          const auto start = std::chrono::steady_clock::now();
+          engine->Update();
+          blockSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          recording.End();
+          for (const char *name : kSimulation)
+          {
+            auto found = timings.find(name);
+            if (found != timings.end())
+              simulation += *found->second;
+          }
+          logic += *timings.at("GameLogic");
+          physics += *timings.at("VantorPhysics");
+          audio += *timings.at("VantorAudio");
+          draw += *timings.at("VantorGraphics");
+          sprites += GRAPHICS->m_spritesDrawn;
+          // A round that ran out starts again, so every frame is a round's frame.
+          RoundController *round = Round(*engine);
+          if (round && round->m_state != RoundController::STATE_IN_ROUND)
+            engine->GetSpace("Asteroid")->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+        }
+        whole += blockSeconds;
+        frames += kBlockFrames;
+        const double blockMs = 1000.0 * blockSeconds / kBlockFrames;
+        const std::string path = (folder / ("block-" + std::to_string(block) + ".txt")).string();
+        BenchPeer::SameWork work = recording.TakeBlock(path);
+        if (work.recorded >= 0)
+        {
+          peers.Load(path);
+          if (block == 0)
+            peers.Warm(10);
+          peers.Run(work, block, kBlockFrames, false);
+        }
+        boost::filesystem::remove(path, ignored);
+        ours.Add(blockMs, 1.0);
+        fillKnown = fillKnown && work.ours.Known();
+        oursFill.drawn += work.ours.drawn;
+        oursFill.cleared += work.ours.cleared;
+        held.recorded = work.recorded < 0 || held.recorded < 0 ? -1 : held.recorded + work.recorded;
+        held.lightSprites += work.lightSprites;
+        held.lights += work.lights;
+        held.litLayers += work.litLayers;
+        held.lightPasses += work.lightPasses;
+        held.lightsHeld += work.lightsHeld;
+        held.lightsDrawn += work.lightsDrawn;
+        std::printf("block %2d (load %.2f): ours %.2f ms a frame", block + 1, blockLoad, blockMs);
+        for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(block))
+        {
+          const int side = heap == BenchPeer::PeerHeap::OurSettings;
+          const BenchPeer::SameWork::PeerRun &run = work.Peer(heap);
+          if (!work.Measured(heap))
+          {
+            std::printf("; the peer %s: NOT MEASURED", BenchPeer::HeapName(heap));
+            continue;
+          }
+          ++measuredBlocks[side];
+          sameBlocks[side] += work.Same(heap);
+          ratios[side].Add(blockMs, run.ms);
+          peerFill[side].drawn += run.fill.drawn;
+          peerFill[side].cleared += run.fill.cleared;
+          std::printf("; the peer %s %.2f ms (ratio %.2f; %d frames replayed%s; %s)", BenchPeer::HeapName(heap), run.ms,
+                      blockMs / run.ms, run.frames, run.inOrder ? ", in order" : ", NOT IN ORDER",
+                      BenchPeer::FillText(work.ours, run.fill).c_str());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
       }
-      logic += *timings.at("GameLogic");
-      physics += *timings.at("VantorPhysics");
-      audio += *timings.at("VantorAudio");
-      draw += *timings.at("VantorGraphics");
-      sprites += GRAPHICS->m_spritesDrawn;
-      // A round that ran out starts again, so every frame is a round's frame.
-      RoundController *round = Round(*engine);
-      if (round && round->m_state != RoundController::STATE_IN_ROUND)
-        engine->GetSpace("Asteroid")->GetHooks().Call(Events::SlotFinished, GameMode::FreeForAll);
+      state.SetIterationTime(frames ? whole / frames : 0.0);
     }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["logic_ms"] = 1000.0 * logic / frames;
-    state.counters["physics_ms"] = 1000.0 * physics / frames;
-    state.counters["audio_ms"] = 1000.0 * audio / frames;
-    state.counters["simulation_ms"] = 1000.0 * simulation / frames;
-    state.counters["draw_ms"] = 1000.0 * draw / frames;
-    state.counters["frame_ms"] = 1000.0 * whole / frames;
+    boost::filesystem::remove_all(folder, ignored);
+    const std::string loadAfter = BenchPeer::Load();
+    const int oursThreads = BenchPeer::RunningRasteriserThreads();
+    const int peerThreads[2] = {
+      BenchPeer::RunningRasteriserThreads(peers.Peer(BenchPeer::PeerHeap::AsLoveUsersRunIt).Pid()),
+      BenchPeer::RunningRasteriserThreads(peers.Peer(BenchPeer::PeerHeap::OurSettings).Pid())};
+    const double count = frames ? static_cast<double>(frames) : 1.0;
+    state.counters["logic_ms"] = 1000.0 * logic / count;
+    state.counters["physics_ms"] = 1000.0 * physics / count;
+    state.counters["audio_ms"] = 1000.0 * audio / count;
+    state.counters["simulation_ms"] = 1000.0 * simulation / count;
+    state.counters["draw_ms"] = 1000.0 * draw / count;
+    state.counters["frame_ms"] = 1000.0 * whole / count;
     state.counters["objects"] = static_cast<double>(engine->GetSpace("Asteroid")->ObjectCount());
-    const int drawn = static_cast<int>(sprites / frames + 0.5);
+    const int drawn = static_cast<int>(sprites / count + 0.5);
     state.counters["sprites_drawn"] = drawn;
-    const double frameMs = 1000.0 * whole / frames;
-
-    // The peer that does the frames' work: every timed frame's sprites,
-    // lights and passes, replayed by LÖVE in order.
-    const BenchPeer::SameWork peer = recording.Replay("arena-frames", turn);
+    const double frameMs = 1000.0 * whole / count;
     const double recordMs = RecordingMs(*engine, renderer);
     const double passMs = BenchPeer::TexturedPassMs(renderer);
-    std::printf("arena frame: %.2f ms (load %.2f before the timed frames, %s after) over %d frames, recording them %.3f ms of it on the main thread; "
-                "recorded %d sprites (%d light sprites, %d point lights, %d lit layers, light targets: %d drawn "
-                "or kept, %d of them kept from an earlier frame by the plan, %d drawn by ours, %s)\n",
-                frameMs, ourLoad, BenchPeer::Load().c_str(), peer.frames, recordMs, peer.recorded, peer.lightSprites,
-                peer.lights, peer.litLayers, peer.lightPasses, peer.lightsHeld, peer.lightsDrawn,
-                peer.LightsAgree() ? "as the plan" : "NOT AS THE PLAN");
-    state.counters["drawn_screens"] = peer.ours.drawn;
-    state.counters["cleared_screens"] = peer.ours.cleared;
+    if (!fillKnown)
+      oursFill = {};
+    std::printf("arena frame: %.2f ms over %d frames (blocks %.2f to %.2f ms), recording them %.3f ms of it on the "
+                "main thread; recorded %d sprites (%d light sprites, %d point lights, %d lit layers, light targets: %d "
+                "drawn or kept, %d of them kept from an earlier frame by the plan, %d drawn by ours, %s)\n",
+                frameMs, frames, ours.Lowest(), ours.Highest(), recordMs, held.recorded, held.lightSprites,
+                held.lights, held.litLayers, held.lightPasses, held.lightsHeld, held.lightsDrawn,
+                held.LightsAgree() ? "as the plan" : "NOT AS THE PLAN");
+    std::printf("rasteriser threads (LP_NUM_THREADS=%s): ours %d, LÖVE as its users run it %d, with our heap settings "
+                "%d%s\n",
+                threads.c_str(), oursThreads, peerThreads[0], peerThreads[1],
+                oursThreads == peerThreads[0] && oursThreads == peerThreads[1] ? "" : " (NOT THE SAME)");
+    state.counters["drawn_screens"] = oursFill.drawn;
+    state.counters["cleared_screens"] = oursFill.cleared;
     state.counters["recording_ms"] = recordMs;
-    state.counters["load"] = ourLoad;
-    // Both ways the peer's heap is set up, in the order they ran; the
-    // counters without a prefix are the like-for-like ones, with our settings.
-    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
+    state.counters["load"] = oneMinuteBefore;
+    state.counters["load_after"] = BenchPeer::OneMinuteLoad();
+    state.counters["rasteriser_threads"] = oursThreads;
+    // The counters without a prefix are the like-for-like ones, with our
+    // settings.
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
     {
-      if (!peer.Measured(heap))
+      const int side = heap == BenchPeer::PeerHeap::OurSettings;
+      if (!measuredBlocks[side])
         continue;
-      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
-      const BenchPeer::SameWork::PeerRun &run = peer.Peer(heap);
-      const double ratio = frameMs / run.ms;
-      state.counters[prefix + "love_passes_ms"] = run.ms;
-      state.counters[prefix + "love_drawn_screens"] = run.fill.drawn;
-      state.counters[prefix + "love_cleared_screens"] = run.fill.cleared;
-      state.counters[prefix + "love_load"] = run.load;
-      state.counters[prefix + "love_place"] = run.place;
-      state.counters[prefix + (peer.Same(heap) ? "ratio_same_work" : "ratio_other_work")] = ratio;
-      std::printf("LÖVE %s (%s) replaying our %d frames (%d replayed%s): %.2f ms a frame, ratio %.2f; over those "
-                  "frames %s\n",
-                  BenchPeer::HeapName(heap), BenchPeer::RunLoad(run.load, run.place).c_str(), peer.frames,
-                  run.frames,
-                  run.inOrder ? ", in order" : ", NOT IN ORDER",
-                  run.ms, ratio, BenchPeer::FillText(peer.ours, run.fill).c_str());
+      const std::string prefix = side ? "" : "default_heap_";
+      const bool same = sameBlocks[side] == kBlocks;
+      const BenchPeer::BlockRatios &r = ratios[side];
+      state.counters[prefix + (same ? "ratio_same_work" : "ratio_other_work")] = r.Median();
+      state.counters[prefix + "ratio_quarter"] = r.Quantile(0.25);
+      state.counters[prefix + "ratio_three_quarters"] = r.Quantile(0.75);
+      state.counters[prefix + "love_drawn_screens"] = peerFill[side].drawn;
+      state.counters[prefix + "love_cleared_screens"] = peerFill[side].cleared;
+      std::printf("arena against LÖVE replaying the frames %s: ratio %s; the same work in %d of %d blocks; over the %d frames %s\n",
+                  BenchPeer::HeapName(heap), r.Text().c_str(), sameBlocks[side], kBlocks, frames,
+                  BenchPeer::FillText(oursFill, peerFill[side]).c_str());
     }
+    std::printf("load: %s before the first block, %s after the last\n", loadBefore.c_str(), loadAfter.c_str());
     if (passMs > 0.0)
     {
       state.counters["textured_pass_ms"] = passMs;
@@ -229,4 +320,5 @@ namespace
   }
 }
 
-BENCHMARK(FullMatchFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+// One iteration, the blocks inside it; its time is ours a frame.
+BENCHMARK(FullMatchFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

@@ -2,14 +2,16 @@
 // (4 textures, 3 layers, each sprite 16 to 48 pixels square as the peer's are)
 // drawn through the space hooks, the layers and the present, in milliseconds
 // per frame with the draw calls it made; and 10,000 live particles, logic and
-// draw apart. LÖVE (bench/love, when `love` is installed) runs in the same
-// process run and the ratios are printed beside both frames' drawn and
-// cleared pixels (ours counted by an occlusion query, the peer's summed by the
-// peer), each ratio labelled the same work only when they agree within 5%.
-// Each peer figure is a run of LÖVE of its own, made twice: as its users run
-// it, and with our heap settings (LovePeer.h), the like-for-like one, in an
-// order that turns from one repetition to the next, each run with the load
-// read just before it.
+// draw apart. LÖVE (bench/love, when `love` is installed) draws the same
+// scene in blocks of frames taken in turn with ours: ours draws a block, then
+// each peer, a LÖVE process kept for the whole figure and waiting in
+// between, draws as many frames, and a ratio is the median of the blocks'
+// ratios, with its spread, printed beside both frames' drawn and cleared
+// pixels (ours counted by an occlusion query, the peer's summed by the peer),
+// labelled the same work only when they agree within 5% in every block. Both
+// rasterise with the same thread count (LP_NUM_THREADS). The peers are LÖVE
+// as its users run it and with our heap settings (LovePeer.h), the
+// like-for-like one, in an order that turns from block to block.
 // First the scene drawn unlit (the editor's path with its light off) against
 // LÖVE drawing as many sprites unlit as its users do (one list per layer and
 // texture). Then the scene lit as a level is (one full-screen light sprite
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockRatios.h"
 #include "FramePeer.h"
 #include "LovePeer.h"
 #include "startup/HeapSettings.h"
@@ -53,11 +56,19 @@ namespace
     bool ready = false;
   };
 
+  std::string &RasteriserThreads()
+  {
+    static std::string s_threads;
+    return s_threads;
+  }
+
   World &GetWorld()
   {
     static World world;
     if (world.engine)
       return world;
+    // Before our device is made: the peers started later inherit it.
+    RasteriserThreads() = BenchPeer::SameRasteriserThreads();
     world.engine = new Engine();
     world.engine->AddSystem(new GameLogic());
     world.engine->AddSystem(new VantorPhysics());  // registers the Transform's creator
@@ -107,6 +118,65 @@ namespace
     Engine &m_engine;
     bool m_editing, m_light;
   };
+
+  // The sprite frames' blocks: each block ours, then each peer drawing as
+  // many frames of the scene, in an order that turns from block to block.
+  constexpr int kBlocks = 12;
+
+  struct Blocks
+  {
+    double ms = 0.0, processor = 0.0;  // ours a frame, all blocks
+    double load = -1.0;                // before the first block
+    double calls = 0.0;
+    BenchPeer::BlockRatios ratios[2];  // by PeerHeap: as its users run it, with our settings
+    double peerMs[2] = {0.0, 0.0};     // a frame, all blocks
+    BenchPeer::Fill peerFill[2];       // a frame, the last block's
+    int same[2] = {0, 0};
+    int peerThreads[2] = {0, 0};       // the rasteriser threads each peer ran
+    BenchPeer::SameWork work;          // the still scene's frame, ours
+  };
+
+  // `frame` draws one frame and answers its milliseconds, adding its main
+  // thread's to `processor`; `work` is the scene's frame as ours drew it.
+  template <class Frame>
+  Blocks RunBlocks(Frame &frame, double &processor, BenchPeer::ServedPeers &peers, const BenchPeer::SameWork &work,
+                   int blockFrames)
+  {
+    Blocks blocks;
+    blocks.work = work;
+    blocks.load = BenchPeer::OneMinuteLoad();
+    processor = 0.0;
+    int measured[2] = {0, 0};
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      double ms = 0.0;
+      for (int i = 0; i < blockFrames; ++i)
+        ms += frame();
+      ms /= blockFrames;
+      blocks.ms += ms / kBlocks;
+      BenchPeer::SameWork run = work;
+      peers.Run(run, block, blockFrames, true);
+      for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+      {
+        const int side = heap == BenchPeer::PeerHeap::OurSettings;
+        if (!run.Measured(heap))
+          continue;
+        ++measured[side];
+        blocks.ratios[side].Add(ms, run.Peer(heap).ms);
+        blocks.peerMs[side] += run.Peer(heap).ms;
+        blocks.peerFill[side] = run.Peer(heap).fill;
+        blocks.same[side] += run.Same(heap);
+      }
+    }
+    for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+    {
+      const int side = heap == BenchPeer::PeerHeap::OurSettings;
+      blocks.peerMs[side] = measured[side] ? blocks.peerMs[side] / measured[side] : 0.0;
+      blocks.peerThreads[side] = BenchPeer::RunningRasteriserThreads(peers.Peer(heap).Pid());
+    }
+    blocks.processor = processor / (kBlocks * blockFrames);
+    return blocks;
+  }
 
   void BM_SpriteComponentsFrame(benchmark::State &state)
   {
@@ -169,11 +239,10 @@ namespace
       object->Initialize();
     }
     world.engine->Update();  // starts the space
-    // The repetitions of this count in this process, for the order of the
-    // peer's runs.
-    static std::map<int, int> s_turns;
-    const int turn = s_turns[count]++;
     constexpr int kWarmUp = 3;
+    // Blocks of a similar length whatever the count: a short block of fast
+    // frames catches the other work of the moment on one side only.
+    const int blockFrames = count <= 1000 ? 30 : count < 50000 ? 10 : 4;
     // The main thread's own processor time, apart from the wall clock: the
     // rest of a frame is spent waiting for Mesa's rasteriser threads.
     double processor = 0.0;
@@ -190,27 +259,23 @@ namespace
       processor += threadMilliseconds() - cpu;
       return ms;
     };
+    const std::string loadBefore = BenchPeer::Load();
 
     // Unlit: the fair sprite figure, against LÖVE drawing the same sprites
     // unlit straight onto its window.
-    double unlit = 0.0, unlitCalls = 0.0, unlitProcessor = 0.0;
-    BenchPeer::Fill unlitFill;
-    double unlitLoad = -1.0;
+    Blocks unlit;
     {
+      BenchPeer::ServedPeers peers("sprites " + std::to_string(count));
+      peers.Warm(10);
       Unlit off(*world.engine);
       for (int i = 0; i < kWarmUp; ++i)
         frame();
-      processor = 0.0;
-      unlitLoad = BenchPeer::OneMinuteLoad();
-      for (auto _ : state)
-        unlit += frame();
-      unlitFill = BenchPeer::CountFill(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); });
-      unlitCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
-      unlitProcessor = processor;
+      BenchPeer::SameWork work;
+      work.frames = 1;
+      work.ours = BenchPeer::CountFill(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); });
+      unlit = RunBlocks(frame, processor, peers, work, blockFrames);
+      unlit.calls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
     }
-    const int frames = static_cast<int>(state.iterations());
-    unlit = frames ? unlit / frames : 0.0;
-    unlitProcessor = frames ? unlitProcessor / frames : 0.0;
 
     // Lit as a level is, three full-screen light sprites: against LÖVE doing
     // the same lighting work, recorded from one of these frames. The peer
@@ -219,67 +284,80 @@ namespace
     // would make a draw call of each.
     for (int i = 0; i < kWarmUp; ++i)
       frame();
-    double lit = 0.0;
-    processor = 0.0;
-    const double litLoad = BenchPeer::OneMinuteLoad();
-    for (int i = 0; i < frames; ++i)
-      lit += frame();
-    lit = frames ? lit / frames : 0.0;
-    const double litProcessor = frames ? processor / frames : 0.0;
-    const double litCalls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
-    const BenchPeer::SameWork peer =
-      BenchPeer::LoveSameWork(*GRAPHICS->GetRenderer(), [&world] { world.engine->Update(); }, "sprite-frame", turn,
-                              true);
+    Blocks lit;
+    BenchPeer::SameWork litWork;
+    {
+      BenchPeer::FrameRecording recording(*GRAPHICS->GetRenderer());
+      recording.Begin(false);
+      world.engine->Update();
+      recording.End();
+      recording.Begin(true);
+      world.engine->Update();
+      recording.End();
+      const boost::filesystem::path path =
+        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("sprite-frame-%%%%%%.txt");
+      litWork = recording.TakeBlock(path.string());
+      BenchPeer::ServedPeers peers("");
+      if (litWork.recorded >= 0)
+      {
+        peers.Load(path.string(), true);
+        peers.Warm(10);
+      }
+      boost::system::error_code ignored;
+      boost::filesystem::remove(path, ignored);
+      lit = RunBlocks(frame, processor, peers, litWork, blockFrames);
+      lit.calls = GRAPHICS->GetRenderer()->GetFrameStats().drawCalls;
+    }
+    const std::string loadAfter = BenchPeer::Load();
+    for (auto _ : state)
+      state.SetIterationTime(unlit.ms / 1000.0);
 
-    state.counters["ms_per_frame"] = unlit;
-    state.counters["lit_ms_per_frame"] = lit;
-    state.counters["main_thread_ms"] = unlitProcessor;
-    state.counters["lit_main_thread_ms"] = litProcessor;
+    state.counters["ms_per_frame"] = unlit.ms;
+    state.counters["lit_ms_per_frame"] = lit.ms;
+    state.counters["main_thread_ms"] = unlit.processor;
+    state.counters["lit_main_thread_ms"] = lit.processor;
     state.counters["sprites_drawn"] = GRAPHICS->m_spritesDrawn;
-    state.counters["draw_calls"] = unlitCalls;
-    state.counters["lit_draw_calls"] = litCalls;
-    state.counters["load"] = unlitLoad;
-    state.counters["lit_load"] = litLoad;
-    // LÖVE drawing the sprites as its users do, grouped by texture, run both
-    // as its users run it and with our heap settings, in the turn's order;
-    // the counters without a prefix are the like-for-like ones, with our
+    state.counters["draw_calls"] = unlit.calls;
+    state.counters["lit_draw_calls"] = lit.calls;
+    state.counters["load"] = unlit.load;
+    state.counters["lit_load"] = lit.load;
+    state.counters["rasteriser_threads"] = BenchPeer::RunningRasteriserThreads();
+    // The counters without a prefix are the like-for-like ones, with our
     // settings.
-    int place = 0;
-    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
+    for (const bool isLit : {false, true})
     {
-      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
-      const BenchPeer::LoveResult love = BenchPeer::LoveSprites(count, heap);
-      ++place;
-      if (love.ms <= 0.0)
-        continue;
-      const BenchPeer::Fill loveFill = BenchPeer::PeerFill(love);
-      const bool same = BenchPeer::SameFill(unlitFill, loveFill);
-      state.counters[prefix + "love_ms_per_frame"] = love.ms;
-      state.counters[prefix + "love_load"] = love.load;
-      state.counters[prefix + "love_place"] = place;
-      state.counters[prefix + (same ? "ratio_same_work" : "ratio_other_work")] = unlit / love.ms;
-      std::printf("%d sprites unlit (load %.2f before ours): %.2f ms (%.2f ms of it on the main thread) against LÖVE "
-                  "grouping by texture %s (%s) %.2f ms, ratio %.2f; %s\n",
-                  count, unlitLoad, unlit, unlitProcessor, BenchPeer::HeapName(heap),
-                  BenchPeer::RunLoad(love.load, place).c_str(), love.ms, unlit / love.ms,
-                  BenchPeer::FillText(unlitFill, loveFill).c_str());
+      const Blocks &blocks = isLit ? lit : unlit;
+      const BenchPeer::SameWork &work = isLit ? litWork : blocks.work;
+      for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+      {
+        const int side = heap == BenchPeer::PeerHeap::OurSettings;
+        if (!blocks.ratios[side].Count())
+          continue;
+        const std::string prefix = std::string(side ? "" : "default_heap_") + (isLit ? "lit_" : "");
+        const bool same = blocks.same[side] == kBlocks;
+        state.counters[prefix + (same ? "ratio_same_work" : "ratio_other_work")] = blocks.ratios[side].Median();
+        state.counters[prefix + "ratio_quarter"] = blocks.ratios[side].Quantile(0.25);
+        state.counters[prefix + "ratio_three_quarters"] = blocks.ratios[side].Quantile(0.75);
+        state.counters[prefix + "love_ms_per_frame"] = blocks.peerMs[side];
+        std::printf("%d sprites %s: ours %.2f ms a frame (%.2f ms of it on the main thread), LÖVE %s %s %.2f ms: "
+                    "ratio %s; the same work in %d of %d blocks (%s",
+                    count, isLit ? "lit" : "unlit", blocks.ms, blocks.processor,
+                    isLit ? "making our passes, grouping by texture," : "grouping by texture", BenchPeer::HeapName(heap),
+                    blocks.peerMs[side], blocks.ratios[side].Text().c_str(), blocks.same[side], kBlocks,
+                    BenchPeer::FillText(work.ours, blocks.peerFill[side]).c_str());
+        if (isLit)
+          std::printf("; %d light sprites, %d lit layers", work.lightSprites, work.litLayers);
+        std::printf(")\n");
+      }
     }
-    for (BenchPeer::PeerHeap heap : BenchPeer::PeerOrder(turn))
-    {
-      if (!peer.Measured(heap))
-        continue;
-      const std::string prefix = heap == BenchPeer::PeerHeap::OurSettings ? "" : "default_heap_";
-      const BenchPeer::SameWork::PeerRun &run = peer.Peer(heap);
-      state.counters[prefix + "lit_love_passes_ms"] = run.ms;
-      state.counters[prefix + "lit_love_load"] = run.load;
-      state.counters[prefix + "lit_love_place"] = run.place;
-      state.counters[prefix + (peer.Same(heap) ? "lit_ratio_same_work" : "lit_ratio_other_work")] = lit / run.ms;
-      std::printf("%d sprites lit (load %.2f before ours): %.2f ms (%.2f ms on the main thread) against LÖVE making "
-                  "our passes (%d light sprites, %d lit layers) %s (%s) %.2f ms, ratio %.2f; %s\n",
-                  count, litLoad, lit, litProcessor, peer.lightSprites, peer.litLayers, BenchPeer::HeapName(heap),
-                  BenchPeer::RunLoad(run.load, run.place).c_str(), run.ms, lit / run.ms,
-                  BenchPeer::FillText(peer.ours, run.fill).c_str());
-    }
+    std::printf("%d sprites: %d blocks of %d frames a side, ours then LÖVE's in an order that turns from block to "
+                "block; rasteriser threads LP_NUM_THREADS=%s for both (running: ours %d, LÖVE unlit %d and %d, lit %d "
+                "and %d); %s before, %s after\n",
+                count, kBlocks, blockFrames, RasteriserThreads().c_str(), BenchPeer::RunningRasteriserThreads(),
+                unlit.peerThreads[0], unlit.peerThreads[1], lit.peerThreads[0], lit.peerThreads[1],
+                loadBefore.c_str(), loadAfter.c_str());
+    const double unlitProcessor = unlit.processor, litProcessor = lit.processor;
+    const double unlitLoad = unlit.load, litLoad = lit.load;
     // The main thread's time per sprite should stay flat as sprites are
     // added: a frame twice as full takes twice as long, no more.
     static std::map<int, double> s_unlitPerSprite;
@@ -300,7 +378,14 @@ namespace
       world.engine->RemoveSpace(space);
     world.engine->Update();
   }
-  BENCHMARK(BM_SpriteComponentsFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+  // One iteration, the blocks inside it; its time is ours a frame unlit.
+  BENCHMARK(BM_SpriteComponentsFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
   void BM_TenThousandParticles(benchmark::State &state)
   {

@@ -40,6 +40,9 @@
 #include <benchmark/benchmark.h>
 #include <lua5.2/lua.hpp>
 
+#include "BlockRatios.h"
+#include "MachineLoad.h"
+
 #include <ctime>
 #include <cstddef>
 #include <filesystem>
@@ -47,6 +50,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -577,6 +581,128 @@ namespace
     });
   }
 
+  // The ratios timed in turn: blocks of each side's loops one right after
+  // the other on the same thread, the order turning from block to block,
+  // each block timed by the thread's own processor time. A burst of other
+  // work lands on both sides of a block alike, so the median of the blocks'
+  // ratios holds from run to run.
+  // A block of 1,000 loops (a million calls, about a tenth of a second)
+  // holds the garbage collector's steps of both sides alike.
+  constexpr int kBlocksInTurn = 21, kLoopsABlock = 1000;
+
+  struct InTurn
+  {
+    BenchPeer::BlockRatios ratios;
+    double oursNs = 0.0, peerNs = 0.0;  // per call, over every block
+  };
+
+  // In the order they were timed.
+  std::vector<std::pair<std::string, InTurn>> &InTurnResults()
+  {
+    static std::vector<std::pair<std::string, InTurn>> s_results;
+    return s_results;
+  }
+
+  std::string &InTurnLoads()
+  {
+    static std::string s_loads;
+    return s_loads;
+  }
+
+  // False when either side failed.
+  template <typename Ours, typename Peer> bool TimeInTurn(const std::string &what, Ours ours, Peer peer)
+  {
+    InTurn result;
+    double total[2] = {0.0, 0.0};
+    for (int block = 0; block < kBlocksInTurn; ++block)
+    {
+      double times[2] = {0.0, 0.0};
+      for (const int side : {block % 2, 1 - block % 2})
+      {
+        const double start = ThreadNanoseconds();
+        for (int i = 0; i < kLoopsABlock; ++i)
+          if (!(side == 0 ? ours() : peer()))
+            return false;
+        times[side] = ThreadNanoseconds() - start;
+        total[side] += times[side];
+      }
+      result.ratios.Add(times[0], times[1]);
+    }
+    const double calls = static_cast<double>(kBlocksInTurn) * kLoopsABlock * kCallsPerLoop;
+    result.oursNs = total[0] / calls;
+    result.peerNs = total[1] / calls;
+    InTurnResults().emplace_back(what, result);
+    return true;
+  }
+
+  // The ratios the README quotes, each timed in turn: the bound calls, in
+  // the bare state and in the engine's, over the lean binding in the bare
+  // state; the calls from C++ through the gate and by name over the lean
+  // lua_pcall.
+  void CallsInTurn(benchmark::State &state)
+  {
+    LuaBench &bare = Bench();
+    EngineBench &engine = EngineState();
+    if (!engine.ready)
+    {
+      state.SkipWithError("the engine's state did not come up (run from the source root)");
+      return;
+    }
+    auto loop = [](auto &bench, const std::string &kind) {
+      const int ref = bench.loops.count(kind) ? bench.loops.at(kind) : LUA_NOREF;
+      return [&bench, ref] { return ref != LUA_NOREF && bench.Run(ref); };
+    };
+    lua_State *bareL = bare.L, *engineL = engine.L;
+    const int bareNothing = bare.nothing, engineNothing = engine.nothing;
+    auto lean = [bareL, bareNothing] {
+      bool ok = true;
+      for (int i = 0; i < kCallsPerLoop; ++i)
+      {
+        lua_rawgeti(bareL, LUA_REGISTRYINDEX, bareNothing);
+        ok = lua_pcall(bareL, 0, 0, 0) == LUA_OK && ok;
+      }
+      lua_settop(bareL, 0);
+      return ok;
+    };
+    auto gate = [engineL, engineNothing] {
+      bool ok = true;
+      lua_settop(engineL, 0);
+      lua_pushcfunction(engineL, &LuaInterface::ErrorHandler);
+      for (int i = 0; i < kCallsPerLoop; ++i)
+      {
+        lua_rawgeti(engineL, LUA_REGISTRYINDEX, engineNothing);
+        ok = LuaInterface::ProtectedCall(engineL, 0, 0, 1) == LUA_OK && ok;
+      }
+      lua_settop(engineL, 0);
+      return ok;
+    };
+    auto byName = [engineL] {
+      for (int i = 0; i < kCallsPerLoop; ++i)
+        LuaInterface::CallFunction(engineL, "bench.Nothing");
+      return LuaInterface::ScriptsMayRun();
+    };
+    const std::string before = BenchPeer::Load();
+    bool ok = true;
+    for (auto _ : state)
+    {
+      for (const char *kind : {"method", "get float", "set float", "get string", "set string"})
+      {
+        const std::string name(kind);
+        ok = TimeInTurn(name + ": bare state bound over lean", loop(bare, name + " bound"), loop(bare, name + " lean")) &&
+             ok;
+        ok = TimeInTurn(name + ": engine's state bound over bare state lean", loop(engine, "engine " + name + " bound"),
+                        loop(bare, name + " lean")) &&
+             ok;
+      }
+      ok = TimeInTurn("C++ into Lua: the gate's ProtectedCall over lean lua_pcall", gate, lean) && ok;
+      ok = TimeInTurn("C++ into Lua: CallFunction by name over lean lua_pcall", byName, lean) && ok;
+    }
+    InTurnLoads() = before + " before, " + BenchPeer::Load() + " after";
+    if (!ok)
+      state.SkipWithError("the calls raised a Lua error");
+  }
+  BENCHMARK(CallsInTurn)->Iterations(1);
+
 // Short repetitions, many of them: the fastest one is the one least
 // disturbed by other work on a shared machine.
 #define QUORVIK_LUA_LOOP(name, kind) BENCHMARK_CAPTURE(LuaLoop, name, kind)->MinTime(0.05)->Repetitions(10)
@@ -616,11 +742,16 @@ namespace
   struct Summary
   {
     // Making the results first makes them outlive this summary.
-    Summary() { Results(); }
+    Summary()
+    {
+      Results();
+      InTurnResults();
+      InTurnLoads();
+    }
     ~Summary()
     {
       auto &results = Results();
-      if (results.empty())
+      if (results.empty() && InTurnResults().empty())
         return;
       // The loop's own turn, when it was timed, is taken out of the second ratio.
       bool hasLoop = results.count("empty") > 0;
@@ -685,6 +816,13 @@ namespace
             std::printf("lua: %-12s bound %6.1f ns, %-5s %6.1f ns, ratio %.2fx (for reference)\n", kind,
                         results[bound], peer, results[other], results[bound] / results[other]);
         }
+      if (!InTurnResults().empty())
+        std::printf("lua in turn: %d blocks of %d loops a side, ours and the other one after the other, the order "
+                    "turning from block to block; %s\n",
+                    kBlocksInTurn, kLoopsABlock, InTurnLoads().c_str());
+      for (const auto &[what, result] : InTurnResults())
+        std::printf("lua in turn: %s: %.1f ns over %.1f ns a call, ratio %s\n", what.c_str(), result.oursNs,
+                    result.peerNs, result.ratios.Text().c_str());
     }
   } g_summary;
 }

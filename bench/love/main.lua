@@ -20,6 +20,9 @@
 --                               and composites, each cut to the rectangles
 --                               the plan gives; "grouped" draws each list
 --                               texture by texture instead of in recorded order
+--   love bench/love blocks [sprites N]
+--                               either scene served in blocks of frames
+--                               asked for on standard input (see "Served" below)
 local frames, warmup = 60, 10
 local frame, started = 0, 0
 local framesCounted = 1
@@ -214,77 +217,13 @@ vec4 effect(vec4 colour, Image texture, vec2 texcoord, vec2 pixel)
 --                                     the light an earlier frame drew, and
 --                                     the peer draws them only in its first
 --                                     frame
--- The timed frames are drawn once each in turn, from the first again when
--- fewer than 60 (alike frames of a still scene) until at least 60 are timed;
--- their fill is that of the first pass, summed once the timing is over from
--- the commands each of its frames ran.
-local function recordedFrame(path, grouped)
-  local file = assert(io.open(path, "r"))
+-- A player of frame files: the textures and quads every file it reads
+-- shares (a texture named once serves every later file), the canvases and
+-- shaders, and whether it has drawn a frame yet (a held light's commands are
+-- run in its first frame only).
+local function framePlayer()
   local textures, ids, quads = {}, {}, {}
-  local warmFrame, timed = nil, {}
-  local commands = nil
-  local holding, pending, pendingLights = false, nil, nil
-  local function startFrame(warm)
-    commands = {}
-    if warm then warmFrame = commands else timed[#timed + 1] = commands; commands.index = #timed - 1 end
-    holding, pending, pendingLights = false, nil, nil
-  end
-  for line in file:lines() do
-    local w = words(line)
-    if w[1] == "frame" then
-      startFrame(w[2] == "warmup")
-    elseif w[1] == "texture" then
-      local width, height = tonumber(w[3]), tonumber(w[4])
-      local data = love.image.newImageData(width, height)
-      data:mapPixel(function() return 0.8, 0.8, 0.8, 1 end)
-      textures[w[2]] = love.graphics.newImage(data)
-      ids[textures[w[2]]] = tonumber(w[2])
-    elseif w[1] == "light" then
-      holding = w[2] == "1"
-    elseif w[1] == "endlight" then
-      holding = false
-    elseif w[1] == "s" and pending then
-      local image = textures[w[2]]
-      local n = numbers(w, 3)
-      -- One quad for each texture region the frames use.
-      local key = w[2] .. " " .. w[8] .. " " .. w[9] .. " " .. w[10] .. " " .. w[11]
-      local quad = quads[key]
-      if not quad then
-        quad = love.graphics.newQuad(n[6], n[7], n[8], n[9], image:getWidth(), image:getHeight())
-        quads[key] = quad
-      end
-      local list = pending.sprites
-      list[#list + 1] = {image = image, x = n[1], y = n[2], r = n[3], sx = n[4], sy = n[5],
-        quad = quad, w = n[8], h = n[9], colour = {n[10], n[11], n[12], n[13]}}
-    elseif w[1] == "p" and pendingLights then
-      local n = numbers(w, 2)
-      local light = {position = {n[1], n[2], n[3], 0}, colour = {n[4], n[5], n[6], n[7]},
-        attenuation = {n[8], n[9], n[10], 0}, box = {n[11], n[12], n[13], n[14]}}
-      if n[11] < 0 and n[13] < 0 then
-        pendingLights.wide[#pendingLights.wide + 1] = light
-      else
-        pendingLights.localLights[#pendingLights.localLights + 1] = light
-      end
-    elseif w[1] then
-      if not commands then startFrame(false) end
-      local command = {name = w[1], held = holding}
-      if w[1] == "clear" or w[1] == "multiply" or w[1] == "compose" then
-        command.target, command.rects = w[2], rectsFrom(w, 3)
-      elseif w[1] == "draw" then
-        command.target, command.blend, command.rects = w[2], w[3], rectsFrom(w, 5)
-        command.cut = tonumber(w[5]) > 0
-        command.sprites = {}
-        pending = command
-      elseif w[1] == "lights" then
-        command.rects, command.wide, command.localLights = rectsFrom(w, 3), {}, {}
-        pendingLights = command
-      end
-      commands[#commands + 1] = command
-    end
-  end
-  file:close()
-  if #timed == 0 then timed[1] = {index = 0} end
-  warmFrame = warmFrame or timed[1]
+  local player = {}
 
   local function groupByTexture(list)
     local order = {}
@@ -297,6 +236,88 @@ local function recordedFrame(path, grouped)
     local sorted = {}
     for i, at in ipairs(order) do sorted[i] = list[at] end
     return sorted
+  end
+
+  -- A file's warm-up frame (nil when it has none) and its timed frames, each
+  -- with its index in the file; grouped, each draw's sprites texture by
+  -- texture.
+  function player.read(path, grouped)
+    local file = assert(io.open(path, "r"))
+    local warmFrame, timed = nil, {}
+    local commands = nil
+    local holding, pending, pendingLights = false, nil, nil
+    local function startFrame(warm)
+      commands = {}
+      if warm then warmFrame = commands else timed[#timed + 1] = commands; commands.index = #timed - 1 end
+      holding, pending, pendingLights = false, nil, nil
+    end
+    for line in file:lines() do
+      local w = words(line)
+      if w[1] == "frame" then
+        startFrame(w[2] == "warmup")
+      elseif w[1] == "texture" then
+        local width, height = tonumber(w[3]), tonumber(w[4])
+        local data = love.image.newImageData(width, height)
+        data:mapPixel(function() return 0.8, 0.8, 0.8, 1 end)
+        textures[w[2]] = love.graphics.newImage(data)
+        ids[textures[w[2]]] = tonumber(w[2])
+      elseif w[1] == "light" then
+        holding = w[2] == "1"
+      elseif w[1] == "endlight" then
+        holding = false
+      elseif w[1] == "s" and pending then
+        local image = textures[w[2]]
+        local n = numbers(w, 3)
+        -- One quad for each texture region the frames use.
+        local key = w[2] .. " " .. w[8] .. " " .. w[9] .. " " .. w[10] .. " " .. w[11]
+        local quad = quads[key]
+        if not quad then
+          quad = love.graphics.newQuad(n[6], n[7], n[8], n[9], image:getWidth(), image:getHeight())
+          quads[key] = quad
+        end
+        local list = pending.sprites
+        list[#list + 1] = {image = image, x = n[1], y = n[2], r = n[3], sx = n[4], sy = n[5],
+          quad = quad, w = n[8], h = n[9], colour = {n[10], n[11], n[12], n[13]}}
+      elseif w[1] == "p" and pendingLights then
+        local n = numbers(w, 2)
+        local light = {position = {n[1], n[2], n[3], 0}, colour = {n[4], n[5], n[6], n[7]},
+          attenuation = {n[8], n[9], n[10], 0}, box = {n[11], n[12], n[13], n[14]}}
+        if n[11] < 0 and n[13] < 0 then
+          pendingLights.wide[#pendingLights.wide + 1] = light
+        else
+          pendingLights.localLights[#pendingLights.localLights + 1] = light
+        end
+      elseif w[1] then
+        if not commands then startFrame(false) end
+        local command = {name = w[1], held = holding}
+        if w[1] == "clear" or w[1] == "multiply" or w[1] == "compose" then
+          command.target, command.rects = w[2], rectsFrom(w, 3)
+        elseif w[1] == "draw" then
+          command.target, command.blend, command.rects = w[2], w[3], rectsFrom(w, 5)
+          command.cut = tonumber(w[5]) > 0
+          command.sprites = {}
+          pending = command
+        elseif w[1] == "lights" then
+          command.rects, command.wide, command.localLights = rectsFrom(w, 3), {}, {}
+          pendingLights = command
+        end
+        commands[#commands + 1] = command
+      end
+    end
+    file:close()
+    if grouped then
+      for _, list in ipairs(timed) do
+        for _, command in ipairs(list) do
+          if command.sprites then command.sprites = groupByTexture(command.sprites) end
+        end
+      end
+      if warmFrame then
+        for _, command in ipairs(warmFrame) do
+          if command.sprites then command.sprites = groupByTexture(command.sprites) end
+        end
+      end
+    end
+    return warmFrame, timed
   end
 
   -- The pixels a command drew and cleared.
@@ -325,37 +346,16 @@ local function recordedFrame(path, grouped)
     end
     return area, 0
   end
-  if grouped then
-    for _, list in ipairs(timed) do
-      for _, command in ipairs(list) do
-        if command.sprites then command.sprites = groupByTexture(command.sprites) end
-      end
-    end
-    if warmFrame ~= timed[1] then
-      for _, command in ipairs(warmFrame) do
-        if command.sprites then command.sprites = groupByTexture(command.sprites) end
-      end
-    end
-  end
-  frames = #timed * math.ceil(60 / #timed)
 
-  -- The first timed pass as drawn: each frame's own index and the commands
-  -- it ran, kept at the cost of a table entry a command; their areas are
-  -- summed once the timing is over.
-  local replayed = {}
-  reportReplayed = function()
-    drawnPixels, clearedPixels = 0, 0
-    for _, ran in ipairs(replayed) do
-      -- love.run clears the window before each frame.
-      local drawn, cleared = 0, 1920 * 1080
-      for _, command in ipairs(ran) do
-        local d, c = account(command)
-        drawn, cleared = drawn + d, cleared + c
-      end
-      io.write(string.format("love_replayed %d %.0f %.0f\n", ran.index, drawn, cleared))
-      drawnPixels, clearedPixels = drawnPixels + drawn, clearedPixels + cleared
+  -- The pixels the commands a frame ran drew and cleared, love.run's clear
+  -- of the window included.
+  function player.fill(ran)
+    local drawn, cleared = 0, 1920 * 1080
+    for _, command in ipairs(ran) do
+      local d, c = account(command)
+      drawn, cleared = drawn + d, cleared + c
     end
-    framesCounted = #replayed
+    return drawn, cleared
   end
 
   local canvases = {light = love.graphics.newCanvas(1920, 1080), layer = love.graphics.newCanvas(1920, 1080)}
@@ -442,14 +442,9 @@ local function recordedFrame(path, grouped)
     love.graphics.setShader()
   end
 
+  -- Draws a frame's commands; `ran`, when given, gets each command it ran.
   local first = true
-  return function()
-    local commands = frame < warmup and warmFrame or timed[(frame - warmup) % #timed + 1]
-    local ran = nil
-    if frame >= warmup and frame < warmup + #timed then
-      ran = {index = commands.index}
-      replayed[#replayed + 1] = ran
-    end
+  function player.draw(commands, ran)
     for _, command in ipairs(commands) do
       if first or not command.held then
         run[command.name](command)
@@ -461,10 +456,152 @@ local function recordedFrame(path, grouped)
     love.graphics.setColor(1, 1, 1, 1)
     love.graphics.setBlendMode("alpha", "alphamultiply")
   end
+  return player
+end
+
+-- The timed frames are drawn once each in turn, from the first again when
+-- fewer than 60 (alike frames of a still scene) until at least 60 are timed;
+-- their fill is that of the first pass, summed once the timing is over from
+-- the commands each of its frames ran.
+local function recordedFrame(path, grouped)
+  local player = framePlayer()
+  local warmFrame, timed = player.read(path, grouped)
+  if #timed == 0 then timed[1] = {index = 0} end
+  warmFrame = warmFrame or timed[1]
+  frames = #timed * math.ceil(60 / #timed)
+
+  -- The first timed pass as drawn: each frame's own index and the commands
+  -- it ran, kept at the cost of a table entry a command; their areas are
+  -- summed once the timing is over.
+  local replayed = {}
+  reportReplayed = function()
+    drawnPixels, clearedPixels = 0, 0
+    for _, ran in ipairs(replayed) do
+      local drawn, cleared = player.fill(ran)
+      io.write(string.format("love_replayed %d %.0f %.0f\n", ran.index, drawn, cleared))
+      drawnPixels, clearedPixels = drawnPixels + drawn, clearedPixels + cleared
+    end
+    framesCounted = #replayed
+  end
+
+  return function()
+    local commands = frame < warmup and warmFrame or timed[(frame - warmup) % #timed + 1]
+    local ran = nil
+    if frame >= warmup and frame < warmup + #timed then
+      ran = {index = commands.index}
+      replayed[#replayed + 1] = ran
+    end
+    player.draw(commands, ran)
+  end
+end
+
+-- Served (`love bench/love blocks [sprites N]`): the peer draws the blocks of
+-- frames a benchmark asks for, one line each on its standard input, and
+-- waits for the next line in between, so that ours and the peer take turns
+-- over the same frames while the machine is the same for both. It quits at
+-- the end of its input.
+--   load FILE [grouped]  a frame file: its textures (kept for every later
+--                        file), its warm-up frame when it has one and its
+--                        timed frames, which the next blocks draw in turn
+--                        from the first; answers "love_loaded N", N timed
+--   warm K               K frames untimed of the warm-up frame (the sprite
+--                        scene); answers "love_warmed"
+--   run K                K frames timed, the timed frames in turn (the
+--                        sprite scene); answers a "love_replayed INDEX DRAWN
+--                        CLEARED" line for each frame of a frame file, then
+--                        "love_block MS_A_FRAME K DRAWN CLEARED", the fill of
+--                        the K frames summed once their timing is over
+local served = nil
+
+local function servedScene(args)
+  local scene = {warm = nil, timed = {}, at = 1}
+  if args[2] == "sprites" then
+    count = tonumber(args[3]) or count
+    local drawSprites = groupedSprites()
+    local perFrame = drawnPixels
+    scene.drawWarm = drawSprites
+    scene.drawTimed = function() drawSprites(); return nil end
+    scene.fill = function() return perFrame, 1920 * 1080 end
+    return scene
+  end
+  local player = framePlayer()
+  function scene.load(path, grouped)
+    local warmFrame, timed = player.read(path, grouped)
+    scene.warm = warmFrame or scene.warm or timed[1]
+    scene.timed, scene.at = timed, 1
+    return #timed
+  end
+  scene.drawWarm = function() if scene.warm then player.draw(scene.warm, nil) end end
+  scene.drawTimed = function()
+    if #scene.timed == 0 then return nil end
+    local commands = scene.timed[(scene.at - 1) % #scene.timed + 1]
+    scene.at = scene.at + 1
+    local ran = {index = commands.index}
+    player.draw(commands, ran)
+    return ran
+  end
+  scene.fill = player.fill
+  return scene
+end
+
+-- At each update: the frame the job asked for is drawn; at its end, the
+-- answer, then the next line read and its job started.
+local function serve()
+  local job = served.job
+  if job then
+    job.drawn = job.drawn + 1
+    if job.drawn < job.frames then return end
+    if job.timed then
+      local ms = (love.timer.getTime() - job.started) * 1000 / job.frames
+      local drawn, cleared = 0, 0
+      for _, ran in ipairs(job.ran) do
+        local d, c = served.scene.fill(ran)
+        if ran.index then io.write(string.format("love_replayed %d %.0f %.0f\n", ran.index, d, c)) end
+        drawn, cleared = drawn + d, cleared + c
+      end
+      io.write(string.format("love_block %.3f %d %.0f %.0f\n", ms, job.frames, drawn, cleared))
+    else
+      io.write("love_warmed\n")
+    end
+    io.flush()
+    served.job = nil
+  end
+  while not served.job do
+    local line = io.read("l")
+    if not line then served.over = true; return end
+    local w = words(line)
+    if w[1] == "load" and served.scene.load then
+      io.write(string.format("love_loaded %d\n", served.scene.load(w[2], w[3] == "grouped")))
+      io.flush()
+    elseif (w[1] == "warm" or w[1] == "run") and (tonumber(w[2]) or 0) > 0 then
+      served.job = {frames = tonumber(w[2]), drawn = 0, timed = w[1] == "run", ran = {}}
+    else
+      io.write("love_unknown " .. line .. "\n")
+      io.flush()
+    end
+  end
+  if served.job.timed then
+    -- What reading the line made is not the frames' garbage.
+    collectgarbage()
+    served.job.started = love.timer.getTime()
+  end
+end
+
+local function serveDraw()
+  local job = served.job
+  if not job then return end
+  if job.timed then
+    job.ran[#job.ran + 1] = served.scene.drawTimed() or {}
+  else
+    served.scene.drawWarm()
+  end
 end
 
 function love.load(args)
-  if args[1] == "frame" then
+  if args[1] == "blocks" then
+    served = {scene = servedScene(args)}
+    draw = serveDraw
+  elseif args[1] == "frame" then
     draw = recordedFrame(args[2], args[3] == "grouped")
   else
     count = tonumber(args[2]) or count
@@ -475,6 +612,7 @@ end
 function love.draw() draw() end
 
 function love.update()
+  if served then return serve() end
   frame = frame + 1
   if frame == warmup then
     started = love.timer.getTime()
@@ -490,6 +628,15 @@ function love.update()
   end
 end
 
+-- An error is written out and ends the peer, so that a benchmark reading
+-- its answers sees it end instead of waiting on LÖVE's error screen.
+function love.errorhandler(message)
+  io.write("love_error " .. tostring(message):gsub("\n", " ") .. "\n")
+  io.write(debug.traceback("", 2):gsub("\n", " ") .. "\n")
+  io.flush()
+  return nil
+end
+
 -- love.run as LÖVE has it, without its sleep of a millisecond a frame, which
 -- our frames do not have either.
 function love.run()
@@ -501,6 +648,7 @@ function love.run()
       if name == "quit" then return a or 0 end
     end
     love.update(love.timer.step())
+    if served and served.over then return 0 end
     if love.graphics.isActive() then
       love.graphics.origin()
       love.graphics.clear(love.graphics.getBackgroundColor())

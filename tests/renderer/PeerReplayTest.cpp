@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,86 @@ namespace RendererTest
       EXPECT_NEAR(peer.fill.cleared, work.ours.cleared, 0.001 * work.ours.cleared);
       EXPECT_TRUE(work.Same(heap));
     }
+  }
+
+  // The same frames taken in blocks, as the arena bench takes them, with a
+  // light drawn in one block and kept by ours into the next: each block's
+  // plan keeps it as ours did, and a served peer, which keeps its canvases
+  // and textures from block to block, replays each block's frames with our
+  // fill.
+  TEST_F(PeerReplay, EachBlockIsReplayedWithOurFillAndTheLightsKeptAcrossBlocks)
+  {
+    const Handle light = Texture("Light.png");
+    const Handle half = Texture(kHalfRed), red = Texture(kRed);
+    const float dim[4] = {0.6f, 0.5f, 0.4f, 1.0f};
+    auto frame = [&](int index) {
+      Frame(0, 3, false, [&](RenderContext &r) {
+        r.SetCurrentLayer(0);
+        Put(half, -300, 0, 60, 40);
+        Put(red, 200 + 10.0f * static_cast<float>(index), -100, 6, 6);
+        // Moved in frames 2 and 5 only: frame 3 keeps the light frame 2,
+        // of the block before, drew.
+        const float at = index >= 5 ? 300.0f : index >= 2 ? -150.0f : 0.0f;
+        PutLight(light, at, 0, 6, 4, dim);
+        r.SetCurrentLayer(1);
+        Put(half, 120, 180, 30, 30);
+        r.AddPointLight(300.0f - 40.0f * static_cast<float>(index), -100, 0, 255, 200, 100, 1.0f, 0.0f, 0.02f,
+                        0.001f);
+      });
+    };
+    const std::vector<std::vector<int>> blocks = {{1, 2}, {3, 4}, {5, 6}};
+    const bool love = LoveInstalled();
+    BenchPeer::FrameRecording recording(Renderer());
+    BenchPeer::ServedPeers peers("");
+    recording.Begin(false);
+    frame(0);
+    recording.End();
+    int held = 0;
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+      SCOPED_TRACE("block " + std::to_string(b + 1));
+      for (int index : blocks[b])
+      {
+        recording.Begin(true);
+        frame(index);
+        recording.End();
+      }
+      const std::string path =
+        (std::filesystem::temp_directory_path() / ("peer-block-test-" + std::to_string(b) + ".txt")).string();
+      BenchPeer::SameWork work = recording.TakeBlock(path);
+      ASSERT_GE(work.recorded, 0);
+      EXPECT_EQ(work.frames, static_cast<int>(blocks[b].size()));
+      EXPECT_TRUE(work.LightsAgree()) << "the plan draws " << work.lightPasses - work.lightsHeld
+                                      << " lights, ours drew " << work.lightsDrawn;
+      ASSERT_TRUE(work.ours.Known());
+      held += work.lightsHeld;
+      if (b == 1)
+      {
+        EXPECT_GT(work.lightsHeld, 0) << "the light the block before drew was not kept";
+      }
+      if (love)
+      {
+        peers.Load(path);
+        if (b == 0)
+          peers.Warm(2);
+        peers.Run(work, static_cast<int>(b), work.frames, false);
+        for (BenchPeer::PeerHeap heap : BenchPeer::kPeerHeaps)
+        {
+          SCOPED_TRACE(BenchPeer::HeapName(heap));
+          const BenchPeer::SameWork::PeerRun &peer = work.Peer(heap);
+          ASSERT_TRUE(work.Measured(heap));
+          EXPECT_EQ(peer.frames, work.frames);
+          EXPECT_TRUE(peer.inOrder) << "the peer did not replay the block's frames once each, in order";
+          EXPECT_NEAR(peer.fill.drawn, work.ours.drawn, 0.01 * work.ours.drawn);
+          EXPECT_NEAR(peer.fill.cleared, work.ours.cleared, 0.001 * work.ours.cleared);
+          EXPECT_TRUE(work.Same(heap));
+        }
+      }
+      std::filesystem::remove(path);
+    }
+    EXPECT_GT(held, 1) << "no light was kept within a block";
+    if (!love)
+      GTEST_SKIP() << "love is not installed: the peer's side is not checked";
   }
 
   // The first layer laid straight onto the picture: the peer writes the
