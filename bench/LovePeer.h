@@ -125,6 +125,17 @@ namespace BenchPeer
     double drawnPixels = 0.0, clearedPixels = 0.0;
   };
 
+  // Frames 0 to count-1 replayed once each, in order.
+  inline bool InOrder(const std::vector<ReplayedFrame> &replayed, int count)
+  {
+    if (static_cast<int>(replayed.size()) != count)
+      return false;
+    for (int i = 0; i < count; ++i)
+      if (replayed[static_cast<size_t>(i)].index != i)
+        return false;
+    return true;
+  }
+
   struct LoveResult
   {
     double ms = -1.0;
@@ -134,15 +145,7 @@ namespace BenchPeer
     std::vector<ReplayedFrame> replayed;  // a frame file's, in the order drawn
 
     // The peer drew frames 0 to count-1 once each, in order.
-    bool ReplayedInOrder(int count) const
-    {
-      if (static_cast<int>(replayed.size()) != count)
-        return false;
-      for (int i = 0; i < count; ++i)
-        if (replayed[static_cast<size_t>(i)].index != i)
-          return false;
-      return true;
-    }
+    bool ReplayedInOrder(int count) const { return InOrder(replayed, count); }
   };
 
   inline std::string LoveCommand(const std::string &arguments, PeerHeap heap, const std::string &peer)
@@ -201,15 +204,7 @@ namespace BenchPeer
     double load = -1.0;  // the one-minute load just before the block was asked for
     std::vector<ReplayedFrame> replayed;
 
-    bool ReplayedInOrder(int count) const
-    {
-      if (static_cast<int>(replayed.size()) != count)
-        return false;
-      for (int i = 0; i < count; ++i)
-        if (replayed[static_cast<size_t>(i)].index != i)
-          return false;
-      return true;
-    }
+    bool ReplayedInOrder(int count) const { return InOrder(replayed, count); }
   };
 
   // LÖVE served (bench/love blocks mode): one process kept for a whole
