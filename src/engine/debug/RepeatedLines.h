@@ -39,13 +39,13 @@ namespace Framework
     static constexpr std::uint64_t s_summaryFrames = 300;
     static constexpr std::uint64_t s_quietFrames = 60;
     // The places a kind keeps.
-    static constexpr std::size_t s_placesPerKind = 128;
+    static constexpr std::size_t s_placesPerKind = 256;
     // The new places a kind writes in full per count period, and in one
     // frame: a burst of new places (many scripts failing as a level starts,
     // or a script failing in a loop through chunks of its own) leaves room
     // for what comes after it.
-    static constexpr int s_newPerPeriod = 64;
-    static constexpr int s_newPerFrame = 32;
+    static constexpr int s_newPerPeriod = 128;
+    static constexpr int s_newPerFrame = 64;
     // The part of a key that tells it apart.
     static constexpr std::size_t s_keyKept = 200;
 
