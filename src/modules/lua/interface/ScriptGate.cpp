@@ -80,12 +80,7 @@ namespace Framework
       }
     }
 
-    void ReportScriptError(lua_State *L, int index)
-    {
-      const char *text = RaisedValueText(L, index);
-      PositionBuffer buffer;
-      WriteScriptError(text, ScriptKey(nullptr, text, buffer));
-    }
+    void ReportScriptError(lua_State *L, int index) { ReportScriptErrorText(RaisedValueText(L, index)); }
 
     void ReportRaisedError(lua_State *L)
     {
