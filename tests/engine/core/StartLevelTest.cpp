@@ -109,6 +109,9 @@ TEST_F(StartLevel, ANameWithDotsInsideIsTheStartLevel)
     std::string log = Start(args);
     EXPECT_EQ(m_engine->m_levelName, "v1..2") << log;
     EXPECT_EQ(TestSupport::CountOf(log, "-level is ignored"), 0u) << log;
+    // Another test's window on the same display may have taken the focus
+    // since the start, and a frame of an inactive window does nothing.
+    g_WindowActive = true;
     testing::internal::CaptureStdout();
     m_engine->Update();
     log = testing::internal::GetCapturedStdout();
